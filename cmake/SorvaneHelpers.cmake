@@ -1,0 +1,23 @@
+# sorvane_sources(SOURCES ... [PUBLIC_HEADERS ...])
+# Adds sources to the library from the folder that calls it and records the headers to install.
+function(sorvane_sources)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_HEADERS" ${ARGN})
+    target_sources(Velk6Sorvane PRIVATE ${ARG_SOURCES} ${ARG_PUBLIC_HEADERS})
+    target_include_directories(Velk6Sorvane PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>)
+    foreach(header IN LISTS ARG_PUBLIC_HEADERS)
+        set_property(GLOBAL APPEND PROPERTY SORVANE_PUBLIC_HEADERS
+                     ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    endforeach()
+endfunction()
+
+# sorvane_test(NAME SOURCES ... [LIBRARIES ...])
+# A Qt Test suite registered with CTest, linked against the library and the local OCS server.
+function(sorvane_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Velk6Sorvane SorvaneOcsServer Qt6::Test ${ARG_LIBRARIES})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FORCE_STDERR_LOGGING=1"
+        TIMEOUT 300)
+endfunction()

@@ -1,0 +1,66 @@
+#ifndef SORVANE_BASEJOB_H
+#define SORVANE_BASEJOB_H
+
+#include "metadata.h"
+#include "sorvane_global.h"
+
+#include <QObject>
+#include <memory>
+
+class QAuthenticator;
+class QNetworkReply;
+
+namespace Sorvane {
+
+class BaseJobPrivate;
+class PlatformDependent;
+
+/// One request to a provider and the reading of its answer. Connect to finished(), call start();
+/// the job emits finished() once and then deletes itself. Copy what you need in the slot.
+class SORVANE_EXPORT BaseJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    ~BaseJob() override;
+
+    /// The outcome of the request; final once finished() has been emitted.
+    Metadata metadata() const;
+    bool isAborted() const;
+
+Q_SIGNALS:
+    void finished(Sorvane::BaseJob *job);
+
+public Q_SLOTS:
+    /// Sends the request on the next pass of the event loop; later calls do nothing.
+    void start();
+    /// Cancels the job. A job whose request is in flight still emits finished(), with Success.
+    void abort();
+
+protected Q_SLOTS:
+    void dataFinished();
+
+protected:
+    explicit BaseJob(PlatformDependent *internals);
+
+    PlatformDependent *internals();
+    void setMetadata(const Metadata &data) const;
+
+    /// Sends the request through the platform object and returns its reply.
+    virtual QNetworkReply *executeRequest() = 0;
+    /// Reads the answer's text.
+    virtual void parse(const QString &xml) = 0;
+
+private Q_SLOTS:
+    void doWork();
+    void authenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
+
+private:
+    void finishWithoutReply();
+
+    std::unique_ptr<BaseJobPrivate> d;
+};
+
+} // namespace Sorvane
+
+#endif

@@ -1,0 +1,29 @@
+#include "getjob.h"
+#include "deletejob.h"
+#include "platformdependent_v2.h"
+
+namespace Sorvane {
+
+GetJob::GetJob(PlatformDependent *internals, const QNetworkRequest &request)
+    : BaseJob(internals), m_request(request)
+{
+}
+
+GetJob::~GetJob() = default;
+
+QNetworkReply *GetJob::executeRequest() { return internals()->get(m_request); }
+
+DeleteJob::DeleteJob(PlatformDependent *internals, const QNetworkRequest &request)
+    : BaseJob(internals), m_request(request)
+{
+}
+
+DeleteJob::~DeleteJob() = default;
+
+QNetworkReply *DeleteJob::executeRequest()
+{
+    auto *platform = dynamic_cast<PlatformDependentV2 *>(internals());
+    return platform ? platform->deleteResource(m_request) : nullptr;
+}
+
+} // namespace Sorvane

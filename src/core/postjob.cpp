@@ -1,0 +1,117 @@
+#include "postjob.h"
+#include "parser.h"
+#include "platformdependent_v2.h"
+#include "putjob.h"
+#include "requestbody_p.h"
+
+#include <QUrl>
+#include <QXmlStreamReader>
+
+namespace Sorvane {
+
+QByteArray Internal::encodeForm(const QMap<QString, QString> &parameters)
+{
+    QByteArray body;
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+        if (it != parameters.cbegin()) {
+            body += '&';
+        }
+        body += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value());
+    }
+    return body;
+}
+
+Metadata Internal::readPostAnswer(const QString &xml)
+{
+    Metadata metadata;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (reader.name() == QLatin1String("meta")) {
+            readMetaSection(reader, metadata);
+        } else if (reader.name() == QLatin1String("data")) {
+            while (!reader.atEnd()) {
+                const auto token = reader.readNext();
+                if (token == QXmlStreamReader::EndElement &&
+                    reader.name() == QLatin1String("data")) {
+                    break;
+                }
+                if (token == QXmlStreamReader::StartElement &&
+                    (reader.name() == QLatin1String("projectid") ||
+                     reader.name() == QLatin1String("buildjobid"))) {
+                    metadata.setResultingId(reader.readElementText());
+                }
+            }
+        }
+    }
+    return metadata;
+}
+
+namespace {
+RequestBody *makeBody(const QNetworkRequest &request, QIODevice *device, const QByteArray &bytes)
+{
+    return new RequestBody{request, device, bytes};
+}
+} // namespace
+
+PostJob::PostJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data)
+    : BaseJob(internals), m_body(makeBody(request, data, {}))
+{
+}
+
+PostJob::PostJob(PlatformDependent *internals, const QNetworkRequest &request,
+                 const QByteArray &data)
+    : BaseJob(internals), m_body(makeBody(request, nullptr, data))
+{
+}
+
+PostJob::PostJob(PlatformDependent *internals, const QNetworkRequest &request,
+                 const QMap<QString, QString> &parameters)
+    : BaseJob(internals), m_body(makeBody(request, nullptr, Internal::encodeForm(parameters)))
+{
+}
+
+PostJob::~PostJob() = default;
+
+QNetworkReply *PostJob::executeRequest()
+{
+    return m_body->device ? internals()->post(m_body->request, m_body->device)
+                          : internals()->post(m_body->request, m_body->bytes);
+}
+
+void PostJob::parse(const QString &xml) { setMetadata(Internal::readPostAnswer(xml)); }
+
+PutJob::PutJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data)
+    : BaseJob(internals), m_body(makeBody(request, data, {}))
+{
+}
+
+PutJob::PutJob(PlatformDependent *internals, const QNetworkRequest &request,
+               const QByteArray &data)
+    : BaseJob(internals), m_body(makeBody(request, nullptr, data))
+{
+}
+
+PutJob::PutJob(PlatformDependent *internals, const QNetworkRequest &request,
+               const QMap<QString, QString> &parameters)
+    : BaseJob(internals), m_body(makeBody(request, nullptr, Internal::encodeForm(parameters)))
+{
+}
+
+PutJob::~PutJob() = default;
+
+QNetworkReply *PutJob::executeRequest()
+{
+    auto *platform = dynamic_cast<PlatformDependentV2 *>(internals());
+    if (!platform) {
+        return nullptr;
+    }
+    return m_body->device ? platform->put(m_body->request, m_body->device)
+                          : platform->put(m_body->request, m_body->bytes);
+}
+
+void PutJob::parse(const QString &xml) { setMetadata(Internal::readPostAnswer(xml)); }
+
+} // namespace Sorvane

@@ -1,0 +1,262 @@
+#include "provider.h"
+#include "postfiledata_p.h"
+#include "postjob.h"
+#include "provider_p.h"
+
+#include <QCoreApplication>
+#include <QUrlQuery>
+
+namespace Sorvane {
+
+namespace {
+constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
+} // namespace
+
+// --- paths ---------------------------------------------------------------------------------
+
+OcsPath::OcsPath(const char *literal) : m_path(QString::fromLatin1(literal)) {}
+
+OcsPath::OcsPath(const char *pattern, std::initializer_list<QString> ids)
+{
+    const QString text = QString::fromLatin1(pattern);
+    m_path.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('%') && i + 1 < text.size() && text.at(i + 1).isDigit()) {
+            const int index = text.at(++i).digitValue() - 1;
+            Q_ASSERT(index >= 0 && size_t(index) < ids.size());
+            const QString &id = *(ids.begin() + index);
+            if (id == QLatin1String(".") || id == QLatin1String("..")) {
+                m_valid = false;
+            }
+            m_path += encodeSegment(id);
+        } else {
+            m_path += c;
+        }
+    }
+}
+
+QString OcsPath::encodeSegment(const QString &id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+// --- the private record ---------------------------------------------------------------------
+
+QUrl ProviderPrivate::createUrl(const QString &path) const
+{
+    return QUrl(baseUrl.toString() + path, QUrl::TolerantMode);
+}
+
+QNetworkRequest ProviderPrivate::createRequest(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    QString agent = QCoreApplication::instance()
+                        ? QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(),
+                                                      QCoreApplication::applicationVersion())
+                        : QStringLiteral("Sorvane/%1").arg(QStringLiteral(SORVANE_VERSION_STRING));
+    if (!additionalAgentInformation.isEmpty()) {
+        agent = QStringLiteral("%1 (+%2)").arg(agent, additionalAgentInformation);
+    }
+    request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+    if (!user.isEmpty()) {
+        request.setAttribute(UserAttribute, user);
+        request.setAttribute(PasswordAttribute, password);
+    }
+    return request;
+}
+
+QUrl ProviderPrivate::url(const OcsPath &path, const QueryItems &query) const
+{
+    QUrl url = createUrl(path.toString());
+    if (query.isEmpty()) {
+        return url;
+    }
+    // QUrlQuery takes its values in their encoded form and leaves "+" alone, which OCS servers
+    // read as a space: "%" and "+" are encoded here, so that c++ arrives as c++.
+    QUrlQuery urlQuery;
+    for (const auto &[key, value] : query) {
+        QString encoded = value;
+        encoded.replace(QLatin1Char('%'), QLatin1String("%25"))
+            .replace(QLatin1Char('+'), QLatin1String("%2B"));
+        urlQuery.addQueryItem(key, encoded);
+    }
+    url.setQuery(urlQuery);
+    return url;
+}
+
+PostJob *ProviderPrivate::postMultipart(const OcsPath &path, const QueryItems &fields,
+                                        const FilePart *file) const
+{
+    if (!baseUrl.isValid() || !path.isValid()) {
+        return nullptr;
+    }
+    PostFileData body(createUrl(path.toString()));
+    for (const auto &[name, value] : fields) {
+        body.addFormField(name, value);
+    }
+    if (file) {
+        body.addFile(file->fileName, file->data, QStringLiteral("application/octet-stream"),
+                     file->fieldName);
+    }
+    const QNetworkRequest request = body.request();
+    return new PostJob(platform, request, body.data());
+}
+
+// --- construction ---------------------------------------------------------------------------
+
+Provider::Provider() : d(new ProviderPrivate) {}
+Provider::Provider(const Provider &other) = default;
+Provider &Provider::operator=(const Provider &other) = default;
+Provider::~Provider() = default;
+
+Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QString &name,
+                   const QUrl &icon, const QString &person, const QString &friendV,
+                   const QString &message, const QString &achievement, const QString &activity,
+                   const QString &content, const QString &fan, const QString &forum,
+                   const QString &knowledgebase, const QString &event, const QString &comment)
+    : Provider(internals, baseUrl, name, icon, person, friendV, message, achievement, activity,
+               content, fan, forum, knowledgebase, event, comment, QString(), QString())
+{
+}
+
+Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QString &name,
+                   const QUrl &icon, const QString &person, const QString &friendV,
+                   const QString &message, const QString &achievement, const QString &activity,
+                   const QString &content, const QString &fan, const QString &forum,
+                   const QString &knowledgebase, const QString &event, const QString &comment,
+                   const QString &registerUrl)
+    : Provider(internals, baseUrl, name, icon, person, friendV, message, achievement, activity,
+               content, fan, forum, knowledgebase, event, comment, registerUrl, QString())
+{
+}
+
+Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QString &name,
+                   const QUrl &icon, const QString &person, const QString &friendV,
+                   const QString &message, const QString &achievement, const QString &activity,
+                   const QString &content, const QString &fan, const QString &forum,
+                   const QString &knowledgebase, const QString &event, const QString &comment,
+                   const QString &registerUrl, const QString &additionalAgentInformation)
+    : d(new ProviderPrivate)
+{
+    d->baseUrl = baseUrl;
+    d->name = name;
+    d->icon = icon;
+    d->personVersion = person;
+    d->friendVersion = friendV;
+    d->messageVersion = message;
+    d->achievementVersion = achievement;
+    d->activityVersion = activity;
+    d->contentVersion = content;
+    d->fanVersion = fan;
+    d->forumVersion = forum;
+    d->knowledgebaseVersion = knowledgebase;
+    d->eventVersion = event;
+    d->commentVersion = comment;
+    d->registerUrl = registerUrl;
+    d->platform = internals;
+    d->additionalAgentInformation = additionalAgentInformation;
+
+    // A base URL without a platform object has nowhere to look credentials up.
+    if (baseUrl.isEmpty() || !internals) {
+        return;
+    }
+    if (internals->hasCredentials(baseUrl)) {
+        QString user;
+        QString password;
+        if (internals->loadCredentials(baseUrl, user, password)) {
+            d->user = user;
+            d->password = password;
+        }
+    }
+}
+
+// --- accessors ------------------------------------------------------------------------------
+
+QUrl Provider::baseUrl() const { return d->baseUrl; }
+bool Provider::isValid() const { return d->baseUrl.isValid(); }
+
+bool Provider::isEnabled() const
+{
+    return isValid() && d->platform && d->platform->isProviderEnabled(d->baseUrl);
+}
+
+void Provider::setEnabled(bool enabled)
+{
+    if (isValid() && d->platform) {
+        d->platform->setProviderEnabled(d->baseUrl, enabled);
+    }
+}
+
+QString Provider::name() const { return d->name; }
+QUrl Provider::icon() const { return d->icon; }
+const QString &Provider::getRegisterAccountUrl() const { return d->registerUrl; }
+
+void Provider::setAdditionalAgentInformation(const QString &additionalInformation)
+{
+    d->additionalAgentInformation = additionalInformation;
+}
+
+QString Provider::additionalAgentInformation() const { return d->additionalAgentInformation; }
+
+bool Provider::hasCredentials() { return std::as_const(*this).hasCredentials(); }
+
+bool Provider::hasCredentials() const
+{
+    return isValid() && d->platform && d->platform->hasCredentials(d->baseUrl);
+}
+
+bool Provider::loadCredentials(QString &user, QString &password)
+{
+    if (!isValid() || !d->platform || !d->platform->loadCredentials(d->baseUrl, user, password)) {
+        return false;
+    }
+    d->user = user;
+    d->password = password;
+    return true;
+}
+
+bool Provider::saveCredentials(const QString &user, const QString &password)
+{
+    if (!isValid() || !d->platform) {
+        return false;
+    }
+    d->user = user;
+    d->password = password;
+    return d->platform->saveCredentials(d->baseUrl, user, password);
+}
+
+QString Provider::personServiceVersion() const { return d->personVersion; }
+QString Provider::friendServiceVersion() const { return d->friendVersion; }
+QString Provider::messageServiceVersion() const { return d->messageVersion; }
+QString Provider::achievementServiceVersion() const { return d->achievementVersion; }
+QString Provider::activityServiceVersion() const { return d->activityVersion; }
+QString Provider::contentServiceVersion() const { return d->contentVersion; }
+QString Provider::fanServiceVersion() const { return d->fanVersion; }
+QString Provider::forumServiceVersion() const { return d->forumVersion; }
+QString Provider::knowledgebaseServiceVersion() const { return d->knowledgebaseVersion; }
+QString Provider::commentServiceVersion() const { return d->commentVersion; }
+bool Provider::hasPersonService() const { return !d->personVersion.isEmpty(); }
+bool Provider::hasFriendService() const { return !d->friendVersion.isEmpty(); }
+bool Provider::hasMessageService() const { return !d->messageVersion.isEmpty(); }
+bool Provider::hasAchievementService() const { return !d->achievementVersion.isEmpty(); }
+bool Provider::hasActivityService() const { return !d->activityVersion.isEmpty(); }
+bool Provider::hasContentService() const { return !d->contentVersion.isEmpty(); }
+bool Provider::hasFanService() const { return !d->fanVersion.isEmpty(); }
+bool Provider::hasForumService() const { return !d->forumVersion.isEmpty(); }
+bool Provider::hasKnowledgebaseService() const { return !d->knowledgebaseVersion.isEmpty(); }
+bool Provider::hasCommentService() const { return !d->commentVersion.isEmpty(); }
+
+// --- request construction -------------------------------------------------------------------
+
+QUrl Provider::createUrl(const QString &path) { return d->createUrl(path); }
+QNetworkRequest Provider::createRequest(const QUrl &url) { return d->createRequest(url); }
+QNetworkRequest Provider::createRequest(const QString &path)
+{
+    return d->createRequest(d->createUrl(path));
+}
+
+} // namespace Sorvane

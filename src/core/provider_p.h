@@ -1,0 +1,129 @@
+#ifndef SORVANE_PROVIDER_P_H
+#define SORVANE_PROVIDER_P_H
+
+// The one construction path of every request operation: a verb, a path built from a literal and
+// the runtime ids, a query and a body.
+
+#include "platformdependent_v2.h"
+#include "provider.h"
+
+#include <QMap>
+#include <QSharedData>
+#include <initializer_list>
+#include <utility>
+
+namespace Sorvane {
+
+class PostJob;
+
+/// Query items in the order they are sent.
+using QueryItems = QList<std::pair<QString, QString>>;
+
+/// A path relative to the base URL: a literal pattern whose %1, %2, ... are runtime ids. Each id
+/// is one path segment, percent-encoded so that it cannot add segments, a query or a fragment;
+/// an id that is "." or ".." makes the path invalid, and the operation returns no job.
+class SORVANE_AUTOTEST_EXPORT OcsPath
+{
+public:
+    OcsPath(const char *literal);
+    OcsPath(const char *pattern, std::initializer_list<QString> ids);
+
+    bool isValid() const { return m_valid; }
+    const QString &toString() const { return m_path; }
+
+    /// The percent-encoding of one path segment.
+    static QString encodeSegment(const QString &id);
+
+private:
+    QString m_path;
+    bool m_valid = true;
+};
+
+/// The file part of a multipart upload.
+struct FilePart
+{
+    QString fileName;
+    QByteArray data;
+    QString fieldName;
+};
+
+class ProviderPrivate : public QSharedData
+{
+public:
+    QUrl baseUrl;
+    QUrl icon;
+    QString name;
+    QString user;
+    QString password;
+    QString personVersion;
+    QString friendVersion;
+    QString messageVersion;
+    QString achievementVersion;
+    QString activityVersion;
+    QString contentVersion;
+    QString fanVersion;
+    QString forumVersion;
+    QString knowledgebaseVersion;
+    QString eventVersion;
+    QString commentVersion;
+    QString registerUrl;
+    PlatformDependent *platform = nullptr;
+    QString additionalAgentInformation;
+
+    QUrl createUrl(const QString &path) const;
+    QNetworkRequest createRequest(const QUrl &url) const;
+    /// The URL of a path with query items; query values reach the server unchanged.
+    QUrl url(const OcsPath &path, const QueryItems &query = {}) const;
+
+    /// A job for a GET of the path with the query, or null.
+    template<class Job>
+    Job *get(const OcsPath &path, const QueryItems &query = {}) const
+    {
+        if (!baseUrl.isValid() || !path.isValid()) {
+            return nullptr;
+        }
+        return new Job(platform, createRequest(url(path, query)));
+    }
+
+    /// A job for a POST of the form fields to the path, or null.
+    template<class Job>
+    Job *post(const OcsPath &path, const QMap<QString, QString> &fields = {}) const
+    {
+        if (!baseUrl.isValid() || !path.isValid()) {
+            return nullptr;
+        }
+        return new Job(platform, createRequest(createUrl(path.toString())), fields);
+    }
+
+    /// A job for a PUT of the form fields to the path, or null (also without a second-revision
+    /// platform object).
+    template<class Job>
+    Job *put(const OcsPath &path, const QMap<QString, QString> &fields = {}) const
+    {
+        if (!baseUrl.isValid() || !hasSecondRevision() || !path.isValid()) {
+            return nullptr;
+        }
+        return new Job(platform, createRequest(createUrl(path.toString())), fields);
+    }
+
+    /// A job for a DELETE of the path, or null (also without a second-revision platform object).
+    template<class Job>
+    Job *deleteResource(const OcsPath &path) const
+    {
+        if (!baseUrl.isValid() || !hasSecondRevision() || !path.isValid()) {
+            return nullptr;
+        }
+        return new Job(platform, createRequest(createUrl(path.toString())));
+    }
+
+    /// A POST of a multipart/form-data body: the text fields in order, then the file if any.
+    PostJob *postMultipart(const OcsPath &path, const QueryItems &fields,
+                           const FilePart *file = nullptr) const;
+
+private:
+    bool hasSecondRevision() const { return dynamic_cast<PlatformDependentV2 *>(platform); }
+};
+
+} // namespace Sorvane
+
+#endif

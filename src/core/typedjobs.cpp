@@ -1,0 +1,13 @@
+#include "listjob.h"
+#include "sorvane_debug.h"
+
+#include <QDebug>
+
+namespace Sorvane {
+
+void Internal::traceListJob(const QNetworkRequest &request)
+{
+    qCDebug(SORVANE_LOG) << "creating list job:" << request.url();
+}
+
+} // namespace Sorvane

@@ -1,0 +1,165 @@
+#include "qtplatformdependent_p.h"
+
+#include <QDebug>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+
+namespace Sorvane {
+
+namespace {
+
+// The managers this platform creates leave redirections to the jobs, which decide per verb and
+// per origin what to follow, and give up on a server that stops sending (Qt's default of 30 s).
+QNetworkAccessManager *createManager()
+{
+    auto *manager = new QNetworkAccessManager;
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setTransferTimeout();
+    return manager;
+}
+
+} // namespace
+
+QtPlatformDependent::QtPlatformDependent()
+{
+    QThread *thread = QThread::currentThread();
+    threadManagers.insert(thread, createManager());
+    ownedManagerThreads.insert(thread);
+    QMetaObject::invokeMethod(this, &PlatformDependentV3::readyChanged, Qt::QueuedConnection);
+}
+
+QtPlatformDependent::~QtPlatformDependent()
+{
+    QThread *thread = QThread::currentThread();
+    if (ownedManagerThreads.contains(thread)) {
+        delete threadManagers.value(thread);
+    }
+    threadManagers.remove(thread);
+    ownedManagerThreads.remove(thread);
+}
+
+QList<QUrl> QtPlatformDependent::defaultProviderFiles()
+{
+    return {QUrl(QStringLiteral("https://" SORVANE_DEFAULT_PROVIDER_HOST "/ocs/providers.xml"),
+                 QUrl::TolerantMode)};
+}
+
+void QtPlatformDependent::addToDefaultProviderFiles(const QUrl &url)
+{
+    Q_UNUSED(url)
+    qWarning() << "sorvane-qt does not support default providers yet";
+}
+
+void QtPlatformDependent::removeFromDefaultProviderFiles(const QUrl &url) { Q_UNUSED(url) }
+
+void QtPlatformDependent::setProviderEnabled(const QUrl &baseUrl, bool enabled)
+{
+    Q_UNUSED(baseUrl)
+    Q_UNUSED(enabled)
+    qWarning() << "sorvane-qt does not support disabling of providers yet";
+}
+
+bool QtPlatformDependent::isProviderEnabled(const QUrl &baseUrl) const
+{
+    Q_UNUSED(baseUrl)
+    return true;
+}
+
+bool QtPlatformDependent::hasCredentials(const QUrl &baseUrl) const
+{
+    return credentials.contains(baseUrl.toString());
+}
+
+bool QtPlatformDependent::loadCredentials(const QUrl &baseUrl, QString &user, QString &password)
+{
+    if (!hasCredentials(baseUrl)) {
+        return false;
+    }
+    const auto pair = credentials.value(baseUrl.toString());
+    user = pair.first;
+    password = pair.second;
+    return true;
+}
+
+bool QtPlatformDependent::promptForCredentials(const QUrl &baseUrl, QString &user,
+                                               QString &password)
+{
+    Q_UNUSED(baseUrl)
+    Q_UNUSED(user)
+    Q_UNUSED(password)
+    return false;
+}
+
+bool QtPlatformDependent::saveCredentials(const QUrl &baseUrl, const QString &user,
+                                          const QString &password)
+{
+    credentials.insert(baseUrl.toString(), qMakePair(user, password));
+    return true;
+}
+
+QNetworkReply *QtPlatformDependent::get(const QNetworkRequest &request)
+{
+    return networkAccessManager()->get(request);
+}
+
+QNetworkReply *QtPlatformDependent::post(const QNetworkRequest &request, QIODevice *data)
+{
+    return networkAccessManager()->post(request, data);
+}
+
+QNetworkReply *QtPlatformDependent::post(const QNetworkRequest &request, const QByteArray &data)
+{
+    return networkAccessManager()->post(request, data);
+}
+
+void QtPlatformDependent::setNetworkAccessManager(QNetworkAccessManager *manager)
+{
+    if (!manager) {
+        return;
+    }
+    QThread *thread = QThread::currentThread();
+    QMutexLocker locker(&managerLock);
+    QNetworkAccessManager *current =
+        ownedManagerThreads.contains(thread) ? threadManagers.value(thread) : nullptr;
+    if (manager == current) {
+        ownedManagerThreads.remove(thread);
+        return;
+    }
+    threadManagers.insert(thread, manager);
+    ownedManagerThreads.remove(thread);
+    delete current;
+}
+
+QNetworkAccessManager *QtPlatformDependent::networkAccessManager()
+{
+    QThread *thread = QThread::currentThread();
+    QMutexLocker locker(&managerLock);
+    QNetworkAccessManager *&manager = threadManagers[thread];
+    if (!manager) {
+        manager = createManager();
+        ownedManagerThreads.insert(thread);
+    }
+    return manager;
+}
+
+QNetworkReply *QtPlatformDependent::deleteResource(const QNetworkRequest &request)
+{
+    return networkAccessManager()->deleteResource(request);
+}
+
+QNetworkReply *QtPlatformDependent::put(const QNetworkRequest &request, QIODevice *data)
+{
+    return networkAccessManager()->put(request, data);
+}
+
+QNetworkReply *QtPlatformDependent::put(const QNetworkRequest &request, const QByteArray &data)
+{
+    return networkAccessManager()->put(request, data);
+}
+
+bool QtPlatformDependent::isReady() { return true; }
+
+} // namespace Sorvane

@@ -1,0 +1,42 @@
+#ifndef SORVANE_CATEGORY_H
+#define SORVANE_CATEGORY_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QString>
+
+namespace Sorvane {
+
+class CategoryPrivate;
+
+/// A category of a provider's content catalogue.
+class SORVANE_EXPORT Category
+{
+    SORVANE_DECLARE_RECORD(Category)
+
+public:
+    /// Reads "category" elements.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Category>
+    {
+    public:
+        QStringList xmlElement() const override;
+        Category parseXml(QXmlStreamReader &xml) override;
+    };
+
+    QString id() const;
+    void setId(const QString &id);
+    QString name() const;
+    void setName(const QString &name);
+    QString displayName() const;
+    void setDisplayName(const QString &displayName);
+
+    /// True when the category has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Category)
+
+#endif

@@ -1,0 +1,40 @@
+#ifndef SORVANE_DISTRIBUTION_H
+#define SORVANE_DISTRIBUTION_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QString>
+
+
+namespace Sorvane {
+
+class DistributionPrivate;
+
+/// A distribution that content is built for.
+class SORVANE_EXPORT Distribution
+{
+    SORVANE_DECLARE_RECORD(Distribution)
+
+public:
+    /// Reads "distribution" elements.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Distribution>
+    {
+    public:
+        QStringList xmlElement() const override;
+        Distribution parseXml(QXmlStreamReader &xml) override;
+    };
+
+    /// The provider's number; all bits set until one is read.
+    uint id() const;
+    void setId(uint id);
+    QString name() const;
+    void setName(const QString &name);
+
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Distribution)
+
+#endif

@@ -1,0 +1,40 @@
+#ifndef SORVANE_HOMEPAGETYPE_H
+#define SORVANE_HOMEPAGETYPE_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QString>
+
+
+namespace Sorvane {
+
+class HomePageTypePrivate;
+
+/// A kind of home page that content items link to.
+class SORVANE_EXPORT HomePageType
+{
+    SORVANE_DECLARE_RECORD(HomePageType)
+
+public:
+    /// Reads "homepagetype" elements.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<HomePageType>
+    {
+    public:
+        QStringList xmlElement() const override;
+        HomePageType parseXml(QXmlStreamReader &xml) override;
+    };
+
+    /// The provider's number; all bits set until one is read.
+    uint id() const;
+    void setId(uint id);
+    QString name() const;
+    void setName(const QString &name);
+
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::HomePageType)
+
+#endif

@@ -1,0 +1,41 @@
+#ifndef SORVANE_LICENSE_H
+#define SORVANE_LICENSE_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace Sorvane {
+
+class LicensePrivate;
+
+/// A license under which content is published.
+class SORVANE_EXPORT License
+{
+    SORVANE_DECLARE_RECORD(License)
+
+public:
+    /// Reads "license" elements.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<License>
+    {
+    public:
+        QStringList xmlElement() const override;
+        License parseXml(QXmlStreamReader &xml) override;
+    };
+
+    /// The provider's number; all bits set until one is read.
+    uint id() const;
+    void setId(uint id);
+    QString name() const;
+    void setName(const QString &name);
+    QUrl url() const;
+    void setUrl(const QUrl &url);
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::License)
+
+#endif
