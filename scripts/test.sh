@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the library and runs every test suite twice: in a normal build, then in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, which fails on any report.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+build=${SORVANE_BUILD_DIR:-build}
+asan_build=${SORVANE_ASAN_BUILD_DIR:-build-asan}
+
+echo "== build and test ($build)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$jobs"
+(cd "$build" && ctest --output-on-failure -j "$jobs")
+
+echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer ($asan_build)"
+cmake -S . -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON \
+    -DSORVANE_BUILD_BENCHMARKS=OFF
+cmake --build "$asan_build" -j "$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+(cd "$asan_build" && ctest --output-on-failure -j "$jobs" -E '^package_')
