@@ -58,7 +58,8 @@ struct HttpResponse
     HttpResponse &header(const QByteArray &name, const QByteArray &value);
 
     /// An OCS envelope: <ocs><meta>status, statuscode, message[, totalitems, itemsperpage]</meta>
-    /// <data>data</data></ocs>, served as text/xml. totalItems/itemsPerPage < 0 are left out.
+    /// <data>data</data></ocs>, served as text/xml. `data` is inserted as XML, `message` as
+    /// text (escaped); totalItems/itemsPerPage < 0 are left out.
     static HttpResponse ocs(const QByteArray &data, int statusCode = 100,
                             const QByteArray &message = {}, int totalItems = -1,
                             int itemsPerPage = -1);
@@ -71,7 +72,8 @@ struct HttpResponse
 using Handler = std::function<HttpResponse(const HttpRequest &)>;
 
 /// The server. Routes match the raw path exactly (no query); a request that matches no route
-/// gets 404. All members may be called from any thread.
+/// gets 404. All members may be called from any thread, except close() and the destructor from
+/// a handler of a server that runs in its own thread.
 class OcsServer : public QObject
 {
     Q_OBJECT
@@ -95,10 +97,13 @@ public:
 
     /// Answers every method on `path` with `response`.
     void route(const QByteArray &path, const HttpResponse &response);
-    /// Answers `method` ("" for any) on `path` through `handler`.
+    /// Answers `method` ("" for any) on `path` through `handler`; a route for the exact method
+    /// wins over one for any, and a second route for the same method and path replaces the first.
     void route(const QByteArray &method, const QByteArray &path, Handler handler);
-    /// Answers every path that starts with `prefix` and has no exact route through `handler`.
+    /// Answers every path that starts with `prefix` and has no exact route through `handler`;
+    /// the longest matching prefix wins.
     void routePrefix(const QByteArray &prefix, Handler handler);
+    /// Forgets the routes and the credentials that requireBasicAuth() asked for.
     void clearRoutes();
 
     /// Requests under `pathPrefix` need HTTP Basic credentials `user`:`password`; others get
@@ -115,7 +120,8 @@ public:
     int connectionCount() const;
 
 Q_SIGNALS:
-    /// Emitted from the server's thread after a request has been recorded.
+    /// Emitted from the server's thread after a request has been recorded (with
+    /// listenInThread(), connect with Qt::QueuedConnection to receive it in the test thread).
     void requestReceived();
 
 private:

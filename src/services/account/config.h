@@ -1,0 +1,49 @@
+#ifndef SORVANE_CONFIG_H
+#define SORVANE_CONFIG_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QString>
+
+namespace Sorvane {
+
+class ConfigPrivate;
+
+/// The provider's description of itself: protocol version, web site, host, contact and SSL.
+class SORVANE_EXPORT Config
+{
+    SORVANE_DECLARE_RECORD(Config)
+
+public:
+    /// Reads the "data" section of the answer as one record.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Config>
+    {
+    public:
+        QStringList xmlElement() const override;
+        Config parseXml(QXmlStreamReader &xml) override;
+    };
+
+    /// The OCS version the server speaks.
+    QString version() const;
+    void setVersion(const QString &version);
+    QString website() const;
+    void setWebsite(const QString &website);
+    /// The host that serves the API.
+    QString host() const;
+    void setHost(const QString &host);
+    QString contact() const;
+    void setContact(const QString &contact);
+    /// Whether the API is reached over SSL.
+    bool ssl() const;
+    void setSsl(bool ssl);
+
+    /// True when the server named its version.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Config)
+
+#endif

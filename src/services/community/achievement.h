@@ -1,0 +1,90 @@
+#ifndef SORVANE_ACHIEVEMENT_H
+#define SORVANE_ACHIEVEMENT_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+namespace Sorvane {
+
+class AchievementPrivate;
+
+/// An achievement that a content item defines, with the user's progress towards it.
+class SORVANE_EXPORT Achievement
+{
+    SORVANE_DECLARE_RECORD(Achievement)
+
+public:
+    /// The kind of progress: a float, a number of steps, one step's name, or the names reached.
+    /// The fixed underlying type keeps any number a caller or a cast puts in well-defined.
+    enum Type : int { Flowing = 0, Stepped = 1, NamedSteps = 2, Set = 3 };
+    /// Who may see the achievement.
+    enum Visibility : int { Visible = 0, Dependents = 1, Secret = 2 };
+
+    /// Reads "achievement" elements. Progress is read by the type met before it.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Achievement>
+    {
+    public:
+        QStringList xmlElement() const override;
+        Achievement parseXml(QXmlStreamReader &xml) override;
+    };
+
+    /// The type of an OCS word ("stepped"); Flowing for any other text.
+    static Type stringToAchievementType(const QString &achievementType);
+    /// The OCS word of a type; empty for a value that is not one.
+    static QString achievementTypeToString(Type type);
+    /// The visibility of an OCS word ("secret"); Visible for any other text.
+    static Visibility stringToAchievementVisibility(const QString &achievementVisibility);
+    /// The OCS word of a visibility; empty for a value that is not one.
+    static QString achievementVisibilityToString(Visibility visibility);
+
+    QString id() const;
+    void setId(const QString &id);
+    /// The content item that owns the achievement.
+    QString contentId() const;
+    void setContentId(const QString &contentId);
+    QString name() const;
+    void setName(const QString &name);
+    QString description() const;
+    void setDescription(const QString &description);
+    /// How to reach the achievement.
+    QString explanation() const;
+    void setExplanation(const QString &explanation);
+    int points() const;
+    void setPoints(int points);
+    QUrl image() const;
+    void setImage(const QUrl &image);
+    /// Ids of the achievements this one depends on.
+    QList<QString> dependencies() const;
+    void setDependencies(const QList<QString> &dependencies);
+    void addDependency(const QString &dependency);
+    /// Removes the first equal entry only.
+    void removeDependency(const QString &dependency);
+    Visibility visibility() const;
+    void setVisibility(Visibility visibility);
+    Type type() const;
+    void setType(Type type);
+    QList<QString> options() const;
+    void setOptions(const QList<QString> &options);
+    void addOption(const QString &option);
+    /// Removes the first equal entry only.
+    void removeOption(const QString &option);
+    int steps() const;
+    void setSteps(int steps);
+    /// A float, int, QString or QStringList, as type() says.
+    QVariant progress() const;
+    void setProgress(const QVariant &progress);
+
+    /// True when the achievement has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Achievement)
+
+#endif

@@ -1,0 +1,63 @@
+#ifndef SORVANE_FORUM_H
+#define SORVANE_FORUM_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+namespace Sorvane {
+
+class ForumPrivate;
+
+/// A discussion forum with the tree of its sub-forums.
+class SORVANE_EXPORT Forum
+{
+    SORVANE_DECLARE_RECORD(Forum)
+
+public:
+    /// Reads "forum" elements, each with its whole tree of sub-forums.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Forum>
+    {
+    public:
+        QStringList xmlElement() const override;
+        Forum parseXml(QXmlStreamReader &xml) override;
+
+    private:
+        // Sub-forum levels open in the current record; bounds what a hostile answer can nest.
+        int m_depth = 0;
+    };
+
+    /// The id the topic operations send as "forum".
+    QString id() const;
+    void setId(const QString &id);
+    QString name() const;
+    void setName(const QString &name);
+    QString description() const;
+    void setDescription(const QString &description);
+    /// In UTC.
+    QDateTime date() const;
+    void setDate(const QDateTime &date);
+    QUrl icon() const;
+    void setIcon(const QUrl &icon);
+    /// The number of sub-forums the server counts; it need not match children().
+    int childCount() const;
+    void setChildCount(int childCount);
+    /// The number of topics in the forum.
+    int topics() const;
+    void setTopics(int topics);
+    QList<Forum> children() const;
+    void setChildren(QList<Forum> children);
+
+    /// True when the forum has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Forum)
+
+#endif

@@ -1,0 +1,55 @@
+#ifndef SORVANE_TOPIC_H
+#define SORVANE_TOPIC_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace Sorvane {
+
+class TopicPrivate;
+
+/// A topic posted in a forum.
+class SORVANE_EXPORT Topic
+{
+    SORVANE_DECLARE_RECORD(Topic)
+
+public:
+    /// Reads "topic" elements.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Topic>
+    {
+    public:
+        QStringList xmlElement() const override;
+        Topic parseXml(QXmlStreamReader &xml) override;
+    };
+
+    QString id() const;
+    void setId(const QString &id);
+    /// The id of the forum that holds the topic.
+    QString forumId() const;
+    void setForumId(const QString &forumId);
+    /// The person id of the author.
+    QString user() const;
+    void setUser(const QString &user);
+    /// In UTC.
+    QDateTime date() const;
+    void setDate(const QDateTime &date);
+    QString subject() const;
+    void setSubject(const QString &subject);
+    QString content() const;
+    void setContent(const QString &content);
+    /// The number of comments on the topic.
+    int comments() const;
+    void setComments(int comments);
+
+    /// True when the topic has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Topic)
+
+#endif

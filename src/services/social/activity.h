@@ -1,0 +1,50 @@
+#ifndef SORVANE_ACTIVITY_H
+#define SORVANE_ACTIVITY_H
+
+#include "parser.h"
+#include "person.h"
+#include "sorvane_global.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+namespace Sorvane {
+
+class ActivityPrivate;
+
+/// One entry of the activity feed: a short text about a person, with a time and a link.
+class SORVANE_EXPORT Activity
+{
+    SORVANE_DECLARE_RECORD(Activity)
+
+public:
+    /// Reads "activity" elements.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Activity>
+    {
+    public:
+        QStringList xmlElement() const override;
+        Activity parseXml(QXmlStreamReader &xml) override;
+    };
+
+    QString id() const;
+    void setId(const QString &id);
+    /// The person the entry is about; an answer fills only its id, names and avatar address.
+    Person associatedPerson() const;
+    void setAssociatedPerson(const Person &associatedPerson);
+    QDateTime timestamp() const;
+    void setTimestamp(const QDateTime &timestamp);
+    QString message() const;
+    void setMessage(const QString &message);
+    QUrl link() const;
+    void setLink(const QUrl &link);
+
+    /// True when the entry has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Activity)
+
+#endif

@@ -1,0 +1,58 @@
+#ifndef SORVANE_MESSAGE_H
+#define SORVANE_MESSAGE_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace Sorvane {
+
+class MessagePrivate;
+
+/// A private message between two persons.
+class SORVANE_EXPORT Message
+{
+    SORVANE_DECLARE_RECORD(Message)
+
+public:
+    /// The provider's status number of a message. The underlying int holds any number a server
+    /// sends, not only the ones named here.
+    enum Status : int { Unread = 0, Read = 1, Answered = 2 };
+
+    /// Reads "message" elements.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Message>
+    {
+    public:
+        QStringList xmlElement() const override;
+        Message parseXml(QXmlStreamReader &xml) override;
+    };
+
+    QString id() const;
+    void setId(const QString &id);
+    /// The sender's person id.
+    QString from() const;
+    void setFrom(const QString &from);
+    /// The recipient's person id.
+    QString to() const;
+    void setTo(const QString &to);
+    /// When it was sent, with the offset the server gave.
+    QDateTime sent() const;
+    void setSent(const QDateTime &sent);
+    Status status() const;
+    void setStatus(Status status);
+    QString subject() const;
+    void setSubject(const QString &subject);
+    QString body() const;
+    void setBody(const QString &body);
+
+    /// True when the message has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Message)
+
+#endif

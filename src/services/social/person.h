@@ -1,0 +1,69 @@
+#ifndef SORVANE_PERSON_H
+#define SORVANE_PERSON_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QDate>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+namespace Sorvane {
+
+class PersonPrivate;
+
+/// An account on the provider: names, home town, position, avatar and whatever further profile
+/// fields the server sends.
+class SORVANE_EXPORT Person
+{
+    SORVANE_DECLARE_RECORD(Person)
+
+public:
+    /// Reads "person" and "user" elements; every child the record does not know becomes an
+    /// extended attribute.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Person>
+    {
+    public:
+        QStringList xmlElement() const override;
+        Person parseXml(QXmlStreamReader &xml) override;
+    };
+
+    /// The id used in person and friend paths.
+    QString id() const;
+    void setId(const QString &id);
+    QString firstName() const;
+    void setFirstName(const QString &firstName);
+    QString lastName() const;
+    void setLastName(const QString &lastName);
+    QDate birthday() const;
+    void setBirthday(const QDate &birthday);
+    QString country() const;
+    void setCountry(const QString &country);
+    double latitude() const;
+    void setLatitude(double latitude);
+    double longitude() const;
+    void setLongitude(double longitude);
+    /// Empty unless the server said the person has an avatar.
+    QUrl avatarUrl() const;
+    void setAvatarUrl(const QUrl &avatarUrl);
+    QString homepage() const;
+    void setHomepage(const QString &homepage);
+    QString city() const;
+    void setCity(const QString &city);
+
+    /// Stores a further profile field; a second value for a key replaces the first.
+    void addExtendedAttribute(const QString &key, const QString &value);
+    /// The value stored for key; empty when there is none.
+    QString extendedAttribute(const QString &key) const;
+    QMap<QString, QString> extendedAttributes() const;
+
+    /// True when the person has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Person)
+
+#endif
