@@ -37,12 +37,18 @@ bool isRedirection(int status)
     return status == 301 || status == 302 || status == 303 || status == 307;
 }
 
+int effectivePort(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+}
+
 // Credentials travel to the origin they were given for, never to another host or port and never
 // from https down to http.
 bool sameOrigin(const QUrl &from, const QUrl &to)
 {
     return from.scheme() == to.scheme() && from.host() == to.host() &&
-           from.port(-1) == to.port(-1);
+           effectivePort(from) == effectivePort(to);
 }
 
 constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
@@ -99,7 +105,8 @@ void BaseJob::doWork()
         return;
     }
     d->sent = true;
-    QNetworkReply *reply = executeRequest();
+    // A job made from a provider without a platform object has nothing to send through.
+    QNetworkReply *reply = d->platform ? executeRequest() : nullptr;
     d->reply = reply;
     if (!reply) {
         finishWithoutReply();

@@ -47,7 +47,7 @@ struct FilePart
     QString fieldName;
 };
 
-class ProviderPrivate : public QSharedData
+class SORVANE_AUTOTEST_EXPORT ProviderPrivate : public QSharedData
 {
 public:
     QUrl baseUrl;

@@ -1,5 +1,6 @@
 #include "timestamp_p.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -34,8 +35,10 @@ QDateTime readUtcTimestamp(const QString &text)
             offset = pieces.at(1);
         }
     } else {
-        // A negative offset is the last "-" of the time of day, never one of the date's.
-        const int time = text.indexOf(QLatin1Char('T'));
+        // A negative offset is the last "-" of the time of day, never one of the date's. The
+        // time follows a "T" or, as ISO 8601 readers also accept, a space.
+        static const QRegularExpression timeSeparator(QStringLiteral("[T ]"));
+        const int time = int(text.indexOf(timeSeparator));
         const int minus = time < 0 ? -1 : text.lastIndexOf(QLatin1Char('-'));
         if (minus > time && isOffsetText(QStringView(text).mid(minus + 1))) {
             dateTimePart = text.left(minus);
