@@ -12,26 +12,6 @@ namespace Sorvane {
 
 namespace {
 
-const char *operationName(QNetworkAccessManager::Operation operation)
-{
-    switch (operation) {
-    case QNetworkAccessManager::HeadOperation:
-        return "Head";
-    case QNetworkAccessManager::GetOperation:
-        return "Get";
-    case QNetworkAccessManager::PutOperation:
-        return "Put";
-    case QNetworkAccessManager::PostOperation:
-        return "Post";
-    case QNetworkAccessManager::DeleteOperation:
-        return "Delete";
-    case QNetworkAccessManager::CustomOperation:
-        return "Custom";
-    default:
-        return "unknown";
-    }
-}
-
 bool isRedirection(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307;

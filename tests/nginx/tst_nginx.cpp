@@ -9,6 +9,7 @@
 #include "license.h"
 #include "listjob.h"
 #include "provider.h"
+#include "providermanager.h"
 #include "qtplatformdependent_p.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTest>
-#include <QXmlStreamReader>
 
 using namespace Sorvane;
 
@@ -427,27 +427,27 @@ void TestNginx::basicAuthentication()
 // The providers file that the discovery suites read names providers that answer.
 void TestNginx::providersFile()
 {
-    QNetworkReply *reply =
-        m_platform->get(QNetworkRequest(QUrl(m_base + QStringLiteral("ocs/providers.xml"))));
-    QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 20000));
-    QCOMPARE(reply->error(), QNetworkReply::NoError);
-    QXmlStreamReader xml(reply->readAll());
-    delete reply;
+    // Discovery as an application does it: the manager downloads the file and announces one
+    // provider per entry, each of which then answers through this nginx.
+    ProviderManager manager(ProviderManager::DefaultPlatformOnly);
     QStringList locations;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement &&
-            xml.name() == QLatin1String("location")) {
-            locations << xml.readElementText();
-        }
-    }
-    QVERIFY(!xml.hasError());
+    bool loaded = false;
+    connect(&manager, &ProviderManager::providerAdded, this,
+            [&](const Provider &added) { locations << added.baseUrl().toString(); });
+    connect(&manager, &ProviderManager::defaultProvidersLoaded, this, [&] { loaded = true; });
+    const QUrl file(m_base + QStringLiteral("ocs/providers.xml"));
+    manager.addProviderFile(file);
+    QVERIFY(QTest::qWaitFor([&] { return loaded; }, 20000));
     QCOMPARE(locations, (QStringList{m_base + QStringLiteral("ocs/v1/"),
                                      m_base + QStringLiteral("private/ocs/v1/")}));
+    QCOMPARE(m_log.field(AccessLog::Uri, 1), QStringList{QStringLiteral("/ocs/providers.xml")});
+    QCOMPARE(manager.providerFor(file).baseUrl().toString(), locations.last());
 
     for (const QString &location : std::as_const(locations)) {
-        Provider nginx = provider(location.mid(m_base.size()));
-        nginx.saveCredentials(m_user, m_password);
-        const Answer answer = run(nginx.requestCategories());
+        Provider discovered = manager.providerByUrl(QUrl(location));
+        QVERIFY(discovered.hasContentService());
+        discovered.saveCredentials(m_user, m_password);
+        const Answer answer = run(discovered.requestCategories());
         QCOMPARE(answer.metadata.error(), Metadata::Success);
         QCOMPARE(answer.records, categories);
     }

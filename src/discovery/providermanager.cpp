@@ -1,0 +1,243 @@
+#include "providermanager.h"
+#include "platformdependent_v3.h"
+#include "providerfilereader_p.h"
+#include "providermanager_p.h"
+#include "qtplatformdependent_p.h"
+#include "sorvane_debug.h"
+
+#include <algorithm>
+#include <QAuthenticator>
+#include <QDebug>
+#include <QFile>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QPluginLoader>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+namespace Sorvane {
+
+namespace {
+
+PlatformDependent *loadPlatformPlugin()
+{
+    // The loader may go; the plugin and its root object stay loaded for the rest of the process.
+    QPluginLoader loader(QStringLiteral("sorvane_telvo"));
+    return qobject_cast<PlatformDependent *>(loader.instance());
+}
+
+// Providers and jobs keep plain pointers to the platform object and may outlive the manager, so
+// the object is never deleted; this list keeps every one of them reachable for the rest of the
+// process.
+PlatformDependent *createDefaultPlatform()
+{
+    static QBasicMutex lock;
+    static auto *const created = new QList<PlatformDependent *>;
+    auto *platform = new QtPlatformDependent;
+    const QMutexLocker locker(&lock);
+    created->append(platform);
+    return platform;
+}
+
+// URLs in warnings may carry a password: print them without it.
+QString displayUrl(const QUrl &url)
+{
+    return url.toDisplayString(QUrl::RemovePassword);
+}
+
+} // namespace
+
+void ProviderManagerPrivate::read(QXmlStreamReader &xml, const QUrl &file)
+{
+    readProviderFile(xml, platform, [&](const Provider &provider) {
+        const QUrl baseUrl = provider.baseUrl();
+        providers.insert(baseUrl, provider);
+        fileToBaseUrl.insert(file, baseUrl);
+        Q_EMIT q->providerAdded(provider);
+    });
+    if (xml.hasError()) {
+        qCDebug(SORVANE_LOG) << "error:" << xml.errorString() << "in" << file;
+    }
+    if (pendingDownloads.isEmpty()) {
+        Q_EMIT q->defaultProvidersLoaded();
+    }
+}
+
+ProviderManager::ProviderManager(const ProviderFlags &flags)
+    : d(std::make_unique<ProviderManagerPrivate>(this))
+{
+    if (!flags.testFlag(DefaultPlatformOnly)) {
+        d->platform = loadPlatformPlugin();
+    }
+    if (!d->platform) {
+        d->platform = createDefaultPlatform();
+    }
+    // Connected before any job can connect its own answer, so the manager answers first.
+    connect(d->platform->networkAccessManager(), &QNetworkAccessManager::authenticationRequired,
+            this, &ProviderManager::authenticate);
+}
+
+ProviderManager::~ProviderManager() = default;
+
+void ProviderManager::loadDefaultProviders()
+{
+    if (auto *platform = dynamic_cast<PlatformDependentV3 *>(d->platform);
+        platform && !platform->isReady()) {
+        connect(platform, &PlatformDependentV3::readyChanged, this,
+                &ProviderManager::slotLoadDefaultProvidersInternal, Qt::QueuedConnection);
+        return;
+    }
+    QTimer::singleShot(0, this, &ProviderManager::slotLoadDefaultProvidersInternal);
+}
+
+void ProviderManager::slotLoadDefaultProvidersInternal()
+{
+    const QList<QUrl> files = d->platform->defaultProviderFiles();
+    for (const QUrl &file : files) {
+        addProviderFile(file);
+    }
+    if (d->pendingDownloads.isEmpty()) {
+        Q_EMIT defaultProvidersLoaded();
+    }
+}
+
+void ProviderManager::setAuthenticationSuppressed(bool suppressed)
+{
+    d->authenticationSuppressed = suppressed;
+}
+
+void ProviderManager::clear()
+{
+    d->providers.clear();
+    d->fileToBaseUrl.clear();
+}
+
+void ProviderManager::addProviderFile(const QUrl &file)
+{
+    if (file.isLocalFile()) {
+        QFile localFile(file.toLocalFile());
+        if (!localFile.open(QIODevice::ReadOnly)) {
+            qWarning() << "ProviderManager::addProviderFile: could not open provider file: "
+                       << displayUrl(file);
+            return;
+        }
+        // From its bytes, so that the encoding of the XML declaration is honoured.
+        QXmlStreamReader xml(localFile.readAll());
+        d->read(xml, file);
+        return;
+    }
+
+    const QString key = file.toString();
+    if (d->pendingDownloads.contains(key)) {
+        return;
+    }
+    QNetworkRequest request(file);
+    // The platform's own managers may leave redirections to the caller; a provider file follows
+    // those that keep the connection as safe as it was.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = d->platform->get(request);
+    qCDebug(SORVANE_LOG) << "executing" << operationName(reply->operation()) << "for"
+                         << reply->url();
+    connect(reply, &QNetworkReply::finished, this, [this, key] { fileFinished(key); });
+    // Deleted once finished even when the manager is gone by then.
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    d->pendingDownloads.insert(key, reply);
+}
+
+void ProviderManager::fileFinished(const QString &url)
+{
+    QNetworkReply *reply = d->pendingDownloads.take(url);
+    const QUrl file(url, QUrl::TolerantMode);
+    if (!reply) {
+        Q_EMIT failedToLoad(file, QNetworkReply::UnknownNetworkError);
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        Q_EMIT failedToLoad(file, reply->error());
+        return;
+    }
+    QXmlStreamReader xml(reply->readAll());
+    d->read(xml, file);
+}
+
+QList<QUrl> ProviderManager::defaultProviderFiles()
+{
+    return d->platform->defaultProviderFiles();
+}
+
+void ProviderManager::addProviderFileToDefaultProviders(const QUrl &file)
+{
+    d->platform->addToDefaultProviderFiles(file);
+    addProviderFile(file);
+}
+
+void ProviderManager::removeProviderFileFromDefaultProviders(const QUrl &file)
+{
+    d->platform->removeFromDefaultProviderFiles(file);
+}
+
+void ProviderManager::addProviderFromXml(const QString &providerXml)
+{
+    // Text is already decoded: an encoding named in its declaration does not apply.
+    QXmlStreamReader xml(providerXml);
+    d->read(xml, QUrl());
+}
+
+Provider ProviderManager::providerFor(const QUrl &file) const
+{
+    const auto baseUrl = d->fileToBaseUrl.constFind(file);
+    return baseUrl == d->fileToBaseUrl.cend() ? Provider() : providerByUrl(*baseUrl);
+}
+
+Provider ProviderManager::providerByUrl(const QUrl &baseUrl) const
+{
+    return d->providers.value(baseUrl);
+}
+
+QList<Provider> ProviderManager::providers() const
+{
+    return d->providers.values();
+}
+
+QList<QUrl> ProviderManager::providerFiles() const
+{
+    return d->fileToBaseUrl.keys();
+}
+
+void ProviderManager::authenticate(QNetworkReply *reply, QAuthenticator *authenticator)
+{
+    const QUrl url = reply->url();
+    const auto match = std::find_if(d->providers.keyBegin(), d->providers.keyEnd(),
+                                    [&](const QUrl &baseUrl) { return baseUrl.isParentOf(url); });
+    const QUrl baseUrl = match == d->providers.keyEnd() ? QUrl() : *match;
+
+    QString user;
+    QString password;
+    // Credentials already on the authenticator were sent and rejected: the store has nothing
+    // better, only the user may.
+    const bool firstChallenge =
+        authenticator->user().isEmpty() && authenticator->password().isEmpty();
+    if ((firstChallenge && d->platform->hasCredentials(baseUrl) &&
+         d->platform->loadCredentials(baseUrl, user, password)) ||
+        (!d->authenticationSuppressed &&
+         d->platform->promptForCredentials(baseUrl, user, password))) {
+        authenticator->setUser(user);
+        authenticator->setPassword(password);
+        return;
+    }
+    qWarning() << "ProviderManager::authenticate: No authentication credentials provided, aborting."
+               << displayUrl(url);
+    Q_EMIT authenticationCredentialsMissing(d->providers.value(baseUrl));
+    reply->abort();
+}
+
+void ProviderManager::proxyAuthenticationRequired(const QNetworkProxy &proxy,
+                                                  QAuthenticator *authenticator)
+{
+    Q_UNUSED(proxy)
+    Q_UNUSED(authenticator)
+}
+
+} // namespace Sorvane

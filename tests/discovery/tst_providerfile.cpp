@@ -1,0 +1,405 @@
+// Provider files read from text and from disk: which entries become providers, what each
+// provider holds, how bad documents end, and how the bytes of a file are decoded.
+
+#include "discoverytest.h"
+#include "providermanager.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Sorvane;
+using Sorvane::Test::ManagerLog;
+using Sorvane::Test::providerEntry;
+
+namespace {
+
+const ProviderManager::ProviderFlags DefaultPlatform = ProviderManager::DefaultPlatformOnly;
+
+// Every stored provider as "base-url name", sorted, since the table has no order.
+QStringList stored(const ProviderManager &manager)
+{
+    QStringList lines;
+    const QList<Provider> providers = manager.providers();
+    for (const Provider &provider : providers) {
+        lines << provider.baseUrl().toString() + QLatin1Char(' ') + provider.name();
+    }
+    lines.sort();
+    return lines;
+}
+
+} // namespace
+
+class TestProviderFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void documents_data();
+    void documents();
+    void badDocuments_data();
+    void badDocuments();
+    void tenThousandProviders();
+
+    void fields();
+    void encodingOfFiles_data();
+    void encodingOfFiles();
+    void textIsReadUnchanged();
+
+    void fileMap();
+    void clear();
+    void missingLocalFile_data();
+    void missingLocalFile();
+    void errorTrace();
+
+private:
+    void addDocumentColumns();
+    void readDocument();
+
+    std::unique_ptr<Test::ProviderFiles> m_files;
+};
+
+void TestProviderFile::init()
+{
+    m_files = std::make_unique<Test::ProviderFiles>();
+}
+
+void TestProviderFile::addDocumentColumns()
+{
+    QTest::addColumn<QByteArray>("document");
+    // The manager's signals, which arrive before the read returns.
+    QTest::addColumn<QStringList>("announced");
+    QTest::addColumn<QStringList>("providers");
+}
+
+// Reads the document once as text and once as a file on disk: both readings must agree.
+void TestProviderFile::readDocument()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, announced);
+    QFETCH(QStringList, providers);
+
+    for (const bool fromDisk : {false, true}) {
+        ProviderManager manager(DefaultPlatform);
+        ManagerLog log(manager);
+        if (fromDisk) {
+            manager.addProviderFile(m_files->write(QStringLiteral("providers.xml"), document));
+        } else {
+            manager.addProviderFromXml(QString::fromUtf8(document));
+        }
+        QCOMPARE(log.lines, announced);
+        QCOMPARE(stored(manager), providers);
+    }
+}
+
+void TestProviderFile::documents_data()
+{
+    addDocumentColumns();
+
+    QTest::newRow("a single provider as the root")
+        << providerEntry("https://a.example/ocs/v1/", "A")
+        << QStringList{QStringLiteral("added https://a.example/ocs/v1/ A"),
+                       QStringLiteral("loaded")}
+        << QStringList{QStringLiteral("https://a.example/ocs/v1/ A")};
+    QTest::newRow("three providers in a wrapper, in document order")
+        << "<?xml version=\"1.0\"?><providers>" + providerEntry("http://c/", "C") +
+               providerEntry("http://a/", "A") + providerEntry("http://b/", "B") + "</providers>"
+        << QStringList{QStringLiteral("added http://c/ C"), QStringLiteral("added http://a/ A"),
+                       QStringLiteral("added http://b/ B"), QStringLiteral("loaded")}
+        << QStringList{QStringLiteral("http://a/ A"), QStringLiteral("http://b/ B"),
+                       QStringLiteral("http://c/ C")};
+    QTest::newRow("any wrapper at any depth")
+        << "<ocs><data><list>" + providerEntry("http://a/", "A") + "</list></data></ocs>"
+        << QStringList{QStringLiteral("added http://a/ A"), QStringLiteral("loaded")}
+        << QStringList{QStringLiteral("http://a/ A")};
+    QTest::newRow("values found at any depth, last occurrence wins")
+        << QByteArray("<provider><info><name>First</name><location>http://x/</location></info>"
+                      "<more><name>Second</name></more><location>http://a/</location></provider>")
+        << QStringList{QStringLiteral("added http://a/ Second"), QStringLiteral("loaded")}
+        << QStringList{QStringLiteral("http://a/ Second")};
+    QTest::newRow("the same location twice: both announced, the second kept")
+        << "<providers>" + providerEntry("http://a/", "First") +
+               providerEntry("http://a/", "Second") + "</providers>"
+        << QStringList{QStringLiteral("added http://a/ First"),
+                       QStringLiteral("added http://a/ Second"), QStringLiteral("loaded")}
+        << QStringList{QStringLiteral("http://a/ Second")};
+    QTest::newRow("entries without a location are dropped")
+        << QByteArray("<providers><provider><name>None</name></provider>"
+                      "<provider><location></location><name>Empty</name></provider>"
+                      "<provider><location>http://b/</location><name>B</name></provider>"
+                      "</providers>")
+        << QStringList{QStringLiteral("added http://b/ B"), QStringLiteral("loaded")}
+        << QStringList{QStringLiteral("http://b/ B")};
+    QTest::newRow("nothing is inherited from the entry before")
+        << "<providers>" + providerEntry("http://a/", "A") +
+               "<provider><location>http://b/</location></provider></providers>"
+        << QStringList{QStringLiteral("added http://a/ A"), QStringLiteral("added http://b/ "),
+                       QStringLiteral("loaded")}
+        << QStringList{QStringLiteral("http://a/ A"), QStringLiteral("http://b/ ")};
+}
+
+void TestProviderFile::documents()
+{
+    readDocument();
+}
+
+void TestProviderFile::badDocuments_data()
+{
+    addDocumentColumns();
+    const QStringList loadedOnly{QStringLiteral("loaded")};
+
+    // The reading stops at the first error; the entry it was in is completed with what was read.
+    QTest::newRow("malformed")
+        << "<providers>" + providerEntry("http://a/", "A") +
+               "<provider><location>http://b/</location><name>B</nam></provider>" +
+               providerEntry("http://c/", "C") + "</providers>"
+        << QStringList{QStringLiteral("added http://a/ A"), QStringLiteral("added http://b/ B"),
+                       QStringLiteral("loaded")}
+        << QStringList{QStringLiteral("http://a/ A"), QStringLiteral("http://b/ B")};
+    QTest::newRow("truncated after a location")
+        << "<providers>" + providerEntry("http://a/", "A") +
+               "<provider><location>http://b/</location><na"
+        << QStringList{QStringLiteral("added http://a/ A"), QStringLiteral("added http://b/ "),
+                       QStringLiteral("loaded")}
+        << QStringList{QStringLiteral("http://a/ A"), QStringLiteral("http://b/ ")};
+    QTest::newRow("truncated inside a location")
+        << "<providers>" + providerEntry("http://a/", "A") + "<provider><location>http://b/oc"
+        << QStringList{QStringLiteral("added http://a/ A"), QStringLiteral("loaded")}
+        << QStringList{QStringLiteral("http://a/ A")};
+    QTest::newRow("empty") << QByteArray() << loadedOnly << QStringList();
+    QTest::newRow("no provider")
+        << QByteArray("<?xml version=\"1.0\"?><providers><server>http://a/</server></providers>")
+        << loadedOnly << QStringList();
+    // Element text may not hold elements: the text before the child is what was read.
+    QTest::newRow("a location with child elements")
+        << QByteArray("<providers><provider><location>http://a/<b>x</b></location><name>A</name>"
+                      "</provider>") +
+               providerEntry("http://c/", "C") + "</providers>"
+        << QStringList{QStringLiteral("added http://a/ "), QStringLiteral("loaded")}
+        << QStringList{QStringLiteral("http://a/ ")};
+    QTest::newRow("not XML at all")
+        << QByteArray("Sorry, the page moved.") << loadedOnly << QStringList();
+    QTest::newRow("an HTML page")
+        << QByteArray("<!DOCTYPE html><html><body><p>Not found<br></p></body></html>") << loadedOnly
+        << QStringList();
+    QTest::newRow("binary") << QByteArray("\x1f\x8b\x08\x00\xff\xfe\x00<provider>", 16)
+                            << loadedOnly << QStringList();
+}
+
+void TestProviderFile::badDocuments()
+{
+    readDocument();
+}
+
+void TestProviderFile::tenThousandProviders()
+{
+    constexpr int Count = 10000;
+    QByteArray document = "<providers>";
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        document += providerEntry("http://p" + number + ".example/ocs/", "P" + number);
+    }
+    document += "</providers>";
+
+    ProviderManager manager(DefaultPlatform);
+    ManagerLog log(manager);
+    manager.addProviderFile(m_files->write(QStringLiteral("many.xml"), document));
+
+    QCOMPARE(log.lines.size(), Count + 1);
+    QCOMPARE(log.lines.first(), QStringLiteral("added http://p0.example/ocs/ P0"));
+    QCOMPARE(log.lines.at(Count - 1), QStringLiteral("added http://p9999.example/ocs/ P9999"));
+    QCOMPARE(log.lines.last(), QStringLiteral("loaded"));
+    QCOMPARE(manager.providers().size(), Count);
+    QCOMPARE(manager.providerByUrl(QUrl(QStringLiteral("http://p4321.example/ocs/"))).name(),
+             QStringLiteral("P4321"));
+}
+
+void TestProviderFile::fields()
+{
+    ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(QStringLiteral(R"(<?xml version="1.0"?>
+<providers>
+ <provider>
+  <id>example</id>
+  <location>https://api.example.org/ocs/v1/</location>
+  <name>Example &amp; Co</name>
+  <icon>https://example.org/icon.png</icon>
+  <termsofuse>https://example.org/terms</termsofuse>
+  <register>https://example.org/join?from=ocs</register>
+  <services>
+   <person ocsversion="1.6"/>
+   <friend ocsversion="1.5"/>
+   <message ocsversion="1.4"/>
+   <achievement ocsversion="1.3"/>
+   <activity ocsversion="1.2"/>
+   <content ocsversion="1.6"/>
+   <fan ocsversion="1.1"/>
+   <forum ocsversion="1.0"/>
+   <knowledgebase ocsversion="0.9"/>
+   <event ocsversion="0.8"/>
+   <comment ocsversion="0"/>
+  </services>
+  <services>
+   <fan/>
+   <message ocsversion=""/>
+  </services>
+ </provider>
+</providers>)"));
+
+    Provider provider =
+        manager.providerByUrl(QUrl(QStringLiteral("https://api.example.org/ocs/v1/")));
+    QVERIFY(provider.isValid());
+    QCOMPARE(provider.name(), QStringLiteral("Example & Co"));
+    QCOMPARE(provider.icon(), QUrl(QStringLiteral("https://example.org/icon.png")));
+    QCOMPARE(provider.getRegisterAccountUrl(), QStringLiteral("https://example.org/join?from=ocs"));
+    QCOMPARE(provider.personServiceVersion(), QStringLiteral("1.6"));
+    QCOMPARE(provider.friendServiceVersion(), QStringLiteral("1.5"));
+    QCOMPARE(provider.achievementServiceVersion(), QStringLiteral("1.3"));
+    QCOMPARE(provider.activityServiceVersion(), QStringLiteral("1.2"));
+    QCOMPARE(provider.contentServiceVersion(), QStringLiteral("1.6"));
+    QCOMPARE(provider.forumServiceVersion(), QStringLiteral("1.0"));
+    QCOMPARE(provider.knowledgebaseServiceVersion(), QStringLiteral("0.9"));
+    QCOMPARE(provider.commentServiceVersion(), QStringLiteral("0"));
+    QVERIFY(provider.hasCommentService());
+    // A later element without a version takes the service away again.
+    QCOMPARE(provider.fanServiceVersion(), QString());
+    QVERIFY(!provider.hasFanService());
+    QVERIFY(!provider.hasMessageService());
+    QCOMPARE(provider.additionalAgentInformation(), QString());
+    // The base URL is used as written: request paths are appended to its text.
+    QCOMPARE(provider.createUrl(QStringLiteral("content/categories")),
+             QUrl(QStringLiteral("https://api.example.org/ocs/v1/content/categories")));
+}
+
+void TestProviderFile::encodingOfFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+
+    const QString name = QStringLiteral("Gr\u00f6\u00dfe \u2713");
+    const QByteArray body =
+        "<provider><location>http://a/</location><name>" + name.toUtf8() + "</name></provider>";
+    QTest::newRow("UTF-8 without a declaration") << body << name;
+    QTest::newRow("UTF-8 declared") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body << name;
+    QTest::newRow("ISO-8859-1 declared")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><provider><location>"
+                      "http://a/</location><name>Gr\xf6\xdf"
+                      "e</name></provider>")
+        << QStringLiteral("Gr\u00f6\u00dfe");
+    const QString utf16 = QStringLiteral("\ufeff<?xml version=\"1.0\" encoding=\"UTF-16\"?>") +
+                          QString::fromUtf8(body);
+    QTest::newRow("UTF-16 with a byte order mark")
+        << QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2) << name;
+}
+
+void TestProviderFile::encodingOfFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+
+    ProviderManager manager(DefaultPlatform);
+    manager.addProviderFile(m_files->write(QStringLiteral("encoded.xml"), bytes));
+    QCOMPARE(manager.providerByUrl(QUrl(QStringLiteral("http://a/"))).name(), name);
+}
+
+void TestProviderFile::textIsReadUnchanged()
+{
+    // The text is decoded already; the declaration's encoding must not be applied again.
+    const QString name = QStringLiteral("Gr\u00f6\u00dfe \u2713");
+    ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><provider><location>"
+                       "http://a/</location><name>") +
+        name + QStringLiteral("</name></provider>"));
+    QCOMPARE(manager.providerByUrl(QUrl(QStringLiteral("http://a/"))).name(), name);
+}
+
+void TestProviderFile::fileMap()
+{
+    ProviderManager manager(DefaultPlatform);
+    const QUrl two = m_files->write(QStringLiteral("two.xml"),
+                                    "<providers>" + providerEntry("http://a/", "A") +
+                                        providerEntry("http://b/", "B") + "</providers>");
+    const QUrl none = m_files->write(QStringLiteral("none.xml"), "<providers/>");
+    manager.addProviderFile(two);
+    manager.addProviderFile(none);
+    manager.addProviderFromXml(QString::fromLatin1(providerEntry("http://t/", "T")));
+
+    // A file maps to the last provider it yielded; text is recorded under an empty URL.
+    QCOMPARE(manager.providerFor(two).name(), QStringLiteral("B"));
+    QCOMPARE(manager.providerFor(QUrl()).name(), QStringLiteral("T"));
+    QVERIFY(!manager.providerFor(none).isValid());
+    QVERIFY(!manager.providerByUrl(QUrl(QStringLiteral("http://unknown/"))).isValid());
+    QList<QUrl> files = manager.providerFiles();
+    std::sort(files.begin(), files.end());
+    QCOMPARE(files, (QList<QUrl>{QUrl(), two}));
+
+    // A provider read again under the same base URL replaces the stored one, in the file map too.
+    manager.addProviderFromXml(QString::fromLatin1(providerEntry("http://b/", "B2")));
+    QCOMPARE(manager.providerFor(two).name(), QStringLiteral("B2"));
+    QCOMPARE(manager.providerFor(QUrl()).name(), QStringLiteral("B2"));
+}
+
+void TestProviderFile::clear()
+{
+    ProviderManager manager(DefaultPlatform);
+    const QUrl file = m_files->write(QStringLiteral("one.xml"), providerEntry("http://a/", "A"));
+    manager.addProviderFile(file);
+    manager.clear();
+    QVERIFY(manager.providers().isEmpty());
+    QVERIFY(manager.providerFiles().isEmpty());
+    QVERIFY(!manager.providerFor(file).isValid());
+
+    // The manager stays usable: the same file is read again.
+    manager.addProviderFile(file);
+    QCOMPARE(manager.providerFor(file).name(), QStringLiteral("A"));
+}
+
+void TestProviderFile::missingLocalFile_data()
+{
+    QTest::addColumn<QUrl>("file");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("plain path") << QUrl(QStringLiteral("file:///nonexistent/providers.xml"))
+                                << QStringLiteral("file:///nonexistent/providers.xml");
+    QTest::newRow("password in the URL")
+        << QUrl(QStringLiteral("file://bob:secret@localhost/nonexistent/providers.xml"))
+        << QStringLiteral("file://bob@localhost/nonexistent/providers.xml");
+}
+
+void TestProviderFile::missingLocalFile()
+{
+    QFETCH(QUrl, file);
+    QFETCH(QString, shown);
+
+    ProviderManager manager(DefaultPlatform);
+    ManagerLog log(manager);
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("ProviderManager::addProviderFile: could not "
+                                                   "open provider file:  \"%1\"")
+                                        .arg(shown)));
+    manager.addProviderFile(file);
+    Test::runQueuedEvents();
+    QCOMPARE(log.lines, QStringList());
+    QVERIFY(manager.providers().isEmpty());
+}
+
+void TestProviderFile::errorTrace()
+{
+    const QUrl file =
+        m_files->write(QStringLiteral("broken.xml"), "<providers><provider></providers>");
+    QLoggingCategory::setFilterRules(QStringLiteral("velk.sorvane.debug=true"));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("^error: \".+\" in QUrl\\(\"%1\"\\)$")
+                                                .arg(QRegularExpression::escape(file.toString()))));
+    ProviderManager manager(DefaultPlatform);
+    ManagerLog log(manager);
+    manager.addProviderFile(file);
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(log.lines, QStringList{QStringLiteral("loaded")});
+}
+
+QTEST_MAIN(TestProviderFile)
+#include "tst_providerfile.moc"

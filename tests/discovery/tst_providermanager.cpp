@@ -1,0 +1,385 @@
+// The provider manager against the local OCS server, with the built-in platform: provider files
+// downloaded, redirected and failing, pending downloads, and the answers to authentication
+// challenges, as they reach the server.
+
+#include "category.h"
+#include "discoverytest.h"
+#include "listjob.h"
+#include "ocsserver.h"
+#include "providermanager.h"
+
+#include <optional>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Sorvane;
+using Sorvane::Test::HttpRequest;
+using Sorvane::Test::HttpResponse;
+using Sorvane::Test::ManagerLog;
+using Sorvane::Test::OcsServer;
+using Sorvane::Test::providerEntry;
+
+namespace {
+
+const ProviderManager::ProviderFlags DefaultPlatform = ProviderManager::DefaultPlatformOnly;
+// Beyond ASCII, so that a download decoded other than as XML from its bytes shows.
+const QString StoreName = QStringLiteral("Gr\u00f6\u00dfe Store");
+
+QByteArray providerFile(const QUrl &location)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><providers>" +
+           providerEntry(location, StoreName) + "</providers>";
+}
+
+HttpResponse xmlFile(const QByteArray &body)
+{
+    return HttpResponse::text(200, body, "application/xml");
+}
+
+} // namespace
+
+class TestProviderManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void methods();
+    void remoteFile_data();
+    void remoteFile();
+    void failedDownload_data();
+    void failedDownload();
+    void samePendingUrlOnce();
+    void clearWhilePending();
+
+    void authenticationAnswer_data();
+    void authenticationAnswer();
+    void jobUnderChallenge_data();
+    void jobUnderChallenge();
+    void warningHidesPassword();
+
+private:
+    QUrl serveProviderFile(const QString &path, const QUrl &location);
+
+    std::unique_ptr<OcsServer> m_server;
+};
+
+void TestProviderManager::init()
+{
+    // A server of its own per test: Qt caches logins per host and port.
+    m_server = std::make_unique<OcsServer>();
+    QVERIFY(m_server->listen());
+}
+
+void TestProviderManager::cleanup()
+{
+    m_server.reset();
+}
+
+// Serves a provider file with one provider at `location` under `path`; returns the file's URL.
+QUrl TestProviderManager::serveProviderFile(const QString &path, const QUrl &location)
+{
+    m_server->route("/" + path.toLatin1(), xmlFile(providerFile(location)));
+    return m_server->url(path);
+}
+
+// Applications connect by signature and index: the methods keep their names and their order.
+void TestProviderManager::methods()
+{
+    const QMetaObject &meta = ProviderManager::staticMetaObject;
+    QCOMPARE(meta.className(), "Sorvane::ProviderManager");
+    QStringList methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        methods << QString::fromLatin1(meta.method(i).methodSignature());
+    }
+    QCOMPARE(methods,
+             (QStringList{
+                 QStringLiteral("providerAdded(Sorvane::Provider)"),
+                 QStringLiteral("defaultProvidersLoaded()"),
+                 QStringLiteral("authenticationCredentialsMissing(Sorvane::Provider)"),
+                 QStringLiteral("failedToLoad(QUrl,QNetworkReply::NetworkError)"),
+                 QStringLiteral("fileFinished(QString)"),
+                 QStringLiteral("authenticate(QNetworkReply*,QAuthenticator*)"),
+                 QStringLiteral("proxyAuthenticationRequired(QNetworkProxy,QAuthenticator*)"),
+                 QStringLiteral("slotLoadDefaultProvidersInternal()"),
+             }));
+}
+
+void TestProviderManager::remoteFile_data()
+{
+    QTest::addColumn<int>("redirection");
+    QTest::addColumn<QByteArray>("target");
+
+    QTest::newRow("served directly") << 0 << QByteArray();
+    for (const int status : {301, 302, 307, 308}) {
+        QTest::addRow("%d to an absolute URL", status) << status << QByteArray("absolute");
+    }
+    QTest::newRow("302 to a relative URL") << 302 << QByteArray("../ocs/providers.xml");
+}
+
+void TestProviderManager::remoteFile()
+{
+    QFETCH(int, redirection);
+    QFETCH(QByteArray, target);
+
+    const QUrl location = m_server->url(QStringLiteral("ocs/v1/"));
+    const QUrl fileUrl = serveProviderFile(QStringLiteral("ocs/providers.xml"), location);
+    QUrl requested = fileUrl;
+    QList<QByteArray> paths{"/ocs/providers.xml"};
+    if (redirection) {
+        requested = m_server->url(QStringLiteral("old/providers.xml"));
+        m_server->route("/old/providers.xml",
+                        HttpResponse::redirect(
+                            redirection, target == "absolute" ? fileUrl.toEncoded() : target));
+        paths.prepend("/old/providers.xml");
+    }
+
+    ProviderManager manager(DefaultPlatform);
+    ManagerLog log(manager);
+    manager.addProviderFile(requested);
+    QCOMPARE(log.lines, QStringList());
+    QTRY_COMPARE(log.lines,
+                 (QStringList{Test::addedLine(location, StoreName), QStringLiteral("loaded")}));
+
+    const QList<HttpRequest> requests = m_server->requests();
+    QCOMPARE(requests.size(), paths.size());
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        QCOMPARE(requests.at(i).method, QByteArray("GET"));
+        QCOMPARE(requests.at(i).path, paths.at(i));
+        QVERIFY(!requests.at(i).hasHeader("Authorization"));
+    }
+    // Recorded under the URL that was asked for, whatever the server redirected to.
+    const Provider provider = manager.providerFor(requested);
+    QCOMPARE(provider.baseUrl(), location);
+    QCOMPARE(provider.name(), StoreName);
+    QCOMPARE(manager.providerFiles(), QList<QUrl>{requested});
+}
+
+void TestProviderManager::failedDownload_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<HttpResponse>("response");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("404") << QStringLiteral("gone.xml") << HttpResponse::text(404, "no")
+                         << QStringLiteral("ContentNotFoundError");
+    QTest::newRow("500") << QStringLiteral("broken.xml") << HttpResponse::text(500, "oops")
+                         << QStringLiteral("InternalServerError");
+    HttpResponse cut = xmlFile(providerFile(QUrl(QStringLiteral("http://cut.example/"))));
+    cut.closeMidBody = true;
+    QTest::newRow("closed in the middle of the body")
+        << QStringLiteral("cut.xml") << cut << QStringLiteral("RemoteHostClosedError");
+    QTest::newRow("too many redirections")
+        << QStringLiteral("loop.xml") << HttpResponse::redirect(302, "loop.xml")
+        << QStringLiteral("TooManyRedirectsError");
+}
+
+void TestProviderManager::failedDownload()
+{
+    QFETCH(QString, path);
+    QFETCH(HttpResponse, response);
+    QFETCH(QString, error);
+
+    m_server->route("/" + path.toLatin1(), response);
+    const QUrl fileUrl = m_server->url(path);
+    ProviderManager manager(DefaultPlatform);
+    ManagerLog log(manager);
+    const QUrl earlier(QStringLiteral("http://earlier.example/"));
+    manager.addProviderFromXml(QString::fromUtf8(providerEntry(earlier, QStringLiteral("E"))));
+    manager.addProviderFile(fileUrl);
+
+    // No defaultProvidersLoaded() for a file that failed; what was read before stays.
+    const QStringList expected{Test::addedLine(earlier, QStringLiteral("E")),
+                               QStringLiteral("loaded"),
+                               QStringLiteral("failed %1 %2").arg(fileUrl.toString(), error)};
+    QTRY_COMPARE(log.lines, expected);
+    Test::runQueuedEvents();
+    QCOMPARE(log.lines, expected);
+    QCOMPARE(manager.providers().size(), 1);
+    QVERIFY(manager.providerFor(fileUrl).baseUrl().isEmpty());
+}
+
+void TestProviderManager::samePendingUrlOnce()
+{
+    const QUrl location = m_server->url(QStringLiteral("ocs/v1/"));
+    const QUrl fileUrl = serveProviderFile(QStringLiteral("providers.xml"), location);
+
+    ProviderManager manager(DefaultPlatform);
+    ManagerLog log(manager);
+    manager.addProviderFile(fileUrl);
+    manager.addProviderFile(fileUrl);
+    const QStringList once{Test::addedLine(location, StoreName), QStringLiteral("loaded")};
+    QTRY_COMPARE(log.lines, once);
+    Test::runQueuedEvents();
+    QCOMPARE(log.lines, once);
+    QCOMPARE(m_server->requestCount(), 1);
+
+    // Once finished, the file is no longer pending: a new add downloads it again.
+    manager.addProviderFile(fileUrl);
+    QTRY_COMPARE(log.lines, once + once);
+    QCOMPARE(m_server->requestCount(), 2);
+}
+
+void TestProviderManager::clearWhilePending()
+{
+    const QUrl location = m_server->url(QStringLiteral("ocs/v1/"));
+    const QUrl fileUrl = serveProviderFile(QStringLiteral("providers.xml"), location);
+
+    ProviderManager manager(DefaultPlatform);
+    ManagerLog log(manager);
+    manager.addProviderFromXml(
+        QString::fromUtf8(providerEntry(QUrl(QStringLiteral("http://old.example/")), StoreName)));
+    manager.addProviderFile(fileUrl);
+    manager.clear();
+    QTRY_COMPARE(log.lines.size(), 4);
+    QCOMPARE(log.lines.last(), QStringLiteral("loaded"));
+
+    const QList<Provider> providers = manager.providers();
+    QCOMPARE(providers.size(), 1);
+    QCOMPARE(providers.first().baseUrl(), location);
+    QCOMPARE(manager.providerFiles(), QList<QUrl>{fileUrl});
+}
+
+void TestProviderManager::authenticationAnswer_data()
+{
+    QTest::addColumn<bool>("underProvider");
+    QTest::addColumn<QString>("storedPassword"); // null: nothing stored
+    QTest::addColumn<bool>("suppressed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QList<QByteArray>>("sent");
+
+    QTest::newRow("stored credentials accepted") << true << QStringLiteral("wonder") << false
+                                                 << true << QList<QByteArray>{"-", "alice:wonder"};
+    // The stored pair was sent and rejected: with prompting suppressed nothing else is tried.
+    QTest::newRow("stored credentials rejected, suppressed")
+        << true << QStringLiteral("wrong") << true << false
+        << QList<QByteArray>{"-", "alice:wrong"};
+    // The built-in platform cannot ask the user, so prompting ends the same way.
+    QTest::newRow("stored credentials rejected, prompting")
+        << true << QStringLiteral("wrong") << false << false
+        << QList<QByteArray>{"-", "alice:wrong"};
+    QTest::newRow("nothing stored")
+        << true << QString() << false << false << QList<QByteArray>{"-"};
+    QTest::newRow("under no provider")
+        << false << QString() << false << false << QList<QByteArray>{"-"};
+}
+
+// A provider file behind Basic authentication: no job is alive, so the manager's answer is the
+// only one the challenge gets.
+void TestProviderManager::authenticationAnswer()
+{
+    QFETCH(bool, underProvider);
+    QFETCH(QString, storedPassword);
+    QFETCH(bool, suppressed);
+    QFETCH(bool, accepted);
+    QFETCH(QList<QByteArray>, sent);
+
+    const QUrl baseUrl = m_server->url(QStringLiteral("private/"));
+    const QUrl location = m_server->url(QStringLiteral("private/ocs/v1/"));
+    const QUrl fileUrl = serveProviderFile(QStringLiteral("private/providers.xml"), location);
+    m_server->requireBasicAuth("/private/", "alice", "wonder");
+
+    ProviderManager manager(DefaultPlatform);
+    manager.setAuthenticationSuppressed(suppressed);
+    if (underProvider) {
+        manager.addProviderFromXml(
+            QString::fromUtf8(providerEntry(baseUrl, QStringLiteral("Private"))));
+        if (!storedPassword.isNull()) {
+            QVERIFY(manager.providerByUrl(baseUrl).saveCredentials(QStringLiteral("alice"),
+                                                                   storedPassword));
+        }
+    }
+    ManagerLog log(manager);
+    if (!accepted) {
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::missingWarning(fileUrl)));
+    }
+    manager.addProviderFile(fileUrl);
+
+    const QStringList expected =
+        accepted
+            ? QStringList{Test::addedLine(location, StoreName), QStringLiteral("loaded")}
+            : QStringList{
+                  QStringLiteral("missing %1").arg(underProvider ? baseUrl.toString() : QString()),
+                  QStringLiteral("failed %1 OperationCanceledError").arg(fileUrl.toString())};
+    QTRY_COMPARE(log.lines, expected);
+    QCOMPARE(Test::credentialsSent(*m_server), sent);
+}
+
+void TestProviderManager::jobUnderChallenge_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<Metadata::Error>("error");
+    QTest::addColumn<QStringList>("announced");
+    QTest::addColumn<QList<QByteArray>>("sent");
+
+    QTest::newRow("stored credentials")
+        << true << Metadata::Success << QStringList() << QList<QByteArray>{"-", "alice:wonder"};
+    // The manager aborts the reply; the application must not see success for it.
+    QTest::newRow("no credentials")
+        << false << Metadata::TransportError << QStringList{QStringLiteral("missing %1")}
+        << QList<QByteArray>{"-"};
+}
+
+void TestProviderManager::jobUnderChallenge()
+{
+    QFETCH(bool, stored);
+    QFETCH(Metadata::Error, error);
+    QFETCH(QStringList, announced);
+    QFETCH(QList<QByteArray>, sent);
+
+    const QUrl baseUrl = m_server->url(QStringLiteral("private/ocs/v1/"));
+    m_server->route("/private/ocs/v1/content/categories",
+                    HttpResponse::ocs("<category><id>1</id><name>Games</name></category>"));
+    m_server->requireBasicAuth("/private/", "alice", "wonder");
+
+    ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(QString::fromUtf8(providerEntry(baseUrl, StoreName)));
+    Provider provider = manager.providerByUrl(baseUrl);
+    if (stored) {
+        provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("wonder"));
+    } else {
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::missingWarning(baseUrl.resolved(
+                                               QUrl(QStringLiteral("content/categories"))))));
+    }
+    ManagerLog log(manager);
+
+    ListJob<Category> *job = provider.requestCategories();
+    QVERIFY(job);
+    std::optional<Metadata> metadata;
+    QList<Category> categories;
+    connect(job, &BaseJob::finished, this, [&] {
+        metadata = job->metadata();
+        categories = job->itemList();
+    });
+    job->start();
+    QTRY_VERIFY(metadata.has_value());
+
+    QCOMPARE(metadata->error(), error);
+    QCOMPARE(categories.size(), stored ? 1 : 0);
+    for (QString &line : announced) {
+        line = line.arg(baseUrl.toString());
+    }
+    QCOMPARE(log.lines, announced);
+    QCOMPARE(Test::credentialsSent(*m_server), sent);
+}
+
+void TestProviderManager::warningHidesPassword()
+{
+    m_server->requireBasicAuth("/private/", "alice", "wonder");
+    QUrl fileUrl = m_server->url(QStringLiteral("private/providers.xml"));
+    fileUrl.setUserName(QStringLiteral("bob"));
+    fileUrl.setPassword(QStringLiteral("secret"));
+
+    ProviderManager manager(DefaultPlatform);
+    ManagerLog log(manager);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::missingWarning(fileUrl)));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("secret")));
+    manager.addProviderFile(fileUrl);
+    QTRY_COMPARE(log.lines.size(), 2);
+    QCOMPARE(log.lines.first(), QStringLiteral("missing "));
+}
+
+QTEST_MAIN(TestProviderManager)
+#include "tst_providermanager.moc"
