@@ -138,6 +138,14 @@ void ProviderManager::addProviderFile(const QUrl &file)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = d->platform->get(request);
+    if (!reply) {
+        // A platform plugin that sends nothing: report the file as not loaded, from the event
+        // loop as a finished download would be.
+        QMetaObject::invokeMethod(
+            this, [this, file] { Q_EMIT failedToLoad(file, QNetworkReply::UnknownNetworkError); },
+            Qt::QueuedConnection);
+        return;
+    }
     qCDebug(SORVANE_LOG) << "executing" << operationName(reply->operation()) << "for"
                          << reply->url();
     connect(reply, &QNetworkReply::finished, this, [this, key] { fileFinished(key); });
