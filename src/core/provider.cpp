@@ -62,11 +62,16 @@ QNetworkRequest ProviderPrivate::createRequest(const QUrl &url) const
         agent = QStringLiteral("%1 (+%2)").arg(agent, additionalAgentInformation);
     }
     request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+    setCredentials(request);
+    return request;
+}
+
+void ProviderPrivate::setCredentials(QNetworkRequest &request) const
+{
     if (!user.isEmpty()) {
         request.setAttribute(UserAttribute, user);
         request.setAttribute(PasswordAttribute, password);
     }
-    return request;
 }
 
 QUrl ProviderPrivate::url(const OcsPath &path, const QueryItems &query) const
@@ -102,7 +107,11 @@ PostJob *ProviderPrivate::postMultipart(const OcsPath &path, const QueryItems &f
         body.addFile(file->fileName, file->data, QStringLiteral("application/octet-stream"),
                      file->fieldName);
     }
-    const QNetworkRequest request = body.request();
+    // The uploads and removals that travel as multipart bodies are writes, which servers guard:
+    // the request carries the provider's credentials like every other one, so that the job can
+    // answer the server's challenge.
+    QNetworkRequest request = body.request();
+    setCredentials(request);
     return new PostJob(platform, request, body.data());
 }
 

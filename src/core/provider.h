@@ -1,6 +1,7 @@
 #ifndef SORVANE_PROVIDER_H
 #define SORVANE_PROVIDER_H
 
+#include "comment.h"
 #include "sorvane_global.h"
 
 #include <QExplicitlySharedDataPointer>
@@ -30,10 +31,13 @@ class Achievement;
 class Activity;
 class Category;
 class Config;
+class Content;
 class Distribution;
+class DownloadItem;
 class Folder;
 class Forum;
 class HomePageType;
+class KnowledgeBaseEntry;
 class License;
 class Message;
 class Person;
@@ -45,6 +49,15 @@ class Topic;
 class SORVANE_EXPORT Provider
 {
 public:
+    /// The order of a search's results. Each search sends its own "sortmode" word for it; a value
+    /// outside the four sends none. The type is int-sized, so that any number is a value of it.
+    enum SortMode : int {
+        SortNewest = 0,
+        SortAlphabetical = 1,
+        SortHighestRated = 2,
+        SortMostDownloaded = 3
+    };
+
     /// An empty, invalid provider.
     Provider();
     Provider(const Provider &other);
@@ -138,6 +151,64 @@ public:
     ListJob<HomePageType> *requestHomePageTypes();
 
     // Content items, downloads, publishing, comments and knowledge base.
+
+    /// Content items matching every filter: any of the categories, the person (when not empty),
+    /// any of the distributions and licenses (empty lists match all) and the search text.
+    ListJob<Content> *searchContents(const QList<Category> &categories, const QString &person,
+                                     const QList<Distribution> &distributions,
+                                     const QList<License> &licenses, const QString &search,
+                                     SortMode sortMode, uint page, uint pageSize);
+    /// Content items in any of the categories matching the search text.
+    ListJob<Content> *searchContents(const QList<Category> &categories, const QString &search,
+                                     SortMode sortMode, uint page, uint pageSize);
+    /// Content items of the person in any of the categories matching the search text.
+    ListJob<Content> *searchContentsByPerson(const QList<Category> &categories,
+                                             const QString &person, const QString &search,
+                                             SortMode sortMode, uint page, uint pageSize);
+    /// One item with all its attributes.
+    ItemJob<Content> *requestContent(const QString &contentId);
+
+    /// Where the download numbered itemId of the item can be fetched.
+    ItemJob<DownloadItem> *downloadLink(const QString &contentId, const QString &itemId);
+
+    /// Publishes the item in the category: its attributes and name are sent; null when the
+    /// category has no id. The answer is the item as the provider stored it.
+    ItemPostJob<Content> *addNewContent(const Category &category, const Content &content);
+    /// Replaces the item's attributes, name and category as addNewContent() sends them.
+    ItemPostJob<Content> *editContent(const Category &category, const QString &contentId,
+                                      const Content &content);
+    /// Removes the item. Sent as multipart form data, as the protocol's servers expect it.
+    PostJob *deleteContent(const QString &contentId);
+    /// Uploads the item's download file.
+    PostJob *setDownloadFile(const QString &contentId, const QString &fileName,
+                             const QByteArray &data);
+    /// Removes the item's download file.
+    PostJob *deleteDownloadFile(const QString &contentId);
+    /// Uploads the item's preview image of that number.
+    PostJob *setPreviewImage(const QString &contentId, const QString &previewId,
+                             const QString &fileName, const QByteArray &image);
+    /// Removes the item's preview image of that number.
+    PostJob *deletePreviewImage(const QString &contentId, const QString &previewId);
+    /// Votes 0 to 100 on the item; a higher rating is sent as 100, with a warning.
+    PostJob *voteForContent(const QString &contentId, uint rating);
+
+    /// The comments on the object that the type and the two ids name; null for a type without a
+    /// wire code.
+    ListJob<Comment> *requestComments(Comment::Type type, const QString &id, const QString &id2,
+                                      int page, int pageSize);
+    /// Comments on the object, answering the comment parentId (empty for none); null for a type
+    /// without a wire code.
+    ItemPostJob<Comment> *addNewComment(Comment::Type type, const QString &id, const QString &id2,
+                                        const QString &parentId, const QString &subject,
+                                        const QString &message);
+    /// Votes 0 to 100 on the comment; null for a higher rating.
+    PostJob *voteForComment(const QString &id, uint rating);
+
+    /// One question of the knowledge base with its answer.
+    ItemJob<KnowledgeBaseEntry> *requestKnowledgeBaseEntry(const QString &id);
+    /// Knowledge-base entries matching the search text, about the item when it is valid.
+    ListJob<KnowledgeBaseEntry> *searchKnowledgeBase(const Content &content, const QString &search,
+                                                     SortMode mode, int page, int pageSize);
 
 private:
     QExplicitlySharedDataPointer<ProviderPrivate> d;

@@ -72,6 +72,9 @@ public:
 
     QUrl createUrl(const QString &path) const;
     QNetworkRequest createRequest(const QUrl &url) const;
+    /// Puts the user name and password on the request as attributes 1001 and 1002 (never sent;
+    /// they answer authentication challenges), when there is a user name.
+    void setCredentials(QNetworkRequest &request) const;
     /// The URL of a path with query items; query values reach the server unchanged.
     QUrl url(const OcsPath &path, const QueryItems &query = {}) const;
 

@@ -1,0 +1,65 @@
+#ifndef SORVANE_COMMENT_H
+#define SORVANE_COMMENT_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace Sorvane {
+
+class CommentPrivate;
+
+/// A comment on something a provider offers, with the answers to it as comments of their own.
+class SORVANE_EXPORT Comment
+{
+    SORVANE_DECLARE_RECORD(Comment)
+
+public:
+    /// The kind of object commented on. The type is int-sized, so that any number passed in is a
+    /// value of it; those without a wire code are refused.
+    enum Type : int { CommentType1 = 0, CommentType4 = 1, CommentType7 = 2, CommentType8 = 3 };
+
+    /// Reads "comment" elements with their answers. A tree nested deeper than 256 levels ends
+    /// the reading as an unreadable document does, so that no answer can exhaust the stack.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Comment>
+    {
+    public:
+        QStringList xmlElement() const override;
+        Comment parseXml(QXmlStreamReader &xml) override;
+    };
+
+    /// The code the protocol uses for the type, or a null string for a value without one.
+    static QString commentTypeToString(Type type);
+
+    QString id() const;
+    void setId(const QString &id);
+    QString subject() const;
+    void setSubject(const QString &subject);
+    QString text() const;
+    void setText(const QString &text);
+    /// The number of answers as the provider reports it, whatever children() holds.
+    int childCount() const;
+    void setChildCount(int childCount);
+    /// The author's user id.
+    QString user() const;
+    void setUser(const QString &user);
+    /// When it was written, in UTC.
+    QDateTime date() const;
+    void setDate(const QDateTime &date);
+    int score() const;
+    void setScore(int score);
+    QList<Comment> children() const;
+    void setChildren(QList<Comment> children);
+
+    /// True when the comment has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Comment)
+
+#endif

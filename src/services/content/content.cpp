@@ -1,0 +1,385 @@
+#include "content.h"
+#include "attributemap_p.h"
+#include "recordreader_p.h"
+
+namespace Sorvane {
+
+namespace {
+
+// A date-time as an item's "created" and "changed" give it. Their texts carry no zone once cut to
+// 19 characters, which means local time; but making a local QDateTime asks mktime(), which without
+// TZ in the environment reads the zone file's status on every call, several microseconds an item.
+// Such a text is therefore kept as its fields and made local time when it is asked for, which
+// gives the same value: a local QDateTime holds the wall-clock fields too.
+class ContentDate
+{
+public:
+    ContentDate() = default;
+    ContentDate(const QDateTime &exact) : m_value(exact) {}
+
+    /// As QDateTime::fromString(text, Qt::ISODate) reads the text.
+    static ContentDate fromIsoText(QStringView text)
+    {
+        if (text.size() == 10) {
+            const QDate date = QDate::fromString(text, Qt::ISODate);
+            return date.isValid() ? ContentDate(QDateTime(date, QTime(0, 0), Qt::UTC), StartOfDay)
+                                  : ContentDate();
+        }
+        // The same tests as the ISO reading makes for a zone after the date.
+        const QStringView time = text.size() > 11 ? text.sliced(11) : QStringView();
+        if (text.size() < 10 || time.endsWith(u'Z', Qt::CaseInsensitive) || time.contains(u'+') ||
+            time.contains(u'-')) {
+            return ContentDate(QDateTime::fromString(text, Qt::ISODate));
+        }
+        // With "Z" the same fields come out, in UTC, which costs no zone lookup.
+        return ContentDate(QDateTime::fromString(text % u'Z', Qt::ISODate), WallClock);
+    }
+
+    bool isNull() const { return m_value.isNull(); }
+
+    QDateTime toDateTime() const
+    {
+        if (m_kind == Exact || m_value.isNull()) {
+            return m_value;
+        }
+        return m_kind == StartOfDay ? m_value.date().startOfDay()
+                                    : QDateTime(m_value.date(), m_value.time(), Qt::LocalTime);
+    }
+
+private:
+    enum Kind : quint8 {
+        Exact,     ///< the value itself
+        WallClock, ///< local time with the date and time of the value
+        StartOfDay ///< the local start of the value's date
+    };
+    ContentDate(const QDateTime &fields, Kind kind) : m_value(fields), m_kind(kind) {}
+
+    QDateTime m_value;
+    Kind m_kind = Exact;
+};
+
+} // namespace
+
+class ContentPrivate : public QSharedData
+{
+public:
+    QString id;
+    QString name;
+    int downloads = 0;
+    int numberOfComments = 0;
+    int rating = 0;
+    ContentDate created;
+    ContentDate updated;
+    QList<Icon> icons;
+    QList<QUrl> videos;
+    QList<QString> tags;
+    Internal::AttributeMap attributes;
+
+    /// The attribute named by the base word followed by the number ("downloadlink" and 3 give
+    /// downloadlink3).
+    QString numbered(QLatin1String base, const QString &number) const
+    {
+        return attributes.value(QString(base + number));
+    }
+};
+
+SORVANE_DEFINE_RECORD(Content)
+
+QString Content::id() const
+{
+    return d->id;
+}
+void Content::setId(const QString &id)
+{
+    d->id = id;
+}
+QString Content::name() const
+{
+    return d->name;
+}
+void Content::setName(const QString &name)
+{
+    d->name = name;
+}
+int Content::downloads() const
+{
+    return d->downloads;
+}
+void Content::setDownloads(int downloads)
+{
+    d->downloads = downloads;
+}
+int Content::numberOfComments() const
+{
+    return d->numberOfComments;
+}
+void Content::setNumberOfComments(int numberOfComments)
+{
+    d->numberOfComments = numberOfComments;
+}
+int Content::rating() const
+{
+    return d->rating;
+}
+void Content::setRating(int rating)
+{
+    d->rating = rating;
+}
+QDateTime Content::created() const
+{
+    return d->created.toDateTime();
+}
+void Content::setCreated(const QDateTime &created)
+{
+    d->created = created;
+}
+QDateTime Content::updated() const
+{
+    return d->updated.toDateTime();
+}
+void Content::setUpdated(const QDateTime &updated)
+{
+    d->updated = updated;
+}
+QList<Icon> Content::icons()
+{
+    return d->icons;
+}
+QList<Icon> Content::icons() const
+{
+    return d->icons;
+}
+void Content::setIcons(QList<Icon> icons)
+{
+    d->icons = std::move(icons);
+}
+QList<QUrl> Content::videos()
+{
+    return d->videos;
+}
+void Content::setVideos(QList<QUrl> videos)
+{
+    d->videos = std::move(videos);
+}
+QList<QString> Content::tags() const
+{
+    return d->tags;
+}
+void Content::setTags(const QList<QString> &tags)
+{
+    d->tags = tags;
+}
+
+void Content::addAttribute(const QString &key, const QString &value)
+{
+    d->attributes.insert(key, value);
+}
+QString Content::attribute(const QString &key) const
+{
+    return d->attributes.value(key);
+}
+QMap<QString, QString> Content::attributes() const
+{
+    return d->attributes.toMap();
+}
+
+QString Content::summary() const
+{
+    return d->attributes.value(u"summary");
+}
+QString Content::description() const
+{
+    return d->attributes.value(u"description");
+}
+QString Content::changelog() const
+{
+    return d->attributes.value(u"changelog");
+}
+QString Content::depend() const
+{
+    return d->attributes.value(u"depend");
+}
+QString Content::version() const
+{
+    return d->attributes.value(u"version");
+}
+QString Content::author() const
+{
+    return d->attributes.value(u"personid");
+}
+QString Content::license() const
+{
+    return d->attributes.value(u"licensetype");
+}
+QString Content::licenseName() const
+{
+    return d->attributes.value(u"license");
+}
+QUrl Content::detailpage() const
+{
+    return QUrl(d->attributes.value(u"detailpage"), QUrl::TolerantMode);
+}
+QString Content::previewPicture(const QString &number) const
+{
+    return d->numbered(QLatin1String("previewpic"), number);
+}
+QString Content::smallPreviewPicture(const QString &number) const
+{
+    return d->numbered(QLatin1String("smallpreviewpic"), number);
+}
+
+DownloadDescription Content::downloadUrlDescription(int number) const
+{
+    const QString n = QString::number(number);
+    const auto field = [&](const char *base) { return d->numbered(QLatin1String(base), n); };
+    DownloadDescription description;
+    description.setId(number);
+    // Providers that send no way, or one this protocol does not know, offer a plain link.
+    const QString way = field("downloadway");
+    description.setType(way == u"0"   ? DownloadDescription::DownloadWay0
+                        : way == u"2" ? DownloadDescription::DownloadWay2
+                                      : DownloadDescription::DownloadWay1);
+    description.setName(field("downloadname"));
+    description.setDistributionType(field("downloadtype"));
+    description.setHasPrice(field("downloadbuy") == u"1");
+    description.setLink(field("downloadlink"));
+    description.setPriceReason(field("downloadreason"));
+    description.setPriceAmount(field("downloadprice"));
+    description.setSize(field("downloadsize").toUInt());
+    description.setGpgFingerprint(field("downloadgpgfingerprint"));
+    description.setGpgSignature(field("downloadgpgsignature"));
+    description.setPackageName(field("downloadpackagename"));
+    description.setRepository(field("downloadrepository"));
+    description.setTags(field("downloadtags").split(QLatin1Char(',')));
+    return description;
+}
+
+namespace {
+
+// Calls onNumber(n) for every key of the base word followed by a number whose value is not
+// empty, in key order.
+template<typename OnNumber>
+void forEachNumbered(const Internal::AttributeMap &attributes, QStringView base,
+                     OnNumber &&onNumber)
+{
+    attributes.forEachWithPrefix(base, [&](QStringView key, const QString &value) {
+        bool isNumber = false;
+        const int number = key.mid(base.size()).toInt(&isNumber);
+        if (isNumber && !value.isEmpty()) {
+            onNumber(number);
+        }
+    });
+}
+
+} // namespace
+
+QList<DownloadDescription> Content::downloadUrlDescriptions() const
+{
+    QList<DownloadDescription> descriptions;
+    forEachNumbered(d->attributes, u"downloadname",
+                    [&](int number) { descriptions.append(downloadUrlDescription(number)); });
+    return descriptions;
+}
+
+HomePageEntry Content::homePageEntry(int number) const
+{
+    // Providers that know a single home page send it without a number.
+    QString suffix = QString::number(number);
+    if (number == 1 && d->attributes.value(u"homepage1").isEmpty()) {
+        suffix.clear();
+    }
+    HomePageEntry entry;
+    entry.setType(d->numbered(QLatin1String("homepagetype"), suffix));
+    entry.setUrl(QUrl(d->numbered(QLatin1String("homepage"), suffix), QUrl::TolerantMode));
+    return entry;
+}
+
+QList<HomePageEntry> Content::homePageEntries()
+{
+    QList<HomePageEntry> entries;
+    forEachNumbered(d->attributes, u"homepagetype",
+                    [&](int number) { entries.append(homePageEntry(number)); });
+    return entries;
+}
+
+bool Content::isValid() const
+{
+    return !d->id.isEmpty();
+}
+
+namespace {
+
+// Only the date and time count: an offset or zone after the seconds is cut off, and the result
+// is local time.
+ContentDate readContentDate(QXmlStreamReader &xml)
+{
+    const QString text = xml.readElementText();
+    return ContentDate::fromIsoText(QStringView(text).left(19));
+}
+
+Icon readIcon(QXmlStreamReader &xml)
+{
+    Icon icon;
+    // The attributes first: reading the text moves the reader past them.
+    const QXmlStreamAttributes attributes = xml.attributes();
+    const QStringView width = attributes.value(QLatin1String("width"));
+    if (!width.isEmpty()) {
+        icon.setWidth(uint(width.toInt()));
+    }
+    const QStringView height = attributes.value(QLatin1String("height"));
+    if (!height.isEmpty()) {
+        icon.setHeight(uint(height.toInt()));
+    }
+    icon.setUrl(Xml::readUrl(xml));
+    return icon;
+}
+
+} // namespace
+
+Content::Parser::Parser() : m_attributes(std::make_unique<Internal::AttributeReader>()) {}
+Content::Parser::~Parser() = default;
+
+QStringList Content::Parser::xmlElement() const
+{
+    return {QStringLiteral("content")};
+}
+
+Content Content::Parser::parseXml(QXmlStreamReader &xml)
+{
+    Content content;
+    ContentPrivate &record = *content.d;
+    // Every child is read as text: one that holds elements of its own ends the reading with a
+    // reader error, which the surrounding parser reports.
+    Xml::readRecord(xml, u"content", [&](QStringView name) {
+        if (name == u"id") {
+            record.id = Internal::readCompactText(xml);
+        } else if (name == u"name") {
+            record.name = Internal::readCompactText(xml);
+        } else if (name == u"score") {
+            record.rating = Xml::readInt(xml);
+        } else if (name == u"downloads") {
+            record.downloads = Xml::readInt(xml);
+        } else if (name == u"comments") {
+            record.numberOfComments = Xml::readInt(xml);
+        } else if (name == u"created") {
+            record.created = readContentDate(xml);
+        } else if (name == u"changed") {
+            record.updated = readContentDate(xml);
+        } else if (name == u"icon") {
+            record.icons.append(readIcon(xml));
+        } else if (name == u"video") {
+            record.videos.append(Xml::readUrl(xml));
+        } else if (name == u"tags") {
+            record.tags = xml.readElementText().split(QLatin1Char(','));
+        } else {
+            m_attributes->read(xml, name);
+        }
+    });
+    if (record.updated.isNull()) {
+        record.updated = record.created;
+    }
+    record.attributes = m_attributes->take();
+    return content;
+}
+
+} // namespace Sorvane

@@ -1,0 +1,108 @@
+#ifndef SORVANE_CONTENT_H
+#define SORVANE_CONTENT_H
+
+#include "downloaddescription.h"
+#include "homepageentry.h"
+#include "icon.h"
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <memory>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+namespace Sorvane {
+
+class ContentPrivate;
+namespace Internal {
+class AttributeReader;
+}
+
+/// One content item of a provider. Besides its fixed fields it keeps every other element the
+/// provider sent as an attribute; the publishing operations send those attributes back.
+class SORVANE_EXPORT Content
+{
+    SORVANE_DECLARE_RECORD(Content)
+
+public:
+    /// Reads "content" elements. One parser reads one document; the items it reads share the
+    /// strings of their attribute keys.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Content>
+    {
+    public:
+        Parser();
+        ~Parser() override;
+        QStringList xmlElement() const override;
+        Content parseXml(QXmlStreamReader &xml) override;
+
+    private:
+        std::unique_ptr<Internal::AttributeReader> m_attributes;
+    };
+
+    QString id() const;
+    void setId(const QString &id);
+    QString name() const;
+    void setName(const QString &name);
+    int downloads() const;
+    void setDownloads(int downloads);
+    int numberOfComments() const;
+    void setNumberOfComments(int numberOfComments);
+    /// The score as the provider reports it.
+    int rating() const;
+    void setRating(int rating);
+    QDateTime created() const;
+    void setCreated(const QDateTime &created);
+    /// When the item was last changed; read as created() when the provider gives no change.
+    QDateTime updated() const;
+    void setUpdated(const QDateTime &updated);
+    QList<Icon> icons();
+    QList<Icon> icons() const;
+    void setIcons(QList<Icon> icons);
+    QList<QUrl> videos();
+    void setVideos(QList<QUrl> videos);
+    QList<QString> tags() const;
+    void setTags(const QList<QString> &tags);
+
+    /// Sets the attribute, replacing an earlier value of the key.
+    void addAttribute(const QString &key, const QString &value);
+    /// The attribute's value, or a null string when the item has none of that key.
+    QString attribute(const QString &key) const;
+    /// All attributes in key order. Built on each call: use attribute() for single keys.
+    QMap<QString, QString> attributes() const;
+
+    QString summary() const;
+    QString description() const;
+    QString changelog() const;
+    QString depend() const;
+    QString version() const;
+    /// The id of the person who published the item.
+    QString author() const;
+    /// The number of the item's License, as text.
+    QString license() const;
+    QString licenseName() const;
+    QUrl detailpage() const;
+    /// The preview picture of that number ("1" for the first).
+    QString previewPicture(const QString &number) const;
+    QString smallPreviewPicture(const QString &number) const;
+
+    /// The download of that number, built even when the item has none of its attributes.
+    DownloadDescription downloadUrlDescription(int number) const;
+    /// Every download that has a name, in the order of the attribute keys (1, 10, 2).
+    QList<DownloadDescription> downloadUrlDescriptions() const;
+    /// The home page of that number; the first falls back to the unnumbered pair.
+    HomePageEntry homePageEntry(int number) const;
+    /// Every numbered home page that has a type, in the order of the attribute keys.
+    QList<HomePageEntry> homePageEntries();
+
+    /// True when the item has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Content)
+
+#endif

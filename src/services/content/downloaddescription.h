@@ -1,0 +1,64 @@
+#ifndef SORVANE_DOWNLOADDESCRIPTION_H
+#define SORVANE_DOWNLOADDESCRIPTION_H
+
+#include "sorvane_global.h"
+
+#include <QList>
+#include <QString>
+
+namespace Sorvane {
+
+class DownloadDescriptionPrivate;
+
+/// One download of a content item. The provider sends it as flat elements numbered after the
+/// download ("downloadname1", "downloadlink1", ...); Content gathers them into this record.
+class SORVANE_EXPORT DownloadDescription
+{
+    SORVANE_DECLARE_RECORD(DownloadDescription)
+
+public:
+    /// How the download is offered, as the provider's "downloadway". The type is int-sized, so
+    /// that any number a provider sends is a value of it.
+    enum Type : int { DownloadWay0 = 0, DownloadWay1 = 1, DownloadWay2 = 2 };
+
+    /// The number of the download within its item.
+    int id() const;
+    void setId(int id);
+    Type type() const;
+    void setType(Type type);
+    /// True when the download must be bought.
+    bool hasPrice() const;
+    void setHasPrice(bool hasPrice);
+    /// Free text; never filled from an item.
+    QString category() const;
+    void setCategory(const QString &category);
+    QString name() const;
+    void setName(const QString &name);
+    QString link() const;
+    void setLink(const QString &link);
+    QString distributionType() const;
+    void setDistributionType(const QString &distributionType);
+    QString priceReason() const;
+    void setPriceReason(const QString &priceReason);
+    QString priceAmount() const;
+    void setPriceAmount(const QString &priceAmount);
+    QString gpgFingerprint() const;
+    void setGpgFingerprint(const QString &gpgFingerprint);
+    QString gpgSignature() const;
+    void setGpgSignature(const QString &gpgSignature);
+    QString packageName() const;
+    void setPackageName(const QString &packageName);
+    QString repository() const;
+    void setRepository(const QString &repository);
+    /// The file's size as the provider gives it.
+    uint size() const;
+    void setSize(uint size);
+    QList<QString> tags() const;
+    void setTags(const QList<QString> &tags);
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::DownloadDescription)
+
+#endif

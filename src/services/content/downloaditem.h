@@ -1,0 +1,51 @@
+#ifndef SORVANE_DOWNLOADITEM_H
+#define SORVANE_DOWNLOADITEM_H
+
+#include "downloaddescription.h"
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace Sorvane {
+
+class DownloadItemPrivate;
+
+/// Where one download of a content item can be fetched, as the provider answers a download-link
+/// request.
+class SORVANE_EXPORT DownloadItem
+{
+    SORVANE_DECLARE_RECORD(DownloadItem)
+
+public:
+    /// Reads "content" elements of a download-link answer.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<DownloadItem>
+    {
+    public:
+        QStringList xmlElement() const override;
+        DownloadItem parseXml(QXmlStreamReader &xml) override;
+    };
+
+    QUrl url() const;
+    void setUrl(const QUrl &url);
+    QString mimeType() const;
+    void setMimeType(const QString &mimeType);
+    QString packageName() const;
+    void setPackageName(const QString &packageName);
+    QString packageRepository() const;
+    void setPackageRepository(const QString &packageRepository);
+    QString gpgFingerprint() const;
+    void setGpgFingerprint(const QString &gpgFingerprint);
+    QString gpgSignature() const;
+    void setGpgSignature(const QString &gpgSignature);
+    /// The provider's "downloadway", taken as it is.
+    DownloadDescription::Type type();
+    void setType(DownloadDescription::Type type);
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::DownloadItem)
+
+#endif

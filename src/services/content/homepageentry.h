@@ -1,0 +1,31 @@
+#ifndef SORVANE_HOMEPAGEENTRY_H
+#define SORVANE_HOMEPAGEENTRY_H
+
+#include "sorvane_global.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace Sorvane {
+
+class HomePageEntryPrivate;
+
+/// One home page of a content item: the provider sends each as a numbered pair of "homepagetype"
+/// and "homepage" elements.
+class SORVANE_EXPORT HomePageEntry
+{
+    SORVANE_DECLARE_RECORD(HomePageEntry)
+
+public:
+    /// The kind of page, as the name of a HomePageType.
+    QString type() const;
+    void setType(const QString &type);
+    QUrl url() const;
+    void setUrl(const QUrl &url);
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::HomePageEntry)
+
+#endif

@@ -1,0 +1,31 @@
+#ifndef SORVANE_ICON_H
+#define SORVANE_ICON_H
+
+#include "sorvane_global.h"
+
+#include <QUrl>
+
+namespace Sorvane {
+
+class IconPrivate;
+
+/// One icon of a content item, with the size the provider gives for it.
+class SORVANE_EXPORT Icon
+{
+    SORVANE_DECLARE_RECORD(Icon)
+
+public:
+    QUrl url() const;
+    void setUrl(const QUrl &url);
+    /// In pixels; 0 when the provider gives none.
+    uint width() const;
+    void setWidth(uint width);
+    uint height() const;
+    void setHeight(uint height);
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Icon)
+
+#endif

@@ -1,0 +1,81 @@
+#ifndef SORVANE_KNOWLEDGEBASEENTRY_H
+#define SORVANE_KNOWLEDGEBASEENTRY_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <memory>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+namespace Sorvane {
+
+class KnowledgeBaseEntryPrivate;
+namespace Internal {
+class AttributeReader;
+}
+
+/// A question of a provider's knowledge base and its answer, possibly about one content item.
+class SORVANE_EXPORT KnowledgeBaseEntry
+{
+    SORVANE_DECLARE_RECORD(KnowledgeBaseEntry)
+
+public:
+    /// Reads the "content" elements in which knowledge-base answers carry their entries.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<KnowledgeBaseEntry>
+    {
+    public:
+        Parser();
+        ~Parser() override;
+        QStringList xmlElement() const override;
+        KnowledgeBaseEntry parseXml(QXmlStreamReader &xml) override;
+
+    private:
+        std::unique_ptr<Internal::AttributeReader> m_attributes;
+    };
+
+    QString id() const;
+    void setId(QString id);
+    /// The content item the entry belongs to.
+    int contentId() const;
+    void setContentId(int contentId);
+    /// Who asked.
+    QString user() const;
+    void setUser(const QString &user);
+    /// The entry's state as the provider names it.
+    QString status() const;
+    void setStatus(const QString &status);
+    QDateTime changed() const;
+    void setChanged(const QDateTime &changed);
+    /// The question's title.
+    QString name() const;
+    void setName(const QString &name);
+    /// The question.
+    QString description() const;
+    void setDescription(const QString &description);
+    QString answer() const;
+    void setAnswer(const QString &answer);
+    /// The number of comments on the entry.
+    int comments() const;
+    void setComments(int comments);
+    QUrl detailPage() const;
+    void setDetailPage(const QUrl &detailPage);
+
+    /// Sets an element that no field claims, replacing an earlier value of the key.
+    void addExtendedAttribute(const QString &key, const QString &value);
+    /// The value, or a null string when the entry has none of that key.
+    QString extendedAttribute(const QString &key) const;
+    /// All extended attributes in key order. Built on each call.
+    QMap<QString, QString> extendedAttributes() const;
+
+    /// True when the entry has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::KnowledgeBaseEntry)
+
+#endif

@@ -1,0 +1,439 @@
+// The content catalogue: categories, licenses, distributions and home-page types from request to
+// record, and the categories job that callers on one thread share while it runs.
+
+#include "../../core/jobfixture.h"
+#include "category.h"
+#include "distribution.h"
+#include "homepagetype.h"
+#include "license.h"
+#include "listjob.h"
+
+#include <QTest>
+#include <QThread>
+
+using namespace Sorvane;
+using namespace Sorvane::Test;
+
+namespace {
+
+QString describe(const Category &record)
+{
+    return QStringList{record.id(), record.name(), record.displayName(),
+                       record.isValid() ? QStringLiteral("valid") : QStringLiteral("invalid")}
+        .join(u'|');
+}
+
+QString describe(const License &record)
+{
+    return QString::number(record.id()) + u'|' + record.name() + u'|' +
+           record.url().toString(QUrl::FullyEncoded);
+}
+
+QString describe(const Distribution &record)
+{
+    return QString::number(record.id()) + u'|' + record.name();
+}
+
+QString describe(const HomePageType &record)
+{
+    return QString::number(record.id()) + u'|' + record.name();
+}
+
+template<class T> QStringList describeAll(const QList<T> &records)
+{
+    QStringList result;
+    for (const T &record : records) {
+        result << describe(record);
+    }
+    return result;
+}
+
+/// Runs a list job and describes the records it delivered.
+template<class T> JobOutcome runDescribed(ListJob<T> *job, QStringList &records)
+{
+    QList<T> items;
+    const JobOutcome outcome = runList(job, items);
+    records = describeAll(items);
+    return outcome;
+}
+
+/// The records that T's parser reads from one data section.
+template<class T> QStringList parsed(const QByteArray &data)
+{
+    typename T::Parser parser;
+    return describeAll(parser.parseList(QString::fromUtf8("<ocs><data>" + data + "</data></ocs>")));
+}
+
+} // namespace
+
+class CatalogueTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(service.listen()); }
+    void init() { service.reset(); }
+    void cleanup() { service.release(); }
+
+    void operations_data();
+    void operations();
+    void conversions_data();
+    void conversions();
+    void defaults();
+    void recordsCopyOnWrite();
+    void nullJobsOnAnInvalidProvider_data();
+    void nullJobsOnAnInvalidProvider();
+
+    void categoriesSharedOnOneThread();
+    void newCategoriesJobOnceFinished();
+    void categoriesPerThread();
+    void categoriesJobDestroyedWithoutFinishing_data();
+    void categoriesJobDestroyedWithoutFinishing();
+    void categoriesSharedByUrl();
+    void otherOperationsNeverShare();
+
+private:
+    LocalService service;
+};
+
+void CatalogueTest::operations_data()
+{
+    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("records");
+
+    QTest::newRow("categories")
+        << QByteArray("categories") << QByteArray("/ocs/v1/content/categories")
+        << QByteArray("<category><id>6</id><name>KDE Wallpaper (other)</name>"
+                      "<display_name>Wallpaper</display_name><parent_id>0</parent_id></category>"
+                      "<category><id>7</id><name>Themes &amp; Styles</name>"
+                      "<display_name>Themes</display_name></category>")
+        << QStringList{QStringLiteral("6|KDE Wallpaper (other)|Wallpaper|valid"),
+                       QStringLiteral("7|Themes & Styles|Themes|valid")};
+    QTest::newRow("licenses") << QByteArray("licenses") << QByteArray("/ocs/v1/content/licenses")
+                              << QByteArray(
+                                     "<license><id>3</id><name>GPL</name>"
+                                     "<link>http://www.gnu.org/licenses/gpl.html</link></license>"
+                                     "<license><id>0</id><name>Other</name><link></link></license>")
+                              << QStringList{
+                                     QStringLiteral("3|GPL|http://www.gnu.org/licenses/gpl.html"),
+                                     QStringLiteral("0|Other|")};
+    QTest::newRow("distributions")
+        << QByteArray("distributions") << QByteArray("/ocs/v1/content/distributions")
+        << QByteArray("<distribution><id>2200</id><name>Arch</name></distribution>"
+                      "<distribution><id>-1</id><name>None</name></distribution>")
+        << QStringList{QStringLiteral("2200|Arch"), QStringLiteral("4294967295|None")};
+    QTest::newRow("home-page types")
+        << QByteArray("homepages") << QByteArray("/ocs/v1/content/homepages")
+        << QByteArray("<homepagetype><id>10</id><name>Blog</name></homepagetype>"
+                      "<homepagetype><id>20</id><name>Facebook</name></homepagetype>")
+        << QStringList{QStringLiteral("10|Blog"), QStringLiteral("20|Facebook")};
+}
+
+void CatalogueTest::operations()
+{
+    QFETCH(QByteArray, operation);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, records);
+
+    service.server.route(path, HttpResponse::ocs(data, 100, {}, 2, 100));
+    Provider &provider = service.provider;
+    QStringList delivered;
+    JobOutcome outcome;
+    if (operation == "categories") {
+        outcome = runDescribed(provider.requestCategories(), delivered);
+    } else if (operation == "licenses") {
+        outcome = runDescribed(provider.requestLicenses(), delivered);
+    } else if (operation == "distributions") {
+        outcome = runDescribed(provider.requestDistributions(), delivered);
+    } else {
+        outcome = runDescribed(provider.requestHomePageTypes(), delivered);
+    }
+
+    QVERIFY(outcome.finishedOnce());
+    Metadata metadata = outcome.metadata;
+    QCOMPARE(metadata.error(), Metadata::Success);
+    QCOMPARE(metadata.statusString(), QStringLiteral("ok"));
+    QCOMPARE(metadata.totalItems(), 2);
+    QCOMPARE(metadata.itemsPerPage(), 100);
+    QCOMPARE(delivered, records);
+    QCOMPARE(service.server.requestCount(), 1);
+    const HttpRequest sent = service.server.lastRequest();
+    QCOMPARE(sent.method, QByteArray("GET"));
+    QCOMPARE(sent.path, path);
+    QCOMPARE(sent.query, QByteArray());
+    QCOMPARE(sent.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(sent.header("User-Agent"), QCoreApplication::applicationName().toUtf8() + '/' +
+                                            QCoreApplication::applicationVersion().toUtf8());
+}
+
+void CatalogueTest::conversions_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("record");
+
+    QTest::newRow("category, all fields")
+        << QByteArray("category")
+        << QByteArray("<category><id>a1</id><name>n</name><display_name>d</display_name>"
+                      "</category>")
+        << QStringLiteral("a1|n|d|valid");
+    QTest::newRow("category without id")
+        << QByteArray("category") << QByteArray("<category><name>n</name></category>")
+        << QStringLiteral("|n||invalid");
+    QTest::newRow("category, children at any depth")
+        << QByteArray("category")
+        << QByteArray("<category><name>outer</name><parent><id>5</id><name>inner</name></parent>"
+                      "</category>")
+        << QStringLiteral("5|inner||valid");
+    QTest::newRow("category, repeated element")
+        << QByteArray("category") << QByteArray("<category><id>1</id><id>2</id></category>")
+        << QStringLiteral("2|||valid");
+    QTest::newRow("license, -1") << QByteArray("license")
+                                 << QByteArray("<license><id>-1</id></license>")
+                                 << QStringLiteral("4294967295||");
+    QTest::newRow("license, not a number")
+        << QByteArray("license") << QByteArray("<license><id>GPL</id></license>")
+        << QStringLiteral("0||");
+    QTest::newRow("license, overflowing id")
+        << QByteArray("license") << QByteArray("<license><id>4294967295</id></license>")
+        << QStringLiteral("0||");
+    QTest::newRow("license without id")
+        << QByteArray("license") << QByteArray("<license><name>x</name></license>")
+        << QStringLiteral("4294967295|x|");
+    QTest::newRow("license, tolerant link")
+        << QByteArray("license")
+        << QByteArray("<license><id>1</id><link>http://example.com/a b?q=\xc3\xa4</link></license>")
+        << QStringLiteral("1||http://example.com/a%20b?q=%C3%A4");
+    QTest::newRow("license, link that is no URL")
+        << QByteArray("license")
+        << QByteArray("<license><link>see the COPYING file</link></license>")
+        << QStringLiteral("4294967295||see%20the%20COPYING%20file");
+    QTest::newRow("distribution, -1")
+        << QByteArray("distribution") << QByteArray("<distribution><id>-1</id></distribution>")
+        << QStringLiteral("4294967295|");
+    QTest::newRow("distribution, not a number")
+        << QByteArray("distribution")
+        << QByteArray("<distribution><id>x</id><name>Any</name></distribution>")
+        << QStringLiteral("0|Any");
+    QTest::newRow("distribution, largest int")
+        << QByteArray("distribution")
+        << QByteArray("<distribution><id>2147483647</id></distribution>")
+        << QStringLiteral("2147483647|");
+    QTest::newRow("home-page type, -2")
+        << QByteArray("homepagetype")
+        << QByteArray("<homepagetype><id>-2</id><name>Blog</name></homepagetype>")
+        << QStringLiteral("4294967294|Blog");
+    QTest::newRow("home-page type, empty id")
+        << QByteArray("homepagetype") << QByteArray("<homepagetype><id/></homepagetype>")
+        << QStringLiteral("0|");
+}
+
+void CatalogueTest::conversions()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, record);
+
+    QStringList records;
+    if (type == "category") {
+        records = parsed<Category>(xml);
+    } else if (type == "license") {
+        records = parsed<License>(xml);
+    } else if (type == "distribution") {
+        records = parsed<Distribution>(xml);
+    } else {
+        records = parsed<HomePageType>(xml);
+    }
+    QCOMPARE(records, QStringList{record});
+}
+
+void CatalogueTest::defaults()
+{
+    QCOMPARE(describe(Category()), QStringLiteral("|||invalid"));
+    QCOMPARE(describe(License()), QStringLiteral("4294967295||"));
+    QVERIFY(License().url().isEmpty());
+    QCOMPARE(describe(Distribution()), QStringLiteral("4294967295|"));
+    QCOMPARE(describe(HomePageType()), QStringLiteral("4294967295|"));
+    QCOMPARE(Category::Parser().xmlElement(), QStringList{QStringLiteral("category")});
+    QCOMPARE(License::Parser().xmlElement(), QStringList{QStringLiteral("license")});
+    QCOMPARE(Distribution::Parser().xmlElement(), QStringList{QStringLiteral("distribution")});
+    QCOMPARE(HomePageType::Parser().xmlElement(), QStringList{QStringLiteral("homepagetype")});
+}
+
+void CatalogueTest::recordsCopyOnWrite()
+{
+    License license;
+    license.setId(3);
+    license.setUrl(QUrl(QStringLiteral("http://a.example/")));
+    License copy = license;
+    copy.setId(4);
+    copy.setName(QStringLiteral("copy"));
+    QCOMPARE(describe(license), QStringLiteral("3||http://a.example/"));
+    QCOMPARE(describe(copy), QStringLiteral("4|copy|http://a.example/"));
+
+    Category category;
+    category.setId(QStringLiteral("1"));
+    Category other;
+    other = category;
+    other.setDisplayName(QStringLiteral("shown"));
+    QCOMPARE(describe(category), QStringLiteral("1|||valid"));
+    QCOMPARE(describe(other), QStringLiteral("1||shown|valid"));
+}
+
+void CatalogueTest::nullJobsOnAnInvalidProvider_data()
+{
+    QTest::addColumn<bool>("defaultConstructed");
+    QTest::newRow("default-constructed") << true;
+    QTest::newRow("invalid base URL") << false;
+}
+
+void CatalogueTest::nullJobsOnAnInvalidProvider()
+{
+    QFETCH(bool, defaultConstructed);
+
+    Provider provider =
+        defaultConstructed
+            ? Provider()
+            : localProvider(service.platform.get(),
+                            QUrl(QStringLiteral("http://exa mple.org/ocs/"), QUrl::TolerantMode));
+    service.platform->calls.clear();
+    QVERIFY(!provider.requestCategories());
+    QVERIFY(!provider.requestLicenses());
+    QVERIFY(!provider.requestDistributions());
+    QVERIFY(!provider.requestHomePageTypes());
+    QCOMPARE(service.platform->calls, QStringList());
+}
+
+void CatalogueTest::categoriesSharedOnOneThread()
+{
+    service.server.route("/ocs/v1/content/categories", HttpResponse::ocs("<category><id>1</id>"
+                                                                         "</category>"));
+    ListJob<Category> *job = service.provider.requestCategories();
+    QVERIFY(job);
+    QCOMPARE(service.provider.requestCategories(), job);
+    // Every caller connects and starts; the job runs once and tells each of them once.
+    int others = 0;
+    connect(job, &BaseJob::finished, this, [&others] { ++others; });
+    job->start();
+    QCOMPARE(service.provider.requestCategories(), job);
+
+    QStringList records;
+    const JobOutcome outcome = runDescribed(job, records);
+
+    QVERIFY(outcome.finishedOnce());
+    QCOMPARE(others, 1);
+    QCOMPARE(records, QStringList{QStringLiteral("1|||valid")});
+    QCOMPARE(service.server.requestCount(), 1);
+}
+
+void CatalogueTest::newCategoriesJobOnceFinished()
+{
+    service.server.route("/ocs/v1/content/categories", HttpResponse::ocs({}));
+    ListJob<Category> *job = service.provider.requestCategories();
+    ListJob<Category> *fromSlot = nullptr;
+    Provider &provider = service.provider;
+    connect(job, &BaseJob::finished, this,
+            [&fromSlot, &provider] { fromSlot = provider.requestCategories(); });
+
+    QVERIFY(runJob(job).finishedOnce());
+
+    // The slot's call already made a new job, and that one is now the pending one.
+    QVERIFY(fromSlot);
+    QCOMPARE(provider.requestCategories(), fromSlot);
+    QVERIFY(runJob(fromSlot).finishedOnce());
+    QCOMPARE(service.server.requestCount(), 2);
+    ListJob<Category> *third = provider.requestCategories();
+    QVERIFY(third);
+    delete third;
+}
+
+void CatalogueTest::categoriesPerThread()
+{
+    ListJob<Category> *mine = service.provider.requestCategories();
+    const Provider provider = service.provider;
+    ListJob<Category> *theirs = nullptr;
+    bool sharedThere = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        Provider handle = provider;
+        theirs = handle.requestCategories();
+        sharedThere = handle.requestCategories() == theirs;
+        delete theirs;
+    }));
+    thread->start();
+    QVERIFY(thread->wait(10000));
+
+    QVERIFY(theirs);
+    QVERIFY(theirs != mine);
+    QVERIFY(sharedThere);
+    QCOMPARE(service.provider.requestCategories(), mine);
+    delete mine;
+}
+
+void CatalogueTest::categoriesJobDestroyedWithoutFinishing_data()
+{
+    QTest::addColumn<bool>("abort");
+    QTest::newRow("aborted before start") << true;
+    QTest::newRow("deleted unstarted") << false;
+}
+
+void CatalogueTest::categoriesJobDestroyedWithoutFinishing()
+{
+    QFETCH(bool, abort);
+
+    service.server.route("/ocs/v1/content/categories", HttpResponse::ocs({}));
+    ListJob<Category> *job = service.provider.requestCategories();
+    if (abort) {
+        job->abort();
+        QVERIFY(waitForDestroyed(job));
+    } else {
+        delete job;
+    }
+
+    // Whatever address the next job gets, it must be a live one: running it proves it.
+    ListJob<Category> *next = service.provider.requestCategories();
+    QVERIFY(next);
+    const JobOutcome outcome = runJob(next);
+    QVERIFY(outcome.finishedOnce());
+    QCOMPARE(outcome.metadata.error(), Metadata::Success);
+    QCOMPARE(service.server.requestCount(), 1);
+}
+
+void CatalogueTest::categoriesSharedByUrl()
+{
+    const QUrl base = service.server.url(QStringLiteral("ocs/v1/"));
+    Provider sameUrl = localProvider(service.platform.get(), base);
+    Provider otherUrl =
+        localProvider(service.platform.get(), service.server.url(QStringLiteral("ocs/v2/")));
+
+    ListJob<Category> *job = service.provider.requestCategories();
+    QCOMPARE(sameUrl.requestCategories(), job);
+    ListJob<Category> *other = otherUrl.requestCategories();
+    QVERIFY(other);
+    QVERIFY(other != job);
+    delete job;
+    delete other;
+}
+
+void CatalogueTest::otherOperationsNeverShare()
+{
+    Provider &provider = service.provider;
+    const std::unique_ptr<BaseJob> jobs[] = {
+        std::unique_ptr<BaseJob>(provider.requestLicenses()),
+        std::unique_ptr<BaseJob>(provider.requestLicenses()),
+        std::unique_ptr<BaseJob>(provider.requestDistributions()),
+        std::unique_ptr<BaseJob>(provider.requestDistributions()),
+        std::unique_ptr<BaseJob>(provider.requestHomePageTypes()),
+        std::unique_ptr<BaseJob>(provider.requestHomePageTypes()),
+    };
+    for (int i = 0; i < 6; i += 2) {
+        QVERIFY(jobs[i]);
+        QVERIFY(jobs[i + 1]);
+        QVERIFY(jobs[i] != jobs[i + 1]);
+    }
+}
+
+QTEST_GUILESS_MAIN(CatalogueTest)
+#include "tst_catalogue.moc"
