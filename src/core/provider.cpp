@@ -46,7 +46,7 @@ QString OcsPath::encodeSegment(const QString &id)
 
 QUrl ProviderPrivate::createUrl(const QString &path) const
 {
-    return QUrl(baseUrl.toString() + path, QUrl::TolerantMode);
+    return QUrl(baseUrlText + path, QUrl::TolerantMode);
 }
 
 QNetworkRequest ProviderPrivate::createRequest(const QUrl &url) const
@@ -152,6 +152,7 @@ Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QStr
     : d(new ProviderPrivate)
 {
     d->baseUrl = baseUrl;
+    d->baseUrlText = baseUrl.toString();
     d->name = name;
     d->icon = icon;
     d->personVersion = person;

@@ -51,6 +51,8 @@ class SORVANE_AUTOTEST_EXPORT ProviderPrivate : public QSharedData
 {
 public:
     QUrl baseUrl;
+    /// The base URL's text, which every request URL starts with; the base URL never changes.
+    QString baseUrlText;
     QUrl icon;
     QString name;
     QString user;

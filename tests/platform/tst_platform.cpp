@@ -1,7 +1,7 @@
 // QtPlatformDependent: one network access manager per thread, credentials in memory, the fixed
 // answers and warnings, and requests handed to Qt unchanged.
 
-#include "../core/jobfixture.h"
+#include "jobfixture.h"
 #include "platformdependent_v3.h"
 #include "qtplatformdependent_p.h"
 

@@ -1,6 +1,7 @@
 #include "accountbalance.h"
 #include "config.h"
 #include "itemjob.h"
+#include "jobfixture.h"
 #include "ocsserver.h"
 #include "qtplatformdependent_p.h"
 
@@ -9,23 +10,12 @@
 using namespace Sorvane;
 using Sorvane::Test::HttpResponse;
 using Sorvane::Test::OcsServer;
+using Sorvane::Test::runJob;
 
 namespace {
 
 const QString meta = QStringLiteral(
     "<meta><status>ok</status><statuscode>100</statuscode><message></message></meta>");
-
-// Runs the job to its end; `read` copies what the test needs, as the job deletes itself after.
-template<class Job, class Read> bool runJob(Job *job, Read read)
-{
-    bool finished = false;
-    QObject::connect(job, &BaseJob::finished, [&] {
-        read(*job);
-        finished = true;
-    });
-    job->start();
-    return QTest::qWaitFor([&] { return finished; });
-}
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // The content catalogue: categories, licenses, distributions and home-page types from request to
 // record, and the categories job that callers on one thread share while it runs.
 
-#include "../../core/jobfixture.h"
+#include "jobfixture.h"
 #include "category.h"
 #include "distribution.h"
 #include "homepagetype.h"

@@ -3,6 +3,7 @@
 #include "itemjob.h"
 #include "listjob.h"
 #include "message.h"
+#include "jobfixture.h"
 #include "ocsserver.h"
 #include "person.h"
 #include "qtplatformdependent_p.h"
@@ -13,6 +14,7 @@
 using namespace Sorvane;
 using Sorvane::Test::HttpResponse;
 using Sorvane::Test::OcsServer;
+using Sorvane::Test::runJob;
 
 namespace {
 
@@ -20,18 +22,6 @@ namespace {
 QString answer(const QString &data)
 {
     return QString::fromUtf8(HttpResponse::ocs(data.toUtf8()).body);
-}
-
-// Runs the job to its end; `read` copies what the test needs, as the job deletes itself after.
-template<class Job, class Read> bool runJob(Job *job, Read read)
-{
-    bool finished = false;
-    QObject::connect(job, &BaseJob::finished, [&] {
-        read(*job);
-        finished = true;
-    });
-    job->start();
-    return QTest::qWaitFor([&] { return finished; });
 }
 
 const QByteArray persons = R"(

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <QEventLoop>
 #include <QIODevice>
 #include <QList>
@@ -39,6 +41,7 @@ struct JobOutcome
 
     /// finished() came exactly once and the job deleted itself afterwards.
     bool finishedOnce() const { return finishedCount == 1 && destroyed; }
+    explicit operator bool() const { return finishedOnce(); }
 };
 
 /// Runs the event loop until `object` is destroyed or ten seconds have passed; whether it was.
@@ -55,15 +58,19 @@ inline bool waitForDestroyed(QObject *object)
 }
 
 /// Starts the job and runs the event loop until the job has deleted itself. `inSlot` runs in the
-/// finished() slot, where the results of a typed job are still there to be copied.
-template<class Job> JobOutcome runJob(Job *job, const std::function<void(Job *)> &inSlot = {})
+/// finished() slot, where the results of a typed job are still there to be copied; it takes the
+/// job as a pointer or as a const reference.
+template<class Job, class InSlot = std::nullptr_t>
+JobOutcome runJob(Job *job, InSlot inSlot = nullptr)
 {
     JobOutcome outcome;
-    QObject::connect(job, &BaseJob::finished, job, [&outcome, job, inSlot] {
+    QObject::connect(job, &BaseJob::finished, job, [&outcome, job, &inSlot] {
         ++outcome.finishedCount;
         outcome.metadata = job->metadata();
-        if (inSlot) {
+        if constexpr (std::is_invocable_v<InSlot &, Job *>) {
             inSlot(job);
+        } else if constexpr (std::is_invocable_v<InSlot &, const Job &>) {
+            inSlot(std::as_const(*job));
         }
     });
     job->start();
@@ -74,7 +81,7 @@ template<class Job> JobOutcome runJob(Job *job, const std::function<void(Job *)>
 /// Runs a list job and keeps the records it delivered.
 template<class T> JobOutcome runList(ListJob<T> *job, QList<T> &items)
 {
-    return runJob<ListJob<T>>(job, [&items](ListJob<T> *done) { items = done->itemList(); });
+    return runJob(job, [&items](ListJob<T> *done) { items = done->itemList(); });
 }
 
 /// The ids of records whose id is text, in order.
