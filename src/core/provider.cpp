@@ -151,8 +151,7 @@ Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QStr
                    const QString &registerUrl, const QString &additionalAgentInformation)
     : d(new ProviderPrivate)
 {
-    d->baseUrl = baseUrl;
-    d->baseUrlText = baseUrl.toString();
+    d->setBaseUrl(baseUrl);
     d->name = name;
     d->icon = icon;
     d->personVersion = person;

@@ -72,6 +72,11 @@ public:
     PlatformDependent *platform = nullptr;
     QString additionalAgentInformation;
 
+    void setBaseUrl(const QUrl &url)
+    {
+        baseUrl = url;
+        baseUrlText = url.toString();
+    }
     QUrl createUrl(const QString &path) const;
     QNetworkRequest createRequest(const QUrl &url) const;
     /// Puts the user name and password on the request as attributes 1001 and 1002 (never sent;

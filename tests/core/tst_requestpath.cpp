@@ -45,7 +45,7 @@ private:
 void RequestPathTest::init()
 {
     service.reset();
-    d.baseUrl = service.server.url(QStringLiteral("ocs/v1/"));
+    d.setBaseUrl(service.server.url(QStringLiteral("ocs/v1/")));
     d.platform = service.platform.get();
     service.server.routePrefix("/ocs/v1/", [](const HttpRequest &) {
         return HttpResponse::ocs("<category><id>1</id></category>");
@@ -181,7 +181,7 @@ void RequestPathTest::noJobWithoutARequest()
         d.platform = &first;
     }
     if (!validBase) {
-        d.baseUrl = QUrl(QStringLiteral("http://exa mple.org/"), QUrl::TolerantMode);
+        d.setBaseUrl(QUrl(QStringLiteral("http://exa mple.org/"), QUrl::TolerantMode));
     }
     const OcsPath path("content/data/%1", {id});
     const std::unique_ptr<BaseJob> jobs[] = {
