@@ -54,15 +54,9 @@ const Record *CatalogueStore::find(const QString &fileName, const QString &id) c
     return list == m_lists.constEnd() || id.isEmpty() ? nullptr : findById(*list, id);
 }
 
-const Record *CatalogueStore::category(const QString &id) const
-{
-    return find(categoriesFile, id);
-}
+const Record *CatalogueStore::category(const QString &id) const { return find(categoriesFile, id); }
 
-const Record *CatalogueStore::license(const QString &id) const
-{
-    return find(licensesFile, id);
-}
+const Record *CatalogueStore::license(const QString &id) const { return find(licensesFile, id); }
 
 const Record *CatalogueStore::distribution(const QString &id) const
 {

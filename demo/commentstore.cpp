@@ -22,10 +22,7 @@ bool isKnownType(const QString &type)
     return types.contains(type);
 }
 
-QString orZero(const QString &id)
-{
-    return id.isEmpty() ? QStringLiteral("0") : id;
-}
+QString orZero(const QString &id) { return id.isEmpty() ? QStringLiteral("0") : id; }
 
 void collect(const QList<Record> &comments, QList<const Record *> &into)
 {

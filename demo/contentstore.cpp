@@ -44,10 +44,7 @@ int numberOf(const QString &name, QLatin1String base)
     return name.startsWith(base) ? positiveNumber(QStringView(name).mid(base.size())) : 0;
 }
 
-QString numbered(QLatin1String base, int number)
-{
-    return base + QString::number(number);
-}
+QString numbered(QLatin1String base, int number) { return base + QString::number(number); }
 
 QSet<QString> splitIds(const QString &text, QChar separator)
 {
@@ -177,15 +174,9 @@ void ContentStore::addRoutes(Router &api, const Account &account)
     }
 }
 
-const Record *ContentStore::find(const QString &id) const
-{
-    return findById(m_items, id);
-}
+const Record *ContentStore::find(const QString &id) const { return findById(m_items, id); }
 
-Record *ContentStore::find(const QString &id)
-{
-    return findById(m_items, id);
-}
+Record *ContentStore::find(const QString &id) { return findById(m_items, id); }
 
 Record ContentStore::present(const Record &item) const
 {

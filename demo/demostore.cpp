@@ -38,10 +38,7 @@ Sorvane::Test::Handler logged(Sorvane::Test::Handler handler, bool verbose)
 
 } // namespace
 
-QString DemoStore::apiPath()
-{
-    return QStringLiteral("ocs/v1/");
-}
+QString DemoStore::apiPath() { return QStringLiteral("ocs/v1/"); }
 
 DemoStore::DemoStore(const QString &dataDir, const Account &account)
     : m_dataDir(dataDir), m_account(account), m_content(m_catalogue, m_files),

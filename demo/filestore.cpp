@@ -12,10 +12,7 @@ namespace {
 constexpr int PieceSize = 64 * 1024;
 
 // The path a link names, decoded, as the files are keyed.
-QString pathOf(const QString &link)
-{
-    return QUrl(link).path(QUrl::FullyDecoded);
-}
+QString pathOf(const QString &link) { return QUrl(link).path(QUrl::FullyDecoded); }
 
 // FNV-1a: a seed that stays the same across runs and Qt versions, unlike qHash.
 quint32 stableHash(const QString &text)
@@ -37,10 +34,7 @@ bool isTextType(const QByteArray &mimeType)
 
 } // namespace
 
-bool FileStore::isLocal(const QString &link)
-{
-    return !link.isEmpty() && QUrl(link).isRelative();
-}
+bool FileStore::isLocal(const QString &link) { return !link.isEmpty() && QUrl(link).isRelative(); }
 
 QString FileStore::absolute(const QString &link) const
 {

@@ -47,10 +47,7 @@ void KnowledgeBaseStore::addRoutes(Router &api) const
             [this](const HttpRequest &, const QStringList &args) { return entry(args.at(0)); });
 }
 
-const Record *KnowledgeBaseStore::find(const QString &id) const
-{
-    return findById(m_entries, id);
-}
+const Record *KnowledgeBaseStore::find(const QString &id) const { return findById(m_entries, id); }
 
 Record KnowledgeBaseStore::present(const Record &entry) const
 {

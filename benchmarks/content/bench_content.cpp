@@ -144,10 +144,7 @@ std::pair<double, double> fastestMs(Baseline &&baseline, Work &&work)
     return {bestBaseline, bestWork};
 }
 
-double elapsedMs(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+double elapsedMs(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 bool report(const char *what, double ratio, double target)
 {

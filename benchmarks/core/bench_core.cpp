@@ -85,10 +85,7 @@ QHash<QString, qint64> threadTicks()
     return ticks;
 }
 
-double ticksToNs(qint64 ticks)
-{
-    return double(ticks) * 1e9 / double(sysconf(_SC_CLK_TCK));
-}
+double ticksToNs(qint64 ticks) { return double(ticks) * 1e9 / double(sysconf(_SC_CLK_TCK)); }
 
 double median(std::vector<double> values)
 {

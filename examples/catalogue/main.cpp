@@ -80,10 +80,7 @@ void printTable(QTextStream &out, const QString &title, const QStringList &heade
     out << '\n';
 }
 
-QString idText(uint id)
-{
-    return QString::number(id);
-}
+QString idText(uint id) { return QString::number(id); }
 
 // One line that says which request failed and what the provider or the network said.
 QString describeFailure(const QString &what, const Metadata &metadata)

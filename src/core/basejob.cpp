@@ -20,7 +20,9 @@ bool isRedirection(int status)
 int effectivePort(const QUrl &url)
 {
     const QString scheme = url.scheme();
-    return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+    return url.port(scheme == QLatin1String("https")  ? 443
+                    : scheme == QLatin1String("http") ? 80
+                                                      : -1);
 }
 
 // Credentials travel to the origin they were given for, never to another host or port and never
@@ -38,8 +40,7 @@ constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::U
 
 BaseJob::BaseJob(PlatformDependent *internals)
     : QObject(nullptr), d(std::make_unique<BaseJobPrivate>(internals))
-{
-}
+{}
 
 BaseJob::~BaseJob() = default;
 

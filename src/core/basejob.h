@@ -4,8 +4,8 @@
 #include "metadata.h"
 #include "sorvane_global.h"
 
-#include <QObject>
 #include <memory>
+#include <QObject>
 
 class QAuthenticator;
 class QNetworkReply;

@@ -17,7 +17,6 @@ public:
     ~DeleteJob() override;
 
 protected:
-
     QNetworkReply *executeRequest() override;
 
 private:

@@ -6,8 +6,7 @@ namespace Sorvane {
 
 GetJob::GetJob(PlatformDependent *internals, const QNetworkRequest &request)
     : BaseJob(internals), m_request(request)
-{
-}
+{}
 
 GetJob::~GetJob() = default;
 
@@ -15,8 +14,7 @@ QNetworkReply *GetJob::executeRequest() { return internals()->get(m_request); }
 
 DeleteJob::DeleteJob(PlatformDependent *internals, const QNetworkRequest &request)
     : BaseJob(internals), m_request(request)
-{
-}
+{}
 
 DeleteJob::~DeleteJob() = default;
 

@@ -17,7 +17,6 @@ public:
     ~GetJob() override;
 
 protected:
-
     QNetworkReply *executeRequest() override;
 
 private:

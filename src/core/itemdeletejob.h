@@ -7,14 +7,12 @@
 namespace Sorvane {
 
 /// A DELETE whose answer is one record of type T.
-template<class T>
-class ItemDeleteJob : public Internal::ItemResultJob<T, DeleteJob>
+template<class T> class ItemDeleteJob : public Internal::ItemResultJob<T, DeleteJob>
 {
 public:
     ItemDeleteJob(PlatformDependent *internals, const QNetworkRequest &request)
         : Internal::ItemResultJob<T, DeleteJob>(internals, request)
-    {
-    }
+    {}
 };
 
 } // namespace Sorvane

@@ -7,14 +7,12 @@
 namespace Sorvane {
 
 /// A GET whose answer is one record of type T.
-template<class T>
-class ItemJob : public Internal::ItemResultJob<T, GetJob>
+template<class T> class ItemJob : public Internal::ItemResultJob<T, GetJob>
 {
 public:
     ItemJob(PlatformDependent *internals, const QNetworkRequest &request)
         : Internal::ItemResultJob<T, GetJob>(internals, request)
-    {
-    }
+    {}
 };
 
 } // namespace Sorvane

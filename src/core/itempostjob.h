@@ -1,25 +1,22 @@
 #ifndef SORVANE_ITEMPOSTJOB_H
 #define SORVANE_ITEMPOSTJOB_H
 
-#include "postjob.h"
 #include "itemresultjob.h"
+#include "postjob.h"
 
 namespace Sorvane {
 
 /// A POST whose answer is one record of type T.
-template<class T>
-class ItemPostJob : public Internal::ItemResultJob<T, PostJob>
+template<class T> class ItemPostJob : public Internal::ItemResultJob<T, PostJob>
 {
 public:
     ItemPostJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data)
         : Internal::ItemResultJob<T, PostJob>(internals, request, data)
-    {
-    }
+    {}
     ItemPostJob(PlatformDependent *internals, const QNetworkRequest &request,
                 const QMap<QString, QString> &parameters)
         : Internal::ItemResultJob<T, PostJob>(internals, request, parameters)
-    {
-    }
+    {}
 };
 
 } // namespace Sorvane

@@ -9,8 +9,7 @@ namespace Internal {
 
 /// A job of verb Base whose answer is one record of type T: what ItemJob, ItemPostJob, ItemPutJob
 /// and ItemDeleteJob share.
-template<class T, class Base>
-class ItemResultJob : public Base
+template<class T, class Base> class ItemResultJob : public Base
 {
 public:
     /// The record of the answer.

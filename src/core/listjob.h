@@ -14,8 +14,7 @@ SORVANE_EXPORT void traceListJob(const QNetworkRequest &request);
 } // namespace Internal
 
 /// A GET whose answer is a list of records of type T.
-template<class T>
-class ListJob : public GetJob
+template<class T> class ListJob : public GetJob
 {
 public:
     ListJob(PlatformDependent *internals, const QNetworkRequest &request)

@@ -12,7 +12,8 @@ namespace {
 QString maskPasswords(const QString &document)
 {
     static const QRegularExpression password(
-        QStringLiteral(R"((<(?:[\w.-]+:)?password(?:\s[^>]*)?>)(.*?)(</(?:[\w.-]+:)?password\s*>|\z))"),
+        QStringLiteral(
+            R"((<(?:[\w.-]+:)?password(?:\s[^>]*)?>)(.*?)(</(?:[\w.-]+:)?password\s*>|\z))"),
         QRegularExpression::DotMatchesEverythingOption);
     QString masked = document;
     masked.replace(password, QStringLiteral("\\1********\\3"));
@@ -61,8 +62,8 @@ void warnParseError(const QXmlStreamReader &xml, const QString &document)
 
 void warnParseListError(const QXmlStreamReader &xml, const QString &document)
 {
-    qWarning() << "parseList():: XML Error: " << xml.errorString() << "\nIn xml name"
-               << xml.name() << "with text" << xml.text() << "at offset:\n"
+    qWarning() << "parseList():: XML Error: " << xml.errorString() << "\nIn xml name" << xml.name()
+               << "with text" << xml.text() << "at offset:\n"
                << xml.characterOffset() << "\nIn XML:\n"
                << maskPasswords(document);
 }

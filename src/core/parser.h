@@ -21,8 +21,7 @@ SORVANE_EXPORT void warnParseListError(const QXmlStreamReader &xml, const QStrin
 
 /// Reads an OCS answer into records of type T and the answer's Metadata. Every record type has a
 /// nested T::Parser that names the record's elements and reads one of them.
-template<class T>
-class Parser
+template<class T> class Parser
 {
 public:
     virtual ~Parser() = default;
@@ -45,8 +44,7 @@ private:
     Metadata m_metadata;
 };
 
-template<class T>
-void Parser<T>::parseMetadataXml(QXmlStreamReader &xml)
+template<class T> void Parser<T>::parseMetadataXml(QXmlStreamReader &xml)
 {
     Internal::readMetaSection(xml, m_metadata);
     if (xml.hasError()) {
@@ -54,8 +52,7 @@ void Parser<T>::parseMetadataXml(QXmlStreamReader &xml)
     }
 }
 
-template<class T>
-T Parser<T>::parse(const QString &xml)
+template<class T> T Parser<T>::parse(const QString &xml)
 {
     const QStringList elements = xmlElement();
     T item;
@@ -76,8 +73,7 @@ T Parser<T>::parse(const QString &xml)
     return item;
 }
 
-template<class T>
-QList<T> Parser<T>::parseList(const QString &xml)
+template<class T> QList<T> Parser<T>::parseList(const QString &xml)
 {
     const QStringList elements = xmlElement();
     QList<T> items;
@@ -110,8 +106,7 @@ QList<T> Parser<T>::parseList(const QString &xml)
 
 namespace Internal {
 /// Reads one record with T::Parser and hands the answer's metadata to the job.
-template<class T>
-T parseItem(const QString &xml, Metadata &metadata)
+template<class T> T parseItem(const QString &xml, Metadata &metadata)
 {
     typename T::Parser parser;
     T item = parser.parse(xml);

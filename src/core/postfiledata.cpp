@@ -47,7 +47,8 @@ void PostFileDataPrivate::closeBody()
 void PostFileDataPrivate::warnIfClosed() const
 {
     if (finished) {
-        qWarning() << "PostFileData::addFile: should not add data after calling request() or data()";
+        qWarning()
+            << "PostFileData::addFile: should not add data after calling request() or data()";
     }
 }
 
@@ -81,8 +82,8 @@ void PostFileData::addFormField(const QString &fieldName, const QString &data)
     d->body += "\r\n\r\n" + data.toUtf8() + "\r\n";
 }
 
-void PostFileData::addFile(const QString &fileName, const QByteArray &file,
-                           const QString &mimeType, const QString &fieldName)
+void PostFileData::addFile(const QString &fileName, const QByteArray &file, const QString &mimeType,
+                           const QString &fieldName)
 {
     d->warnIfClosed();
     const QByteArray name = quotedParameter(fileName.toUtf8());

@@ -3,11 +3,11 @@
 
 #include "sorvane_global.h"
 
+#include <memory>
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
-#include <memory>
 
 namespace Sorvane {
 

@@ -58,20 +58,17 @@ RequestBody *makeBody(const QNetworkRequest &request, QIODevice *device, const Q
 
 PostJob::PostJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data)
     : BaseJob(internals), m_body(makeBody(request, data, {}))
-{
-}
+{}
 
 PostJob::PostJob(PlatformDependent *internals, const QNetworkRequest &request,
                  const QByteArray &data)
     : BaseJob(internals), m_body(makeBody(request, nullptr, data))
-{
-}
+{}
 
 PostJob::PostJob(PlatformDependent *internals, const QNetworkRequest &request,
                  const QMap<QString, QString> &parameters)
     : BaseJob(internals), m_body(makeBody(request, nullptr, Internal::encodeForm(parameters)))
-{
-}
+{}
 
 PostJob::~PostJob() = default;
 
@@ -85,20 +82,16 @@ void PostJob::parse(const QString &xml) { setMetadata(Internal::readPostAnswer(x
 
 PutJob::PutJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data)
     : BaseJob(internals), m_body(makeBody(request, data, {}))
-{
-}
+{}
 
-PutJob::PutJob(PlatformDependent *internals, const QNetworkRequest &request,
-               const QByteArray &data)
+PutJob::PutJob(PlatformDependent *internals, const QNetworkRequest &request, const QByteArray &data)
     : BaseJob(internals), m_body(makeBody(request, nullptr, data))
-{
-}
+{}
 
 PutJob::PutJob(PlatformDependent *internals, const QNetworkRequest &request,
                const QMap<QString, QString> &parameters)
     : BaseJob(internals), m_body(makeBody(request, nullptr, Internal::encodeForm(parameters)))
-{
-}
+{}
 
 PutJob::~PutJob() = default;
 

@@ -129,8 +129,7 @@ Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QStr
                    const QString &knowledgebase, const QString &event, const QString &comment)
     : Provider(internals, baseUrl, name, icon, person, friendV, message, achievement, activity,
                content, fan, forum, knowledgebase, event, comment, QString(), QString())
-{
-}
+{}
 
 Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QString &name,
                    const QUrl &icon, const QString &person, const QString &friendV,
@@ -140,8 +139,7 @@ Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QStr
                    const QString &registerUrl)
     : Provider(internals, baseUrl, name, icon, person, friendV, message, achievement, activity,
                content, fan, forum, knowledgebase, event, comment, registerUrl, QString())
-{
-}
+{}
 
 Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QString &name,
                    const QUrl &icon, const QString &person, const QString &friendV,

@@ -14,16 +14,11 @@ namespace Sorvane {
 class PlatformDependent;
 class ProviderPrivate;
 
-template<class T>
-class ListJob;
-template<class T>
-class ItemJob;
-template<class T>
-class ItemPostJob;
-template<class T>
-class ItemPutJob;
-template<class T>
-class ItemDeleteJob;
+template<class T> class ListJob;
+template<class T> class ItemJob;
+template<class T> class ItemPostJob;
+template<class T> class ItemPutJob;
+template<class T> class ItemDeleteJob;
 class PostJob;
 
 class AccountBalance;

@@ -7,9 +7,9 @@
 #include "platformdependent_v2.h"
 #include "provider.h"
 
+#include <initializer_list>
 #include <QMap>
 #include <QSharedData>
-#include <initializer_list>
 #include <utility>
 
 namespace Sorvane {
@@ -86,8 +86,7 @@ public:
     QUrl url(const OcsPath &path, const QueryItems &query = {}) const;
 
     /// A job for a GET of the path with the query, or null.
-    template<class Job>
-    Job *get(const OcsPath &path, const QueryItems &query = {}) const
+    template<class Job> Job *get(const OcsPath &path, const QueryItems &query = {}) const
     {
         if (!baseUrl.isValid() || !path.isValid()) {
             return nullptr;
@@ -117,8 +116,7 @@ public:
     }
 
     /// A job for a DELETE of the path, or null (also without a second-revision platform object).
-    template<class Job>
-    Job *deleteResource(const OcsPath &path) const
+    template<class Job> Job *deleteResource(const OcsPath &path) const
     {
         if (!baseUrl.isValid() || !hasSecondRevision() || !path.isValid()) {
             return nullptr;

@@ -17,8 +17,7 @@
 namespace Sorvane {
 
 namespace {
-template<class Job>
-Job *factoryJob(const ProviderPrivate &d, const QUrl &url)
+template<class Job> Job *factoryJob(const ProviderPrivate &d, const QUrl &url)
 {
     return new Job(d.platform, d.createRequest(url));
 }

@@ -12,8 +12,8 @@ namespace Sorvane {
 
 struct RequestBody;
 
-/// A PUT request (needs a second-revision platform object) whose answer fills metadata(), including resultingId() when the server names
-/// the created object.
+/// A PUT request (needs a second-revision platform object) whose answer fills metadata(), including
+/// resultingId() when the server names the created object.
 class SORVANE_EXPORT PutJob : public BaseJob
 {
     Q_OBJECT
@@ -24,7 +24,7 @@ public:
     PutJob(PlatformDependent *internals, const QNetworkRequest &request, const QByteArray &data);
     /// The body is the form encoding of the fields, in key order.
     PutJob(PlatformDependent *internals, const QNetworkRequest &request,
-            const QMap<QString, QString> &parameters);
+           const QMap<QString, QString> &parameters);
     ~PutJob() override;
 
 protected:

@@ -41,10 +41,7 @@ PlatformDependent *createDefaultPlatform()
 }
 
 // URLs in warnings may carry a password: print them without it.
-QString displayUrl(const QUrl &url)
-{
-    return url.toDisplayString(QUrl::RemovePassword);
-}
+QString displayUrl(const QUrl &url) { return url.toDisplayString(QUrl::RemovePassword); }
 
 } // namespace
 
@@ -170,10 +167,7 @@ void ProviderManager::fileFinished(const QString &url)
     d->read(xml, file);
 }
 
-QList<QUrl> ProviderManager::defaultProviderFiles()
-{
-    return d->platform->defaultProviderFiles();
-}
+QList<QUrl> ProviderManager::defaultProviderFiles() { return d->platform->defaultProviderFiles(); }
 
 void ProviderManager::addProviderFileToDefaultProviders(const QUrl &file)
 {
@@ -204,15 +198,9 @@ Provider ProviderManager::providerByUrl(const QUrl &baseUrl) const
     return d->providers.value(baseUrl);
 }
 
-QList<Provider> ProviderManager::providers() const
-{
-    return d->providers.values();
-}
+QList<Provider> ProviderManager::providers() const { return d->providers.values(); }
 
-QList<QUrl> ProviderManager::providerFiles() const
-{
-    return d->fileToBaseUrl.keys();
-}
+QList<QUrl> ProviderManager::providerFiles() const { return d->fileToBaseUrl.keys(); }
 
 void ProviderManager::authenticate(QNetworkReply *reply, QAuthenticator *authenticator)
 {

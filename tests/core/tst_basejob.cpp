@@ -112,15 +112,9 @@ void BaseJobTest::initTestCase()
     QVERIFY(service.listen());
 }
 
-void BaseJobTest::init()
-{
-    service.reset();
-}
+void BaseJobTest::init() { service.reset(); }
 
-void BaseJobTest::cleanup()
-{
-    service.release();
-}
+void BaseJobTest::cleanup() { service.release(); }
 
 BaseJob *BaseJobTest::makeJob(const QByteArray &verb, const QNetworkRequest &request,
                               QIODevice *device)

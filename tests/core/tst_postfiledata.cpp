@@ -36,10 +36,7 @@ QByteArray filePart(const QByteArray &boundary, const QByteArray &name, const QB
            "\"; filename=\"" + file + "\"\r\nContent-Type: " + type + "\r\n\r\n" + bytes + "\r\n";
 }
 
-QByteArray closing(const QByteArray &boundary)
-{
-    return "--" + boundary + "--";
-}
+QByteArray closing(const QByteArray &boundary) { return "--" + boundary + "--"; }
 
 const char *const AddAfterClose =
     "PostFileData::addFile: should not add data after calling request() or data()";

@@ -61,10 +61,7 @@ private:
     std::unique_ptr<Test::ProviderFiles> m_files;
 };
 
-void TestProviderFile::init()
-{
-    m_files = std::make_unique<Test::ProviderFiles>();
-}
+void TestProviderFile::init() { m_files = std::make_unique<Test::ProviderFiles>(); }
 
 void TestProviderFile::addDocumentColumns()
 {
@@ -140,10 +137,7 @@ void TestProviderFile::documents_data()
         << QStringList{QStringLiteral("http://a/ A"), QStringLiteral("http://b/ ")};
 }
 
-void TestProviderFile::documents()
-{
-    readDocument();
-}
+void TestProviderFile::documents() { readDocument(); }
 
 void TestProviderFile::badDocuments_data()
 {
@@ -188,10 +182,7 @@ void TestProviderFile::badDocuments_data()
                             << loadedOnly << QStringList();
 }
 
-void TestProviderFile::badDocuments()
-{
-    readDocument();
-}
+void TestProviderFile::badDocuments() { readDocument(); }
 
 void TestProviderFile::tenThousandProviders()
 {

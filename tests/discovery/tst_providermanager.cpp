@@ -73,10 +73,7 @@ void TestProviderManager::init()
     QVERIFY(m_server->listen());
 }
 
-void TestProviderManager::cleanup()
-{
-    m_server.reset();
-}
+void TestProviderManager::cleanup() { m_server.reset(); }
 
 // Serves a provider file with one provider at `location` under `path`; returns the file's URL.
 QUrl TestProviderManager::serveProviderFile(const QString &path, const QUrl &location)

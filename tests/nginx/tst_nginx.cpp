@@ -27,22 +27,13 @@ namespace {
 // How a basicAuthentication row gives the provider its credentials.
 enum Credentials { NoCredentials, Saved, SavedBeforeConstruction, WrongPassword };
 
-QString describe(const Category &c)
-{
-    return c.id() % u'|' % c.name() % u'|' % c.displayName();
-}
+QString describe(const Category &c) { return c.id() % u'|' % c.name() % u'|' % c.displayName(); }
 QString describe(const License &l)
 {
     return QString::number(l.id()) % u'|' % l.name() % u'|' % l.url().toString();
 }
-QString describe(const Distribution &d)
-{
-    return QString::number(d.id()) % u'|' % d.name();
-}
-QString describe(const HomePageType &h)
-{
-    return QString::number(h.id()) % u'|' % h.name();
-}
+QString describe(const Distribution &d) { return QString::number(d.id()) % u'|' % d.name(); }
+QString describe(const HomePageType &h) { return QString::number(h.id()) % u'|' % h.name(); }
 
 // What one job delivered, copied in its finished slot.
 struct Answer
@@ -209,10 +200,7 @@ void TestNginx::init()
     m_log.mark();
 }
 
-void TestNginx::cleanup()
-{
-    m_platform.reset();
-}
+void TestNginx::cleanup() { m_platform.reset(); }
 
 Provider TestNginx::provider(const QString &path) const
 {

@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <type_traits>
-#include <utility>
 #include <QEventLoop>
 #include <QIODevice>
 #include <QList>
@@ -29,6 +27,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <type_traits>
+#include <utility>
 
 namespace Sorvane::Test {
 

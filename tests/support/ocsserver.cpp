@@ -727,20 +727,11 @@ class OcsServer::Private : public ServerState
 {
 };
 
-QByteArray HttpRequest::header(const QByteArray &name) const
-{
-    return headerValue(headers, name);
-}
+QByteArray HttpRequest::header(const QByteArray &name) const { return headerValue(headers, name); }
 
-bool HttpRequest::hasHeader(const QByteArray &name) const
-{
-    return containsHeader(headers, name);
-}
+bool HttpRequest::hasHeader(const QByteArray &name) const { return containsHeader(headers, name); }
 
-QList<std::pair<QString, QString>> HttpRequest::queryItems() const
-{
-    return decodePairs(query);
-}
+QList<std::pair<QString, QString>> HttpRequest::queryItems() const { return decodePairs(query); }
 
 QString HttpRequest::queryValue(const QString &key) const
 {
@@ -752,15 +743,9 @@ QString HttpRequest::queryValue(const QString &key) const
     return {};
 }
 
-QList<std::pair<QString, QString>> HttpRequest::formFields() const
-{
-    return decodePairs(body);
-}
+QList<std::pair<QString, QString>> HttpRequest::formFields() const { return decodePairs(body); }
 
-QString HttpRequest::decodedPath() const
-{
-    return QString::fromUtf8(percentDecode(path, false));
-}
+QString HttpRequest::decodedPath() const { return QString::fromUtf8(percentDecode(path, false)); }
 
 HttpResponse &HttpResponse::header(const QByteArray &name, const QByteArray &value)
 {
@@ -803,10 +788,7 @@ HttpResponse HttpResponse::text(int status, const QByteArray &body, const QByteA
 
 OcsServer::OcsServer(QObject *parent) : QObject(parent), d(new Private) {}
 
-OcsServer::~OcsServer()
-{
-    close();
-}
+OcsServer::~OcsServer() { close(); }
 
 bool OcsServer::listen(quint16 port)
 {
@@ -879,10 +861,7 @@ quint16 OcsServer::port() const
     return d->port;
 }
 
-QUrl OcsServer::baseUrl() const
-{
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port()));
-}
+QUrl OcsServer::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port())); }
 
 QUrl OcsServer::url(const QString &path) const
 {

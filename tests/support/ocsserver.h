@@ -5,14 +5,14 @@
 // provider: it records every request it receives and answers from routes that a test sets.
 // Used by every test suite, the benchmarks and the demo provider.
 
+#include <functional>
+#include <memory>
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <functional>
-#include <memory>
 #include <utility>
 
 namespace Sorvane::Test {
@@ -23,10 +23,10 @@ using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 struct HttpRequest
 {
     QByteArray method;
-    QByteArray path;  ///< raw, still percent-encoded, without the query
-    QByteArray query; ///< raw, without "?"; empty when there was none
+    QByteArray path;    ///< raw, still percent-encoded, without the query
+    QByteArray query;   ///< raw, without "?"; empty when there was none
     HeaderList headers; ///< in the order received
-    QByteArray body;  ///< de-chunked when the client sent it chunked
+    QByteArray body;    ///< de-chunked when the client sent it chunked
 
     /// The first header of that name (case-insensitive); empty when absent.
     QByteArray header(const QByteArray &name) const;
@@ -44,16 +44,16 @@ struct HttpRequest
 struct HttpResponse
 {
     int status = 200;
-    QByteArray reason; ///< empty: the standard phrase of the status
+    QByteArray reason;  ///< empty: the standard phrase of the status
     HeaderList headers; ///< Content-Length is added unless chunked or already given
     QByteArray body;
 
-    int delayMs = 0;          ///< wait before sending anything
-    int pieceSize = 0;        ///< > 0: write the body in pieces of this many bytes ...
-    int pieceDelayMs = 0;     ///< ... with this pause between them
-    bool chunked = false;     ///< Transfer-Encoding: chunked (pieces become chunks)
+    int delayMs = 0;           ///< wait before sending anything
+    int pieceSize = 0;         ///< > 0: write the body in pieces of this many bytes ...
+    int pieceDelayMs = 0;      ///< ... with this pause between them
+    bool chunked = false;      ///< Transfer-Encoding: chunked (pieces become chunks)
     bool closeMidBody = false; ///< announce the full length, send half the body, close
-    bool silent = false;      ///< accept the request and never answer
+    bool silent = false;       ///< accept the request and never answer
 
     HttpResponse &header(const QByteArray &name, const QByteArray &value);
 

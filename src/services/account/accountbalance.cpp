@@ -12,27 +12,12 @@ public:
 
 SORVANE_DEFINE_RECORD(AccountBalance)
 
-QString AccountBalance::balance() const
-{
-    return d->balance;
-}
-void AccountBalance::setBalance(const QString &balance)
-{
-    d->balance = balance;
-}
-QString AccountBalance::currency() const
-{
-    return d->currency;
-}
-void AccountBalance::setCurrency(const QString &currency)
-{
-    d->currency = currency;
-}
+QString AccountBalance::balance() const { return d->balance; }
+void AccountBalance::setBalance(const QString &balance) { d->balance = balance; }
+QString AccountBalance::currency() const { return d->currency; }
+void AccountBalance::setCurrency(const QString &currency) { d->currency = currency; }
 
-QStringList AccountBalance::Parser::xmlElement() const
-{
-    return {QStringLiteral("person")};
-}
+QStringList AccountBalance::Parser::xmlElement() const { return {QStringLiteral("person")}; }
 
 AccountBalance AccountBalance::Parser::parseXml(QXmlStreamReader &xml)
 {

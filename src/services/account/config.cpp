@@ -15,55 +15,19 @@ public:
 
 SORVANE_DEFINE_RECORD(Config)
 
-QString Config::version() const
-{
-    return d->version;
-}
-void Config::setVersion(const QString &version)
-{
-    d->version = version;
-}
-QString Config::website() const
-{
-    return d->website;
-}
-void Config::setWebsite(const QString &website)
-{
-    d->website = website;
-}
-QString Config::host() const
-{
-    return d->host;
-}
-void Config::setHost(const QString &host)
-{
-    d->host = host;
-}
-QString Config::contact() const
-{
-    return d->contact;
-}
-void Config::setContact(const QString &contact)
-{
-    d->contact = contact;
-}
-bool Config::ssl() const
-{
-    return d->ssl;
-}
-void Config::setSsl(bool ssl)
-{
-    d->ssl = ssl;
-}
-bool Config::isValid() const
-{
-    return !d->version.isEmpty();
-}
+QString Config::version() const { return d->version; }
+void Config::setVersion(const QString &version) { d->version = version; }
+QString Config::website() const { return d->website; }
+void Config::setWebsite(const QString &website) { d->website = website; }
+QString Config::host() const { return d->host; }
+void Config::setHost(const QString &host) { d->host = host; }
+QString Config::contact() const { return d->contact; }
+void Config::setContact(const QString &contact) { d->contact = contact; }
+bool Config::ssl() const { return d->ssl; }
+void Config::setSsl(bool ssl) { d->ssl = ssl; }
+bool Config::isValid() const { return !d->version.isEmpty(); }
 
-QStringList Config::Parser::xmlElement() const
-{
-    return {QStringLiteral("data")};
-}
+QStringList Config::Parser::xmlElement() const { return {QStringLiteral("data")}; }
 
 Config Config::Parser::parseXml(QXmlStreamReader &xml)
 {

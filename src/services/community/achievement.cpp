@@ -82,10 +82,7 @@ Achievement::Type Achievement::stringToAchievementType(const QString &achievemen
     return valueOfWord<Type>(typeWords, achievementType);
 }
 
-QString Achievement::achievementTypeToString(Type type)
-{
-    return wordOfValue(typeWords, type);
-}
+QString Achievement::achievementTypeToString(Type type) { return wordOfValue(typeWords, type); }
 
 Achievement::Visibility
 Achievement::stringToAchievementVisibility(const QString &achievementVisibility)
@@ -98,135 +95,45 @@ QString Achievement::achievementVisibilityToString(Visibility visibility)
     return wordOfValue(visibilityWords, visibility);
 }
 
-QString Achievement::id() const
-{
-    return d->id;
-}
-void Achievement::setId(const QString &id)
-{
-    d->id = id;
-}
-QString Achievement::contentId() const
-{
-    return d->contentId;
-}
-void Achievement::setContentId(const QString &contentId)
-{
-    d->contentId = contentId;
-}
-QString Achievement::name() const
-{
-    return d->name;
-}
-void Achievement::setName(const QString &name)
-{
-    d->name = name;
-}
-QString Achievement::description() const
-{
-    return d->description;
-}
-void Achievement::setDescription(const QString &description)
-{
-    d->description = description;
-}
-QString Achievement::explanation() const
-{
-    return d->explanation;
-}
-void Achievement::setExplanation(const QString &explanation)
-{
-    d->explanation = explanation;
-}
-int Achievement::points() const
-{
-    return d->points;
-}
-void Achievement::setPoints(int points)
-{
-    d->points = points;
-}
-QUrl Achievement::image() const
-{
-    return d->image;
-}
-void Achievement::setImage(const QUrl &image)
-{
-    d->image = image;
-}
-QList<QString> Achievement::dependencies() const
-{
-    return d->dependencies;
-}
+QString Achievement::id() const { return d->id; }
+void Achievement::setId(const QString &id) { d->id = id; }
+QString Achievement::contentId() const { return d->contentId; }
+void Achievement::setContentId(const QString &contentId) { d->contentId = contentId; }
+QString Achievement::name() const { return d->name; }
+void Achievement::setName(const QString &name) { d->name = name; }
+QString Achievement::description() const { return d->description; }
+void Achievement::setDescription(const QString &description) { d->description = description; }
+QString Achievement::explanation() const { return d->explanation; }
+void Achievement::setExplanation(const QString &explanation) { d->explanation = explanation; }
+int Achievement::points() const { return d->points; }
+void Achievement::setPoints(int points) { d->points = points; }
+QUrl Achievement::image() const { return d->image; }
+void Achievement::setImage(const QUrl &image) { d->image = image; }
+QList<QString> Achievement::dependencies() const { return d->dependencies; }
 void Achievement::setDependencies(const QList<QString> &dependencies)
 {
     d->dependencies = dependencies;
 }
-void Achievement::addDependency(const QString &dependency)
-{
-    d->dependencies.append(dependency);
-}
+void Achievement::addDependency(const QString &dependency) { d->dependencies.append(dependency); }
 void Achievement::removeDependency(const QString &dependency)
 {
     d->dependencies.removeOne(dependency);
 }
-Achievement::Visibility Achievement::visibility() const
-{
-    return d->visibility;
-}
-void Achievement::setVisibility(Visibility visibility)
-{
-    d->visibility = visibility;
-}
-Achievement::Type Achievement::type() const
-{
-    return d->type;
-}
-void Achievement::setType(Type type)
-{
-    d->type = type;
-}
-QList<QString> Achievement::options() const
-{
-    return d->options;
-}
-void Achievement::setOptions(const QList<QString> &options)
-{
-    d->options = options;
-}
-void Achievement::addOption(const QString &option)
-{
-    d->options.append(option);
-}
-void Achievement::removeOption(const QString &option)
-{
-    d->options.removeOne(option);
-}
-int Achievement::steps() const
-{
-    return d->steps;
-}
-void Achievement::setSteps(int steps)
-{
-    d->steps = steps;
-}
-QVariant Achievement::progress() const
-{
-    return d->progress;
-}
-void Achievement::setProgress(const QVariant &progress)
-{
-    d->progress = progress;
-}
-bool Achievement::isValid() const
-{
-    return !d->id.isEmpty();
-}
+Achievement::Visibility Achievement::visibility() const { return d->visibility; }
+void Achievement::setVisibility(Visibility visibility) { d->visibility = visibility; }
+Achievement::Type Achievement::type() const { return d->type; }
+void Achievement::setType(Type type) { d->type = type; }
+QList<QString> Achievement::options() const { return d->options; }
+void Achievement::setOptions(const QList<QString> &options) { d->options = options; }
+void Achievement::addOption(const QString &option) { d->options.append(option); }
+void Achievement::removeOption(const QString &option) { d->options.removeOne(option); }
+int Achievement::steps() const { return d->steps; }
+void Achievement::setSteps(int steps) { d->steps = steps; }
+QVariant Achievement::progress() const { return d->progress; }
+void Achievement::setProgress(const QVariant &progress) { d->progress = progress; }
+bool Achievement::isValid() const { return !d->id.isEmpty(); }
 
-QStringList Achievement::Parser::xmlElement() const
-{
-    return {QStringLiteral("achievement")};
-}
+QStringList Achievement::Parser::xmlElement() const { return {QStringLiteral("achievement")}; }
 
 Achievement Achievement::Parser::parseXml(QXmlStreamReader &xml)
 {

@@ -19,79 +19,25 @@ public:
 
 SORVANE_DEFINE_RECORD(Forum)
 
-QString Forum::id() const
-{
-    return d->id;
-}
-void Forum::setId(const QString &id)
-{
-    d->id = id;
-}
-QString Forum::name() const
-{
-    return d->name;
-}
-void Forum::setName(const QString &name)
-{
-    d->name = name;
-}
-QString Forum::description() const
-{
-    return d->description;
-}
-void Forum::setDescription(const QString &description)
-{
-    d->description = description;
-}
-QDateTime Forum::date() const
-{
-    return d->date;
-}
-void Forum::setDate(const QDateTime &date)
-{
-    d->date = date;
-}
-QUrl Forum::icon() const
-{
-    return d->icon;
-}
-void Forum::setIcon(const QUrl &icon)
-{
-    d->icon = icon;
-}
-int Forum::childCount() const
-{
-    return d->childCount;
-}
-void Forum::setChildCount(int childCount)
-{
-    d->childCount = childCount;
-}
-int Forum::topics() const
-{
-    return d->topics;
-}
-void Forum::setTopics(int topics)
-{
-    d->topics = topics;
-}
-QList<Forum> Forum::children() const
-{
-    return d->children;
-}
-void Forum::setChildren(QList<Forum> children)
-{
-    d->children = std::move(children);
-}
-bool Forum::isValid() const
-{
-    return !d->id.isEmpty();
-}
+QString Forum::id() const { return d->id; }
+void Forum::setId(const QString &id) { d->id = id; }
+QString Forum::name() const { return d->name; }
+void Forum::setName(const QString &name) { d->name = name; }
+QString Forum::description() const { return d->description; }
+void Forum::setDescription(const QString &description) { d->description = description; }
+QDateTime Forum::date() const { return d->date; }
+void Forum::setDate(const QDateTime &date) { d->date = date; }
+QUrl Forum::icon() const { return d->icon; }
+void Forum::setIcon(const QUrl &icon) { d->icon = icon; }
+int Forum::childCount() const { return d->childCount; }
+void Forum::setChildCount(int childCount) { d->childCount = childCount; }
+int Forum::topics() const { return d->topics; }
+void Forum::setTopics(int topics) { d->topics = topics; }
+QList<Forum> Forum::children() const { return d->children; }
+void Forum::setChildren(QList<Forum> children) { d->children = std::move(children); }
+bool Forum::isValid() const { return !d->id.isEmpty(); }
 
-QStringList Forum::Parser::xmlElement() const
-{
-    return {QStringLiteral("forum")};
-}
+QStringList Forum::Parser::xmlElement() const { return {QStringLiteral("forum")}; }
 
 Forum Forum::Parser::parseXml(QXmlStreamReader &xml)
 {

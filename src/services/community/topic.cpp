@@ -18,71 +18,23 @@ public:
 
 SORVANE_DEFINE_RECORD(Topic)
 
-QString Topic::id() const
-{
-    return d->id;
-}
-void Topic::setId(const QString &id)
-{
-    d->id = id;
-}
-QString Topic::forumId() const
-{
-    return d->forumId;
-}
-void Topic::setForumId(const QString &forumId)
-{
-    d->forumId = forumId;
-}
-QString Topic::user() const
-{
-    return d->user;
-}
-void Topic::setUser(const QString &user)
-{
-    d->user = user;
-}
-QDateTime Topic::date() const
-{
-    return d->date;
-}
-void Topic::setDate(const QDateTime &date)
-{
-    d->date = date;
-}
-QString Topic::subject() const
-{
-    return d->subject;
-}
-void Topic::setSubject(const QString &subject)
-{
-    d->subject = subject;
-}
-QString Topic::content() const
-{
-    return d->content;
-}
-void Topic::setContent(const QString &content)
-{
-    d->content = content;
-}
-int Topic::comments() const
-{
-    return d->comments;
-}
-void Topic::setComments(int comments)
-{
-    d->comments = comments;
-}
-bool Topic::isValid() const
-{
-    return !d->id.isEmpty();
-}
+QString Topic::id() const { return d->id; }
+void Topic::setId(const QString &id) { d->id = id; }
+QString Topic::forumId() const { return d->forumId; }
+void Topic::setForumId(const QString &forumId) { d->forumId = forumId; }
+QString Topic::user() const { return d->user; }
+void Topic::setUser(const QString &user) { d->user = user; }
+QDateTime Topic::date() const { return d->date; }
+void Topic::setDate(const QDateTime &date) { d->date = date; }
+QString Topic::subject() const { return d->subject; }
+void Topic::setSubject(const QString &subject) { d->subject = subject; }
+QString Topic::content() const { return d->content; }
+void Topic::setContent(const QString &content) { d->content = content; }
+int Topic::comments() const { return d->comments; }
+void Topic::setComments(int comments) { d->comments = comments; }
+bool Topic::isValid() const { return !d->id.isEmpty(); }
 
-QStringList Topic::Parser::xmlElement() const
-{
-    return {QStringLiteral("topic")};
-}
+QStringList Topic::Parser::xmlElement() const { return {QStringLiteral("topic")}; }
 
 Topic Topic::Parser::parseXml(QXmlStreamReader &xml)
 {

@@ -34,79 +34,25 @@ QString Comment::commentTypeToString(Type type)
     return QString();
 }
 
-QString Comment::id() const
-{
-    return d->id;
-}
-void Comment::setId(const QString &id)
-{
-    d->id = id;
-}
-QString Comment::subject() const
-{
-    return d->subject;
-}
-void Comment::setSubject(const QString &subject)
-{
-    d->subject = subject;
-}
-QString Comment::text() const
-{
-    return d->text;
-}
-void Comment::setText(const QString &text)
-{
-    d->text = text;
-}
-int Comment::childCount() const
-{
-    return d->childCount;
-}
-void Comment::setChildCount(int childCount)
-{
-    d->childCount = childCount;
-}
-QString Comment::user() const
-{
-    return d->user;
-}
-void Comment::setUser(const QString &user)
-{
-    d->user = user;
-}
-QDateTime Comment::date() const
-{
-    return d->date;
-}
-void Comment::setDate(const QDateTime &date)
-{
-    d->date = date;
-}
-int Comment::score() const
-{
-    return d->score;
-}
-void Comment::setScore(int score)
-{
-    d->score = score;
-}
-QList<Comment> Comment::children() const
-{
-    return d->children;
-}
-void Comment::setChildren(QList<Comment> children)
-{
-    d->children = std::move(children);
-}
-bool Comment::isValid() const
-{
-    return !d->id.isEmpty();
-}
+QString Comment::id() const { return d->id; }
+void Comment::setId(const QString &id) { d->id = id; }
+QString Comment::subject() const { return d->subject; }
+void Comment::setSubject(const QString &subject) { d->subject = subject; }
+QString Comment::text() const { return d->text; }
+void Comment::setText(const QString &text) { d->text = text; }
+int Comment::childCount() const { return d->childCount; }
+void Comment::setChildCount(int childCount) { d->childCount = childCount; }
+QString Comment::user() const { return d->user; }
+void Comment::setUser(const QString &user) { d->user = user; }
+QDateTime Comment::date() const { return d->date; }
+void Comment::setDate(const QDateTime &date) { d->date = date; }
+int Comment::score() const { return d->score; }
+void Comment::setScore(int score) { d->score = score; }
+QList<Comment> Comment::children() const { return d->children; }
+void Comment::setChildren(QList<Comment> children) { d->children = std::move(children); }
+bool Comment::isValid() const { return !d->id.isEmpty(); }
 
-QStringList Comment::Parser::xmlElement() const
-{
-    return {QStringLiteral("comment")};
-}
+QStringList Comment::Parser::xmlElement() const { return {QStringLiteral("comment")}; }
 
 namespace {
 
@@ -144,9 +90,6 @@ Comment readComment(QXmlStreamReader &xml, int depth)
 
 } // namespace
 
-Comment Comment::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readComment(xml, 1);
-}
+Comment Comment::Parser::parseXml(QXmlStreamReader &xml) { return readComment(xml, 1); }
 
 } // namespace Sorvane

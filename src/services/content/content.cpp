@@ -85,136 +85,43 @@ public:
 
 SORVANE_DEFINE_RECORD(Content)
 
-QString Content::id() const
-{
-    return d->id;
-}
-void Content::setId(const QString &id)
-{
-    d->id = id;
-}
-QString Content::name() const
-{
-    return d->name;
-}
-void Content::setName(const QString &name)
-{
-    d->name = name;
-}
-int Content::downloads() const
-{
-    return d->downloads;
-}
-void Content::setDownloads(int downloads)
-{
-    d->downloads = downloads;
-}
-int Content::numberOfComments() const
-{
-    return d->numberOfComments;
-}
-void Content::setNumberOfComments(int numberOfComments)
-{
-    d->numberOfComments = numberOfComments;
-}
-int Content::rating() const
-{
-    return d->rating;
-}
-void Content::setRating(int rating)
-{
-    d->rating = rating;
-}
-QDateTime Content::created() const
-{
-    return d->created.toDateTime();
-}
-void Content::setCreated(const QDateTime &created)
-{
-    d->created = created;
-}
-QDateTime Content::updated() const
-{
-    return d->updated.toDateTime();
-}
-void Content::setUpdated(const QDateTime &updated)
-{
-    d->updated = updated;
-}
-QList<Icon> Content::icons()
-{
-    return d->icons;
-}
-QList<Icon> Content::icons() const
-{
-    return d->icons;
-}
-void Content::setIcons(QList<Icon> icons)
-{
-    d->icons = std::move(icons);
-}
-QList<QUrl> Content::videos()
-{
-    return d->videos;
-}
-void Content::setVideos(QList<QUrl> videos)
-{
-    d->videos = std::move(videos);
-}
-QList<QString> Content::tags() const
-{
-    return d->tags;
-}
-void Content::setTags(const QList<QString> &tags)
-{
-    d->tags = tags;
-}
+QString Content::id() const { return d->id; }
+void Content::setId(const QString &id) { d->id = id; }
+QString Content::name() const { return d->name; }
+void Content::setName(const QString &name) { d->name = name; }
+int Content::downloads() const { return d->downloads; }
+void Content::setDownloads(int downloads) { d->downloads = downloads; }
+int Content::numberOfComments() const { return d->numberOfComments; }
+void Content::setNumberOfComments(int numberOfComments) { d->numberOfComments = numberOfComments; }
+int Content::rating() const { return d->rating; }
+void Content::setRating(int rating) { d->rating = rating; }
+QDateTime Content::created() const { return d->created.toDateTime(); }
+void Content::setCreated(const QDateTime &created) { d->created = created; }
+QDateTime Content::updated() const { return d->updated.toDateTime(); }
+void Content::setUpdated(const QDateTime &updated) { d->updated = updated; }
+QList<Icon> Content::icons() { return d->icons; }
+QList<Icon> Content::icons() const { return d->icons; }
+void Content::setIcons(QList<Icon> icons) { d->icons = std::move(icons); }
+QList<QUrl> Content::videos() { return d->videos; }
+void Content::setVideos(QList<QUrl> videos) { d->videos = std::move(videos); }
+QList<QString> Content::tags() const { return d->tags; }
+void Content::setTags(const QList<QString> &tags) { d->tags = tags; }
 
 void Content::addAttribute(const QString &key, const QString &value)
 {
     d->attributes.insert(key, value);
 }
-QString Content::attribute(const QString &key) const
-{
-    return d->attributes.value(key);
-}
-QMap<QString, QString> Content::attributes() const
-{
-    return d->attributes.toMap();
-}
+QString Content::attribute(const QString &key) const { return d->attributes.value(key); }
+QMap<QString, QString> Content::attributes() const { return d->attributes.toMap(); }
 
-QString Content::summary() const
-{
-    return d->attributes.value(u"summary");
-}
-QString Content::description() const
-{
-    return d->attributes.value(u"description");
-}
-QString Content::changelog() const
-{
-    return d->attributes.value(u"changelog");
-}
-QString Content::depend() const
-{
-    return d->attributes.value(u"depend");
-}
-QString Content::version() const
-{
-    return d->attributes.value(u"version");
-}
-QString Content::author() const
-{
-    return d->attributes.value(u"personid");
-}
-QString Content::license() const
-{
-    return d->attributes.value(u"licensetype");
-}
-QString Content::licenseName() const
-{
-    return d->attributes.value(u"license");
-}
+QString Content::summary() const { return d->attributes.value(u"summary"); }
+QString Content::description() const { return d->attributes.value(u"description"); }
+QString Content::changelog() const { return d->attributes.value(u"changelog"); }
+QString Content::depend() const { return d->attributes.value(u"depend"); }
+QString Content::version() const { return d->attributes.value(u"version"); }
+QString Content::author() const { return d->attributes.value(u"personid"); }
+QString Content::license() const { return d->attributes.value(u"licensetype"); }
+QString Content::licenseName() const { return d->attributes.value(u"license"); }
 QUrl Content::detailpage() const
 {
     return QUrl(d->attributes.value(u"detailpage"), QUrl::TolerantMode);
@@ -302,10 +209,7 @@ QList<HomePageEntry> Content::homePageEntries()
     return entries;
 }
 
-bool Content::isValid() const
-{
-    return !d->id.isEmpty();
-}
+bool Content::isValid() const { return !d->id.isEmpty(); }
 
 namespace {
 
@@ -339,10 +243,7 @@ Icon readIcon(QXmlStreamReader &xml)
 Content::Parser::Parser() : m_attributes(std::make_unique<Internal::AttributeReader>()) {}
 Content::Parser::~Parser() = default;
 
-QStringList Content::Parser::xmlElement() const
-{
-    return {QStringLiteral("content")};
-}
+QStringList Content::Parser::xmlElement() const { return {QStringLiteral("content")}; }
 
 Content Content::Parser::parseXml(QXmlStreamReader &xml)
 {

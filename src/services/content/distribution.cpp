@@ -8,7 +8,6 @@ class DistributionPrivate : public QSharedData
 public:
     uint id = uint(-1);
     QString name;
-
 };
 
 SORVANE_DEFINE_RECORD(Distribution)
@@ -17,7 +16,6 @@ uint Distribution::id() const { return d->id; }
 void Distribution::setId(uint id) { d->id = id; }
 QString Distribution::name() const { return d->name; }
 void Distribution::setName(const QString &name) { d->name = name; }
-
 
 QStringList Distribution::Parser::xmlElement() const { return {QStringLiteral("distribution")}; }
 
@@ -29,7 +27,6 @@ Distribution Distribution::Parser::parseXml(QXmlStreamReader &xml)
             record.setId(uint(Xml::readInt(xml)));
         } else if (name == u"name") {
             record.setName(xml.readElementText());
-
         }
     });
     return record;

@@ -6,7 +6,6 @@
 
 #include <QString>
 
-
 namespace Sorvane {
 
 class DistributionPrivate;
@@ -30,7 +29,6 @@ public:
     void setId(uint id);
     QString name() const;
     void setName(const QString &name);
-
 };
 
 } // namespace Sorvane

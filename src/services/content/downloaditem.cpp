@@ -17,67 +17,28 @@ public:
 
 SORVANE_DEFINE_RECORD(DownloadItem)
 
-QUrl DownloadItem::url() const
-{
-    return d->url;
-}
-void DownloadItem::setUrl(const QUrl &url)
-{
-    d->url = url;
-}
-QString DownloadItem::mimeType() const
-{
-    return d->mimeType;
-}
-void DownloadItem::setMimeType(const QString &mimeType)
-{
-    d->mimeType = mimeType;
-}
-QString DownloadItem::packageName() const
-{
-    return d->packageName;
-}
-void DownloadItem::setPackageName(const QString &packageName)
-{
-    d->packageName = packageName;
-}
-QString DownloadItem::packageRepository() const
-{
-    return d->packageRepository;
-}
+QUrl DownloadItem::url() const { return d->url; }
+void DownloadItem::setUrl(const QUrl &url) { d->url = url; }
+QString DownloadItem::mimeType() const { return d->mimeType; }
+void DownloadItem::setMimeType(const QString &mimeType) { d->mimeType = mimeType; }
+QString DownloadItem::packageName() const { return d->packageName; }
+void DownloadItem::setPackageName(const QString &packageName) { d->packageName = packageName; }
+QString DownloadItem::packageRepository() const { return d->packageRepository; }
 void DownloadItem::setPackageRepository(const QString &packageRepository)
 {
     d->packageRepository = packageRepository;
 }
-QString DownloadItem::gpgFingerprint() const
-{
-    return d->gpgFingerprint;
-}
+QString DownloadItem::gpgFingerprint() const { return d->gpgFingerprint; }
 void DownloadItem::setGpgFingerprint(const QString &gpgFingerprint)
 {
     d->gpgFingerprint = gpgFingerprint;
 }
-QString DownloadItem::gpgSignature() const
-{
-    return d->gpgSignature;
-}
-void DownloadItem::setGpgSignature(const QString &gpgSignature)
-{
-    d->gpgSignature = gpgSignature;
-}
-DownloadDescription::Type DownloadItem::type()
-{
-    return d->type;
-}
-void DownloadItem::setType(DownloadDescription::Type type)
-{
-    d->type = type;
-}
+QString DownloadItem::gpgSignature() const { return d->gpgSignature; }
+void DownloadItem::setGpgSignature(const QString &gpgSignature) { d->gpgSignature = gpgSignature; }
+DownloadDescription::Type DownloadItem::type() { return d->type; }
+void DownloadItem::setType(DownloadDescription::Type type) { d->type = type; }
 
-QStringList DownloadItem::Parser::xmlElement() const
-{
-    return {QStringLiteral("content")};
-}
+QStringList DownloadItem::Parser::xmlElement() const { return {QStringLiteral("content")}; }
 
 DownloadItem DownloadItem::Parser::parseXml(QXmlStreamReader &xml)
 {

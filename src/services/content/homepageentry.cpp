@@ -11,21 +11,9 @@ public:
 
 SORVANE_DEFINE_RECORD(HomePageEntry)
 
-QString HomePageEntry::type() const
-{
-    return d->type;
-}
-void HomePageEntry::setType(const QString &type)
-{
-    d->type = type;
-}
-QUrl HomePageEntry::url() const
-{
-    return d->url;
-}
-void HomePageEntry::setUrl(const QUrl &url)
-{
-    d->url = url;
-}
+QString HomePageEntry::type() const { return d->type; }
+void HomePageEntry::setType(const QString &type) { d->type = type; }
+QUrl HomePageEntry::url() const { return d->url; }
+void HomePageEntry::setUrl(const QUrl &url) { d->url = url; }
 
 } // namespace Sorvane

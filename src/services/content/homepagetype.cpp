@@ -8,7 +8,6 @@ class HomePageTypePrivate : public QSharedData
 public:
     uint id = uint(-1);
     QString name;
-
 };
 
 SORVANE_DEFINE_RECORD(HomePageType)
@@ -17,7 +16,6 @@ uint HomePageType::id() const { return d->id; }
 void HomePageType::setId(uint id) { d->id = id; }
 QString HomePageType::name() const { return d->name; }
 void HomePageType::setName(const QString &name) { d->name = name; }
-
 
 QStringList HomePageType::Parser::xmlElement() const { return {QStringLiteral("homepagetype")}; }
 
@@ -29,7 +27,6 @@ HomePageType HomePageType::Parser::parseXml(QXmlStreamReader &xml)
             record.setId(uint(Xml::readInt(xml)));
         } else if (name == u"name") {
             record.setName(xml.readElementText());
-
         }
     });
     return record;

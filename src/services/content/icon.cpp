@@ -12,29 +12,11 @@ public:
 
 SORVANE_DEFINE_RECORD(Icon)
 
-QUrl Icon::url() const
-{
-    return d->url;
-}
-void Icon::setUrl(const QUrl &url)
-{
-    d->url = url;
-}
-uint Icon::width() const
-{
-    return d->width;
-}
-void Icon::setWidth(uint width)
-{
-    d->width = width;
-}
-uint Icon::height() const
-{
-    return d->height;
-}
-void Icon::setHeight(uint height)
-{
-    d->height = height;
-}
+QUrl Icon::url() const { return d->url; }
+void Icon::setUrl(const QUrl &url) { d->url = url; }
+uint Icon::width() const { return d->width; }
+void Icon::setWidth(uint width) { d->width = width; }
+uint Icon::height() const { return d->height; }
+void Icon::setHeight(uint height) { d->height = height; }
 
 } // namespace Sorvane

@@ -22,86 +22,29 @@ public:
 
 SORVANE_DEFINE_RECORD(KnowledgeBaseEntry)
 
-QString KnowledgeBaseEntry::id() const
-{
-    return d->id;
-}
-void KnowledgeBaseEntry::setId(QString id)
-{
-    d->id = std::move(id);
-}
-int KnowledgeBaseEntry::contentId() const
-{
-    return d->contentId;
-}
-void KnowledgeBaseEntry::setContentId(int contentId)
-{
-    d->contentId = contentId;
-}
-QString KnowledgeBaseEntry::user() const
-{
-    return d->user;
-}
-void KnowledgeBaseEntry::setUser(const QString &user)
-{
-    d->user = user;
-}
-QString KnowledgeBaseEntry::status() const
-{
-    return d->status;
-}
-void KnowledgeBaseEntry::setStatus(const QString &status)
-{
-    d->status = status;
-}
-QDateTime KnowledgeBaseEntry::changed() const
-{
-    return d->changed;
-}
-void KnowledgeBaseEntry::setChanged(const QDateTime &changed)
-{
-    d->changed = changed;
-}
-QString KnowledgeBaseEntry::name() const
-{
-    return d->name;
-}
-void KnowledgeBaseEntry::setName(const QString &name)
-{
-    d->name = name;
-}
-QString KnowledgeBaseEntry::description() const
-{
-    return d->description;
-}
+QString KnowledgeBaseEntry::id() const { return d->id; }
+void KnowledgeBaseEntry::setId(QString id) { d->id = std::move(id); }
+int KnowledgeBaseEntry::contentId() const { return d->contentId; }
+void KnowledgeBaseEntry::setContentId(int contentId) { d->contentId = contentId; }
+QString KnowledgeBaseEntry::user() const { return d->user; }
+void KnowledgeBaseEntry::setUser(const QString &user) { d->user = user; }
+QString KnowledgeBaseEntry::status() const { return d->status; }
+void KnowledgeBaseEntry::setStatus(const QString &status) { d->status = status; }
+QDateTime KnowledgeBaseEntry::changed() const { return d->changed; }
+void KnowledgeBaseEntry::setChanged(const QDateTime &changed) { d->changed = changed; }
+QString KnowledgeBaseEntry::name() const { return d->name; }
+void KnowledgeBaseEntry::setName(const QString &name) { d->name = name; }
+QString KnowledgeBaseEntry::description() const { return d->description; }
 void KnowledgeBaseEntry::setDescription(const QString &description)
 {
     d->description = description;
 }
-QString KnowledgeBaseEntry::answer() const
-{
-    return d->answer;
-}
-void KnowledgeBaseEntry::setAnswer(const QString &answer)
-{
-    d->answer = answer;
-}
-int KnowledgeBaseEntry::comments() const
-{
-    return d->comments;
-}
-void KnowledgeBaseEntry::setComments(int comments)
-{
-    d->comments = comments;
-}
-QUrl KnowledgeBaseEntry::detailPage() const
-{
-    return d->detailPage;
-}
-void KnowledgeBaseEntry::setDetailPage(const QUrl &detailPage)
-{
-    d->detailPage = detailPage;
-}
+QString KnowledgeBaseEntry::answer() const { return d->answer; }
+void KnowledgeBaseEntry::setAnswer(const QString &answer) { d->answer = answer; }
+int KnowledgeBaseEntry::comments() const { return d->comments; }
+void KnowledgeBaseEntry::setComments(int comments) { d->comments = comments; }
+QUrl KnowledgeBaseEntry::detailPage() const { return d->detailPage; }
+void KnowledgeBaseEntry::setDetailPage(const QUrl &detailPage) { d->detailPage = detailPage; }
 
 void KnowledgeBaseEntry::addExtendedAttribute(const QString &key, const QString &value)
 {
@@ -116,19 +59,13 @@ QMap<QString, QString> KnowledgeBaseEntry::extendedAttributes() const
     return d->extendedAttributes.toMap();
 }
 
-bool KnowledgeBaseEntry::isValid() const
-{
-    return !d->id.isEmpty();
-}
+bool KnowledgeBaseEntry::isValid() const { return !d->id.isEmpty(); }
 
 KnowledgeBaseEntry::Parser::Parser() : m_attributes(std::make_unique<Internal::AttributeReader>())
 {}
 KnowledgeBaseEntry::Parser::~Parser() = default;
 
-QStringList KnowledgeBaseEntry::Parser::xmlElement() const
-{
-    return {QStringLiteral("content")};
-}
+QStringList KnowledgeBaseEntry::Parser::xmlElement() const { return {QStringLiteral("content")}; }
 
 KnowledgeBaseEntry KnowledgeBaseEntry::Parser::parseXml(QXmlStreamReader &xml)
 {

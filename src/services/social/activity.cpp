@@ -17,55 +17,22 @@ public:
 
 SORVANE_DEFINE_RECORD(Activity)
 
-QString Activity::id() const
-{
-    return d->id;
-}
-void Activity::setId(const QString &id)
-{
-    d->id = id;
-}
-Person Activity::associatedPerson() const
-{
-    return d->associatedPerson;
-}
+QString Activity::id() const { return d->id; }
+void Activity::setId(const QString &id) { d->id = id; }
+Person Activity::associatedPerson() const { return d->associatedPerson; }
 void Activity::setAssociatedPerson(const Person &associatedPerson)
 {
     d->associatedPerson = associatedPerson;
 }
-QDateTime Activity::timestamp() const
-{
-    return d->timestamp;
-}
-void Activity::setTimestamp(const QDateTime &timestamp)
-{
-    d->timestamp = timestamp;
-}
-QString Activity::message() const
-{
-    return d->message;
-}
-void Activity::setMessage(const QString &message)
-{
-    d->message = message;
-}
-QUrl Activity::link() const
-{
-    return d->link;
-}
-void Activity::setLink(const QUrl &link)
-{
-    d->link = link;
-}
-bool Activity::isValid() const
-{
-    return !d->id.isEmpty();
-}
+QDateTime Activity::timestamp() const { return d->timestamp; }
+void Activity::setTimestamp(const QDateTime &timestamp) { d->timestamp = timestamp; }
+QString Activity::message() const { return d->message; }
+void Activity::setMessage(const QString &message) { d->message = message; }
+QUrl Activity::link() const { return d->link; }
+void Activity::setLink(const QUrl &link) { d->link = link; }
+bool Activity::isValid() const { return !d->id.isEmpty(); }
 
-QStringList Activity::Parser::xmlElement() const
-{
-    return {QStringLiteral("activity")};
-}
+QStringList Activity::Parser::xmlElement() const { return {QStringLiteral("activity")}; }
 
 Activity Activity::Parser::parseXml(QXmlStreamReader &xml)
 {

@@ -14,47 +14,17 @@ public:
 
 SORVANE_DEFINE_RECORD(Folder)
 
-QString Folder::id() const
-{
-    return d->id;
-}
-void Folder::setId(const QString &id)
-{
-    d->id = id;
-}
-QString Folder::name() const
-{
-    return d->name;
-}
-void Folder::setName(const QString &name)
-{
-    d->name = name;
-}
-int Folder::messageCount() const
-{
-    return d->messageCount;
-}
-void Folder::setMessageCount(int messageCount)
-{
-    d->messageCount = messageCount;
-}
-QString Folder::type() const
-{
-    return d->type;
-}
-void Folder::setType(const QString &type)
-{
-    d->type = type;
-}
-bool Folder::isValid() const
-{
-    return !d->id.isEmpty();
-}
+QString Folder::id() const { return d->id; }
+void Folder::setId(const QString &id) { d->id = id; }
+QString Folder::name() const { return d->name; }
+void Folder::setName(const QString &name) { d->name = name; }
+int Folder::messageCount() const { return d->messageCount; }
+void Folder::setMessageCount(int messageCount) { d->messageCount = messageCount; }
+QString Folder::type() const { return d->type; }
+void Folder::setType(const QString &type) { d->type = type; }
+bool Folder::isValid() const { return !d->id.isEmpty(); }
 
-QStringList Folder::Parser::xmlElement() const
-{
-    return {QStringLiteral("folder")};
-}
+QStringList Folder::Parser::xmlElement() const { return {QStringLiteral("folder")}; }
 
 Folder Folder::Parser::parseXml(QXmlStreamReader &xml)
 {

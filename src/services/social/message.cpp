@@ -17,71 +17,23 @@ public:
 
 SORVANE_DEFINE_RECORD(Message)
 
-QString Message::id() const
-{
-    return d->id;
-}
-void Message::setId(const QString &id)
-{
-    d->id = id;
-}
-QString Message::from() const
-{
-    return d->from;
-}
-void Message::setFrom(const QString &from)
-{
-    d->from = from;
-}
-QString Message::to() const
-{
-    return d->to;
-}
-void Message::setTo(const QString &to)
-{
-    d->to = to;
-}
-QDateTime Message::sent() const
-{
-    return d->sent;
-}
-void Message::setSent(const QDateTime &sent)
-{
-    d->sent = sent;
-}
-Message::Status Message::status() const
-{
-    return d->status;
-}
-void Message::setStatus(Status status)
-{
-    d->status = status;
-}
-QString Message::subject() const
-{
-    return d->subject;
-}
-void Message::setSubject(const QString &subject)
-{
-    d->subject = subject;
-}
-QString Message::body() const
-{
-    return d->body;
-}
-void Message::setBody(const QString &body)
-{
-    d->body = body;
-}
-bool Message::isValid() const
-{
-    return !d->id.isEmpty();
-}
+QString Message::id() const { return d->id; }
+void Message::setId(const QString &id) { d->id = id; }
+QString Message::from() const { return d->from; }
+void Message::setFrom(const QString &from) { d->from = from; }
+QString Message::to() const { return d->to; }
+void Message::setTo(const QString &to) { d->to = to; }
+QDateTime Message::sent() const { return d->sent; }
+void Message::setSent(const QDateTime &sent) { d->sent = sent; }
+Message::Status Message::status() const { return d->status; }
+void Message::setStatus(Status status) { d->status = status; }
+QString Message::subject() const { return d->subject; }
+void Message::setSubject(const QString &subject) { d->subject = subject; }
+QString Message::body() const { return d->body; }
+void Message::setBody(const QString &body) { d->body = body; }
+bool Message::isValid() const { return !d->id.isEmpty(); }
 
-QStringList Message::Parser::xmlElement() const
-{
-    return {QStringLiteral("message")};
-}
+QStringList Message::Parser::xmlElement() const { return {QStringLiteral("message")}; }
 
 Message Message::Parser::parseXml(QXmlStreamReader &xml)
 {

@@ -21,86 +21,26 @@ public:
 
 SORVANE_DEFINE_RECORD(Person)
 
-QString Person::id() const
-{
-    return d->id;
-}
-void Person::setId(const QString &id)
-{
-    d->id = id;
-}
-QString Person::firstName() const
-{
-    return d->firstName;
-}
-void Person::setFirstName(const QString &firstName)
-{
-    d->firstName = firstName;
-}
-QString Person::lastName() const
-{
-    return d->lastName;
-}
-void Person::setLastName(const QString &lastName)
-{
-    d->lastName = lastName;
-}
-QDate Person::birthday() const
-{
-    return d->birthday;
-}
-void Person::setBirthday(const QDate &birthday)
-{
-    d->birthday = birthday;
-}
-QString Person::country() const
-{
-    return d->country;
-}
-void Person::setCountry(const QString &country)
-{
-    d->country = country;
-}
-double Person::latitude() const
-{
-    return d->latitude;
-}
-void Person::setLatitude(double latitude)
-{
-    d->latitude = latitude;
-}
-double Person::longitude() const
-{
-    return d->longitude;
-}
-void Person::setLongitude(double longitude)
-{
-    d->longitude = longitude;
-}
-QUrl Person::avatarUrl() const
-{
-    return d->avatarUrl;
-}
-void Person::setAvatarUrl(const QUrl &avatarUrl)
-{
-    d->avatarUrl = avatarUrl;
-}
-QString Person::homepage() const
-{
-    return d->homepage;
-}
-void Person::setHomepage(const QString &homepage)
-{
-    d->homepage = homepage;
-}
-QString Person::city() const
-{
-    return d->city;
-}
-void Person::setCity(const QString &city)
-{
-    d->city = city;
-}
+QString Person::id() const { return d->id; }
+void Person::setId(const QString &id) { d->id = id; }
+QString Person::firstName() const { return d->firstName; }
+void Person::setFirstName(const QString &firstName) { d->firstName = firstName; }
+QString Person::lastName() const { return d->lastName; }
+void Person::setLastName(const QString &lastName) { d->lastName = lastName; }
+QDate Person::birthday() const { return d->birthday; }
+void Person::setBirthday(const QDate &birthday) { d->birthday = birthday; }
+QString Person::country() const { return d->country; }
+void Person::setCountry(const QString &country) { d->country = country; }
+double Person::latitude() const { return d->latitude; }
+void Person::setLatitude(double latitude) { d->latitude = latitude; }
+double Person::longitude() const { return d->longitude; }
+void Person::setLongitude(double longitude) { d->longitude = longitude; }
+QUrl Person::avatarUrl() const { return d->avatarUrl; }
+void Person::setAvatarUrl(const QUrl &avatarUrl) { d->avatarUrl = avatarUrl; }
+QString Person::homepage() const { return d->homepage; }
+void Person::setHomepage(const QString &homepage) { d->homepage = homepage; }
+QString Person::city() const { return d->city; }
+void Person::setCity(const QString &city) { d->city = city; }
 
 void Person::addExtendedAttribute(const QString &key, const QString &value)
 {
@@ -112,15 +52,9 @@ QString Person::extendedAttribute(const QString &key) const
     return d->extendedAttributes.value(key);
 }
 
-QMap<QString, QString> Person::extendedAttributes() const
-{
-    return d->extendedAttributes;
-}
+QMap<QString, QString> Person::extendedAttributes() const { return d->extendedAttributes; }
 
-bool Person::isValid() const
-{
-    return !d->id.isEmpty();
-}
+bool Person::isValid() const { return !d->id.isEmpty(); }
 
 QStringList Person::Parser::xmlElement() const
 {

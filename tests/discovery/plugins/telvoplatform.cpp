@@ -56,29 +56,14 @@ public:
         m_ready = ready;
         Q_EMIT readyChanged();
     }
-    bool isReady() override
-    {
-        return m_ready;
-    }
+    bool isReady() override { return m_ready; }
 #endif
 
-    QList<QUrl> defaultProviderFiles() override
-    {
-        return m_defaultFiles;
-    }
-    void addToDefaultProviderFiles(const QUrl &url) override
-    {
-        m_addedFiles.append(url);
-    }
-    void removeFromDefaultProviderFiles(const QUrl &url) override
-    {
-        m_removedFiles.append(url);
-    }
+    QList<QUrl> defaultProviderFiles() override { return m_defaultFiles; }
+    void addToDefaultProviderFiles(const QUrl &url) override { m_addedFiles.append(url); }
+    void removeFromDefaultProviderFiles(const QUrl &url) override { m_removedFiles.append(url); }
     void setProviderEnabled(const QUrl &, bool) override {}
-    bool isProviderEnabled(const QUrl &) const override
-    {
-        return true;
-    }
+    bool isProviderEnabled(const QUrl &) const override { return true; }
     bool hasCredentials(const QUrl &baseUrl) const override
     {
         return m_credentials.contains(baseUrl);
@@ -119,10 +104,7 @@ public:
     {
         return m_manager.post(request, data);
     }
-    QNetworkAccessManager *networkAccessManager() override
-    {
-        return &m_manager;
-    }
+    QNetworkAccessManager *networkAccessManager() override { return &m_manager; }
     QNetworkReply *deleteResource(const QNetworkRequest &request) override
     {
         return m_manager.deleteResource(request);

@@ -3,8 +3,8 @@
 #include <listjob.h>
 #include <provider.h>
 
-#include <QCoreApplication>
 #include <cstdio>
+#include <QCoreApplication>
 
 int main(int argc, char **argv)
 {
@@ -15,9 +15,9 @@ int main(int argc, char **argv)
         return 1;
     }
     Sorvane::Category::Parser parser;
-    const auto items = parser.parseList(QStringLiteral(
-        "<ocs><meta><statuscode>100</statuscode></meta>"
-        "<data><category><id>1</id><name>Themes</name></category></data></ocs>"));
+    const auto items = parser.parseList(
+        QStringLiteral("<ocs><meta><statuscode>100</statuscode></meta>"
+                       "<data><category><id>1</id><name>Themes</name></category></data></ocs>"));
     if (items.size() != 1 || items.first().name() != QStringLiteral("Themes")) {
         std::puts("parsing through the installed headers failed");
         return 1;

@@ -1,7 +1,7 @@
 #include "achievement.h"
 #include "forum.h"
-#include "listjob.h"
 #include "jobfixture.h"
+#include "listjob.h"
 #include "ocsserver.h"
 #include "qtplatformdependent_p.h"
 #include "recordreader_p.h"

@@ -1,10 +1,10 @@
 // The content catalogue: categories, licenses, distributions and home-page types from request to
 // record, and the categories job that callers on one thread share while it runs.
 
-#include "jobfixture.h"
 #include "category.h"
 #include "distribution.h"
 #include "homepagetype.h"
+#include "jobfixture.h"
 #include "license.h"
 #include "listjob.h"
 
