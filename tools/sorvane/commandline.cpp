@@ -1,0 +1,411 @@
+#include "commandline.h"
+
+#include "failure.h"
+#include "output.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace SorvaneCli {
+
+namespace {
+
+constexpr int helpWidth = 80;
+
+QList<QCommandLineOption> globalOptions()
+{
+    return {
+        {u"providers"_s,
+         u"Read the providers file FILE_OR_URL, a path or an http(s) URL; may be repeated. "
+         u"Default: the files in $SORVANE_PROVIDERS, else the library's default provider "
+         u"files."_s,
+         u"FILE_OR_URL"_s},
+        {u"provider"_s,
+         u"Talk to the provider with this base URL, one that the providers files name. "
+         u"Default: the first one offering the command's service."_s,
+         u"BASE_URL"_s},
+        {u"user"_s,
+         u"Log in as NAME. The password comes from $SORVANE_PASSWORD or is asked on the "
+         u"terminal, never from the command line."_s,
+         u"NAME"_s},
+        {u"json"_s, u"Print one JSON document: the records' fields under \"data\" and the answer's "
+                    u"status code, message and totals under \"meta\"."_s},
+        {u"timeout"_s,
+         u"Give up after SECONDS in all; 0 for no limit. Each transfer also gives up after 30 "
+         u"seconds without data."_s,
+         u"SECONDS"_s, u"300"_s},
+        {u"debug"_s, u"Print the library's debug messages (category velk.sorvane) on stderr."_s},
+        {u"platform-plugin"_s,
+         u"Use the platform plugin sorvane_telvo when it is installed, with its credential "
+         u"store and its default provider files."_s},
+        {{u"h"_s, u"help"_s}, u"Show this help; after a command, the command's help."_s},
+        {u"version"_s, u"Show the program's version."_s},
+    };
+}
+
+// Breaks text into lines of at most `width` columns, each after `indent` blanks but the first.
+QString wrapped(const QString &text, qsizetype indent, qsizetype width)
+{
+    QString result;
+    qsizetype column = indent;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (column > indent && column + 1 + word.size() > width) {
+            result += u'\n' + QString(indent, u' ');
+            column = indent;
+        } else if (column > indent) {
+            result += u' ';
+            ++column;
+        }
+        result += word;
+        column += word.size();
+    }
+    return result;
+}
+
+// Two columns: the terms, and their texts wrapped beside them.
+QString twoColumns(const QList<std::pair<QString, QString>> &rows)
+{
+    qsizetype width = 0;
+    for (const auto &row : rows) {
+        width = std::max(width, row.first.size());
+    }
+    width = std::min<qsizetype>(width, 28);
+    const qsizetype indent = 2 + width + 2;
+    QString text;
+    for (const auto &[term, description] : rows) {
+        QString line = u"  "_s + term;
+        if (term.size() > width) {
+            line += u'\n' + QString(indent, u' ');
+        } else {
+            line += QString(indent - line.size(), u' ');
+        }
+        text += line + wrapped(description, indent, helpWidth) + u'\n';
+    }
+    return text;
+}
+
+QString optionsText(const QList<QCommandLineOption> &options)
+{
+    QList<std::pair<QString, QString>> rows;
+    for (const QCommandLineOption &option : options) {
+        QStringList names;
+        for (const QString &name : option.names()) {
+            names.append((name.size() == 1 ? u"-"_s : u"--"_s) + name);
+        }
+        QString term = names.join(u", "_s);
+        if (!option.valueName().isEmpty()) {
+            term += u' ' + option.valueName();
+        }
+        QString description = option.description();
+        if (!option.defaultValues().isEmpty()) {
+            description += u" (default: "_s + option.defaultValues().join(u", "_s) + u')';
+        }
+        rows.append({term, description});
+    }
+    return twoColumns(rows);
+}
+
+// Qt ends its parser errors with a full stop; ours add a hint after them.
+QString parserError(const QCommandLineParser &parser)
+{
+    QString text = parser.errorText();
+    if (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    return text;
+}
+
+QString synopsis(const Command &command)
+{
+    QString text = command.name;
+    if (!command.options.isEmpty()) {
+        text += u" [OPTIONS]"_s;
+    }
+    if (!command.arguments.isEmpty()) {
+        text += u' ' + command.arguments.join(u' ');
+    }
+    return text;
+}
+
+void printText(const QString &text)
+{
+    QTextStream(stdout) << text;
+}
+
+void printProgramHelp(const QList<Command> &commands)
+{
+    QList<std::pair<QString, QString>> list;
+    for (const Command &command : commands) {
+        list.append(
+            {command.name +
+                 (command.arguments.isEmpty() ? QString() : u' ' + command.arguments.join(u' ')),
+             command.summary});
+    }
+    const QList<std::pair<QString, QString>> environment = {
+        {u"SORVANE_PROVIDERS"_s,
+         u"Providers files or URLs, separated by blanks, read when --providers is not given."_s},
+        {u"SORVANE_PASSWORD"_s,
+         u"The password for --user; without it the password is asked on the terminal."_s},
+    };
+    const QList<std::pair<QString, QString>> statuses = {
+        {u"0"_s, u"success"_s},
+        {u"1"_s, u"a local file could not be read or written"_s},
+        {u"2"_s, u"usage error: unknown command or option, missing or malformed argument"_s},
+        {u"3"_s, u"transport error: the server is down or silent, answered with an HTTP error, or "
+                 u"--timeout passed"_s},
+        {u"4"_s, u"status error: the provider answered, but with a status code other than 100 (the "
+                 u"message says why)"_s},
+        {u"5"_s,
+         u"provider problem: a providers file did not load, no provider has the base URL of "
+         u"--provider, or none offers the service"_s},
+        {u"6"_s, u"the provider wants credentials that are missing or that it refused"_s},
+    };
+    printText(u"Usage: sorvane [OPTIONS] COMMAND [ARGUMENTS]\n\n"_s +
+              wrapped(u"Talks to Open Collaboration Services providers: lists their catalogue, "
+                      u"searches and shows content items with their downloads, comments and "
+                      u"knowledge base, downloads files, and publishes with an account."_s,
+                      0, helpWidth) +
+              u"\n\nCommands:\n"_s + twoColumns(list) + u"\nOptions:\n"_s +
+              optionsText(globalOptions()) + u"\nEnvironment:\n"_s + twoColumns(environment) +
+              u"\nExit status:\n"_s + twoColumns(statuses) +
+              u"\nRun 'sorvane COMMAND --help' or 'sorvane help COMMAND' for the options of one "
+              u"command.\n"_s);
+}
+
+void printCommandHelp(const Command &command)
+{
+    QString text = u"Usage: sorvane "_s + synopsis(command) + u"\n\n"_s +
+                   wrapped(command.summary + u". "_s + command.help, 0, helpWidth) + u'\n';
+    QList<QCommandLineOption> options = command.options;
+    options.append(QCommandLineOption({u"h"_s, u"help"_s}, u"Show this help."_s));
+    text += u"\nOptions:\n"_s + optionsText(options);
+    text += u"\nThe global options (sorvane --help) may stand before or after the command.\n"_s;
+    printText(text);
+}
+
+const Command *findCommand(const QList<Command> &commands, const QString &name)
+{
+    const auto it = std::find_if(commands.cbegin(), commands.cend(),
+                                 [&name](const Command &command) { return command.name == name; });
+    if (it == commands.cend()) {
+        throw Failure{Exit::Usage, u"unknown command '%1' (see sorvane --help)"_s.arg(name)};
+    }
+    return &*it;
+}
+
+void checkArgumentCount(const Command &command, const QStringList &given)
+{
+    qsizetype required = 0;
+    bool unlimited = false;
+    for (const QString &argument : command.arguments) {
+        required += argument.startsWith(u'[') ? 0 : 1;
+        unlimited = unlimited || argument.contains(u"..."_s);
+    }
+    if (given.size() < required) {
+        throw Failure{Exit::Usage,
+                      u"%1: missing argument %2 (usage: sorvane %3)"_s.arg(
+                          command.name, command.arguments.at(given.size()), synopsis(command))};
+    }
+    if (!unlimited && given.size() > command.arguments.size()) {
+        throw Failure{Exit::Usage,
+                      u"%1: unexpected argument '%2' (usage: sorvane %3)"_s.arg(
+                          command.name, given.at(command.arguments.size()), synopsis(command))};
+    }
+}
+
+uint parseNumber(const QString &text, uint maximum, const QString &what)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value > maximum) {
+        throw Failure{Exit::Usage, u"%1 takes a number from 0 to %2, not '%3'"_s.arg(
+                                       what, QString::number(maximum), text)};
+    }
+    return value;
+}
+
+} // namespace
+
+Invocation::Invocation(const Command &command, const QCommandLineParser &parser, Session &session,
+                       Output &output)
+    : m_command(command), m_parser(parser), m_session(session), m_output(output)
+{}
+
+Sorvane::Provider Invocation::provider()
+{
+    return provider(m_command.service);
+}
+
+Sorvane::Provider Invocation::provider(Service service)
+{
+    Sorvane::Provider provider = m_session.provider(service);
+    m_output.setProvider(provider.baseUrl().toString());
+    return provider;
+}
+
+void Invocation::print(const Report &report)
+{
+    m_output.print(report);
+}
+
+QString Invocation::argument(qsizetype index) const
+{
+    return m_parser.positionalArguments().value(index);
+}
+
+QStringList Invocation::arguments(qsizetype from) const
+{
+    return m_parser.positionalArguments().mid(from);
+}
+
+uint Invocation::numberArgument(qsizetype index, uint maximum) const
+{
+    return parseNumber(argument(index), maximum, m_command.arguments.value(index));
+}
+
+bool Invocation::isSet(const QString &option) const
+{
+    return m_parser.isSet(option);
+}
+
+QString Invocation::value(const QString &option) const
+{
+    return m_parser.value(option);
+}
+
+QStringList Invocation::values(const QString &option) const
+{
+    return m_parser.values(option);
+}
+
+QStringList Invocation::list(const QString &option) const
+{
+    QStringList result;
+    for (const QString &value : m_parser.values(option)) {
+        result += value.split(u',', Qt::SkipEmptyParts);
+    }
+    return result;
+}
+
+QString Invocation::required(const QString &option) const
+{
+    if (!m_parser.isSet(option) || m_parser.value(option).isEmpty()) {
+        usageError(u"--%1 is required"_s.arg(option));
+    }
+    return m_parser.value(option);
+}
+
+uint Invocation::number(const QString &option, uint maximum) const
+{
+    return parseNumber(m_parser.value(option), maximum, u"--"_s + option);
+}
+
+void Invocation::usageError(const QString &message) const
+{
+    throw Failure{Exit::Usage, m_command.name + u": "_s + message};
+}
+
+CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> &commands)
+{
+    const QList<QCommandLineOption> global = globalOptions();
+    QCommandLineParser before;
+    before.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    before.addOptions(global);
+    if (!before.parse(arguments)) {
+        throw Failure{Exit::Usage, parserError(before) + u" (see sorvane --help)"_s};
+    }
+
+    CommandLine line;
+    const auto printVersion = [] { printText(u"sorvane " SORVANE_CLI_VERSION "\n"_s); };
+    if (before.isSet(u"version"_s)) {
+        printVersion();
+        return line;
+    }
+    QStringList rest = before.positionalArguments();
+    if (!rest.isEmpty() && rest.constFirst() == u"help"_s) {
+        // "sorvane help search" is "sorvane search --help".
+        if (rest.size() == 1) {
+            printProgramHelp(commands);
+        } else {
+            printCommandHelp(*findCommand(commands, rest.at(1)));
+        }
+        return line;
+    }
+    if (rest.isEmpty()) {
+        if (before.isSet(u"help"_s)) {
+            printProgramHelp(commands);
+            return line;
+        }
+        throw Failure{Exit::Usage, u"no command given (see sorvane --help)"_s};
+    }
+    const Command &command = *findCommand(commands, rest.takeFirst());
+    if (before.isSet(u"help"_s)) {
+        printCommandHelp(command);
+        return line;
+    }
+
+    // After the command, its own options and the global ones it does not shadow.
+    auto after = std::make_unique<QCommandLineParser>();
+    after->addOptions(command.options);
+    const auto shadowed = [&command](const QCommandLineOption &option) {
+        return std::any_of(command.options.cbegin(), command.options.cend(),
+                           [&option](const QCommandLineOption &own) {
+                               return own.names().constFirst() == option.names().constFirst();
+                           });
+    };
+    QStringList afterGlobal;
+    for (const QCommandLineOption &option : global) {
+        if (!shadowed(option)) {
+            after->addOption(option);
+            afterGlobal.append(option.names().constLast());
+        }
+    }
+    if (!after->parse(QStringList{arguments.constFirst()} + rest)) {
+        throw Failure{Exit::Usage, command.name + u": "_s + parserError(*after) +
+                                       u" (see sorvane "_s + command.name + u" --help)"_s};
+    }
+    if (after->isSet(u"help"_s)) {
+        printCommandHelp(command);
+        return line;
+    }
+    // publish and edit have a --version of their own: the item's.
+    if (afterGlobal.contains(u"version"_s) && after->isSet(u"version"_s)) {
+        printVersion();
+        return line;
+    }
+    checkArgumentCount(command, after->positionalArguments());
+
+    const auto isSet = [&](const QString &name) {
+        return (afterGlobal.contains(name) && after->isSet(name)) || before.isSet(name);
+    };
+    const auto value = [&](const QString &name) {
+        return afterGlobal.contains(name) && after->isSet(name) ? after->value(name)
+                                                                : before.value(name);
+    };
+    Session::Settings &settings = line.settings;
+    settings.providerFiles = before.values(u"providers"_s);
+    if (afterGlobal.contains(u"providers"_s)) {
+        settings.providerFiles += after->values(u"providers"_s);
+    }
+    if (settings.providerFiles.isEmpty()) {
+        settings.providerFiles =
+            qEnvironmentVariable("SORVANE_PROVIDERS").split(u' ', Qt::SkipEmptyParts);
+    }
+    settings.providerUrl = value(u"provider"_s);
+    settings.user = value(u"user"_s);
+    settings.timeout =
+        std::chrono::seconds(parseNumber(value(u"timeout"_s), INT_MAX, u"--timeout"_s));
+    settings.platformPlugin = isSet(u"platform-plugin"_s);
+    line.json = isSet(u"json"_s);
+    line.debug = isSet(u"debug"_s);
+    line.command = &command;
+    line.parser = std::move(after);
+    return line;
+}
+
+} // namespace SorvaneCli

@@ -1,0 +1,100 @@
+#ifndef SORVANE_CLI_COMMANDLINE_H
+#define SORVANE_CLI_COMMANDLINE_H
+
+#include "session.h"
+
+#include <provider.h>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <climits>
+#include <functional>
+#include <memory>
+
+namespace SorvaneCli {
+
+class Invocation;
+class Output;
+class Report;
+
+/// One command of the program: what its --help says and the function that runs it.
+struct Command
+{
+    QString name;
+    /// The positional arguments: "ID" is required, "[ID2]" optional, "[TEXT...]" takes the rest.
+    QStringList arguments;
+    /// One line for the program's command list.
+    QString summary;
+    /// The paragraph of the command's own --help.
+    QString help;
+    /// Options of this command. After the command they shadow global options of the same name.
+    QList<QCommandLineOption> options;
+    Service service = Service::Content;
+    std::function<void(Invocation &)> run;
+};
+
+/// A command as the command line called it, with the session it runs in. The accessors check
+/// what they read and throw a usage Failure for a bad value.
+class Invocation
+{
+public:
+    Invocation(const Command &command, const QCommandLineParser &parser, Session &session,
+               Output &output);
+
+    Session &session() { return m_session; }
+    Output &output() { return m_output; }
+    /// The provider the command talks to (see Session::provider()).
+    Sorvane::Provider provider();
+    /// The same for a service other than the command's own.
+    Sorvane::Provider provider(Service service);
+    void print(const Report &report);
+
+    /// The positional argument, or an empty string when it was not given.
+    QString argument(qsizetype index) const;
+    QStringList arguments(qsizetype from = 0) const;
+    /// The positional argument as a number from 0 to `maximum`.
+    uint numberArgument(qsizetype index, uint maximum = UINT_MAX) const;
+
+    bool isSet(const QString &option) const;
+    QString value(const QString &option) const;
+    /// Every value of a repeatable option.
+    QStringList values(const QString &option) const;
+    /// The same, where each value may also list several, separated by ",".
+    QStringList list(const QString &option) const;
+    /// The value of an option that the command cannot do without.
+    QString required(const QString &option) const;
+    /// The option's value, or its default, as a number from 0 to `maximum`.
+    uint number(const QString &option, uint maximum = UINT_MAX) const;
+
+    [[noreturn]] void usageError(const QString &message) const;
+
+private:
+    const Command &m_command;
+    const QCommandLineParser &m_parser;
+    Session &m_session;
+    Output &m_output;
+};
+
+/// The command line, read: the command to run with its parser and the global settings.
+struct CommandLine
+{
+    /// Null when --help or --version was answered and there is nothing to run.
+    const Command *command = nullptr;
+    std::unique_ptr<QCommandLineParser> parser;
+    Session::Settings settings;
+    bool json = false;
+    bool debug = false;
+};
+
+/// Reads the global options before the command, then the command's options together with the
+/// global ones after it, so that both `sorvane --json search` and `sorvane search --json` work.
+/// Prints the help and the version itself; throws a usage Failure for what it cannot read.
+CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> &commands);
+
+} // namespace SorvaneCli
+
+#endif

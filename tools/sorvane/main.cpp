@@ -1,0 +1,71 @@
+// sorvane: a command-line client for Open Collaboration Services providers, written against
+// the public API of libVelk6Sorvane.
+//
+//   sorvane --providers http://127.0.0.1:8080/providers.xml search --sort high wallpaper
+//
+// main() reads the command line and runs one command. There is no event loop of its own: each
+// command waits for its answers in a nested loop (Waiter), so that a Failure thrown on the way
+// reaches the one place below that turns it into a message and an exit status.
+
+#include "commandline.h"
+#include "commands.h"
+#include "failure.h"
+#include "output.h"
+#include "session.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace SorvaneCli;
+
+namespace {
+
+// The program reports every failure itself, as one line. The warnings that the library and Qt
+// write on the way (a credential prompt that could not be answered, XML that did not read) say
+// the same at length, so they are shown with --debug only.
+void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "sorvane: %s\n",
+                     qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The library builds its user agent from these.
+    QCoreApplication::setApplicationName(u"sorvane"_s);
+    QCoreApplication::setApplicationVersion(u"" SORVANE_CLI_VERSION ""_s);
+
+    const QList<Command> commands = readingCommands() + writingCommands();
+    Output output;
+    Exit status = Exit::Ok;
+    try {
+        const CommandLine line = parseCommandLine(QCoreApplication::arguments(), commands);
+        if (line.command) {
+            output.setJson(line.json);
+            output.setCommand(line.command->name);
+            if (line.debug) {
+                QLoggingCategory::setFilterRules(u"velk.sorvane.debug=true"_s);
+                qSetMessagePattern(u"%{if-category}%{category}: %{endif}%{message}"_s);
+            } else {
+                qInstallMessageHandler(quietMessages);
+            }
+            Session session(line.settings);
+            Invocation invocation(*line.command, *line.parser, session, output);
+            line.command->run(invocation);
+        }
+    } catch (const Failure &failure) {
+        output.printFailure(failure);
+        status = failure.exit;
+    }
+    // Jobs and replies delete themselves from the event loop; let them go before the program.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return int(status);
+}

@@ -1,0 +1,343 @@
+#include "output.h"
+
+#include "failure.h"
+#include "records.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QStringList>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace SorvaneCli {
+
+namespace {
+
+QTextStream &standardOutput()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &standardError()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+QJsonValue member(const QJsonObject &object, const QString &key)
+{
+    QJsonValue value = object;
+    for (const QString &part : key.split(u'.')) {
+        value = value.toObject().value(part);
+    }
+    return value;
+}
+
+QString plainText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        return number == double(qint64(number)) ? QString::number(qint64(number))
+                                                : QString::number(number);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? u"yes"_s : u"no"_s;
+    case QJsonValue::Array: {
+        QStringList parts;
+        for (const QJsonValue &element : value.toArray()) {
+            parts.append(plainText(element));
+        }
+        return parts.join(u", "_s);
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        QStringList parts;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            parts.append(it.key() + u' ' + plainText(it.value()));
+        }
+        return parts.join(u", "_s);
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QString();
+}
+
+QString cellText(const QJsonValue &value, Format format)
+{
+    switch (format) {
+    case Format::Text:
+        break;
+    case Format::Date: {
+        const QDateTime date = QDateTime::fromString(value.toString(), Qt::ISODate);
+        if (date.isValid()) {
+            return date.toString(u"yyyy-MM-dd HH:mm"_s);
+        }
+        break;
+    }
+    case Format::Kibibytes:
+        // Providers send 0 for a size they do not know.
+        return value.toDouble() > 0 ? humanSize(qint64(value.toDouble()) * 1024) : QString();
+    }
+    return plainText(value);
+}
+
+// A table cell is one line. Leading blanks stay: they indent answers under their comment.
+QString oneLine(const QString &text)
+{
+    if (!text.contains(u'\n') && !text.contains(u'\t') && !text.contains(u'\r')) {
+        return text;
+    }
+    qsizetype indent = 0;
+    while (indent < text.size() && text.at(indent) == u' ') {
+        ++indent;
+    }
+    return QString(indent, u' ') + text.simplified();
+}
+
+QString elided(const QString &text, qsizetype width)
+{
+    if (text.size() <= width) {
+        return text;
+    }
+    return width <= 1 ? text.left(width) : text.left(width - 1) + u'\u2026';
+}
+
+// Narrows the widest columns until the table fits the terminal, down to a legible minimum.
+void fitColumns(QList<qsizetype> &widths, int columns)
+{
+    constexpr qsizetype minimum = 8;
+    const auto total = [&widths] {
+        qsizetype sum = 2 * (widths.size() - 1);
+        for (qsizetype width : std::as_const(widths)) {
+            sum += width;
+        }
+        return sum;
+    };
+    while (total() > columns) {
+        auto widest = std::max_element(widths.begin(), widths.end());
+        if (*widest <= minimum) {
+            return;
+        }
+        --*widest;
+    }
+}
+
+} // namespace
+
+Report::Report(QJsonValue data, std::optional<Sorvane::Metadata> metadata)
+    : m_data(std::move(data)), m_metadata(std::move(metadata))
+{}
+
+Report &Report::table(const QList<Column> &columns, const QJsonArray &rows, const QString &title)
+{
+    m_blocks.append({columns, rows, title, Block::Table});
+    return *this;
+}
+
+Report &Report::details(const QList<Column> &fields, const QJsonObject &record)
+{
+    m_blocks.append({fields, QJsonArray{record}, QString(), Block::Details});
+    return *this;
+}
+
+Report &Report::line(const QString &text)
+{
+    m_blocks.append({{}, {}, text, Block::Line});
+    return *this;
+}
+
+QJsonObject Output::document() const
+{
+    QJsonObject document{{u"command"_s, m_command}};
+    if (!m_provider.isEmpty()) {
+        document.insert(u"provider"_s, m_provider);
+    }
+    return document;
+}
+
+void Output::print(const Report &report)
+{
+    QTextStream &out = standardOutput();
+    if (m_json) {
+        QJsonObject document = this->document();
+        if (report.m_metadata) {
+            document.insert(u"meta"_s, toJson(*report.m_metadata));
+        }
+        document.insert(u"data"_s, report.m_data);
+        out << QJsonDocument(document).toJson(QJsonDocument::Indented);
+        out.flush();
+        return;
+    }
+    const Report::Block *previous = nullptr;
+    for (const Report::Block &block : report.m_blocks) {
+        // Blocks stand apart, but lines that follow each other stay together.
+        if (previous &&
+            (block.kind != Report::Block::Line || previous->kind != Report::Block::Line)) {
+            out << '\n';
+        }
+        previous = &block;
+        switch (block.kind) {
+        case Report::Block::Table:
+            printTable(block);
+            break;
+        case Report::Block::Details:
+            printDetails(block);
+            break;
+        case Report::Block::Line:
+            out << block.title << '\n';
+            break;
+        }
+    }
+    out.flush();
+}
+
+void Output::printTable(const Report::Block &block)
+{
+    QTextStream &out = standardOutput();
+    if (!block.title.isEmpty()) {
+        out << block.title << '\n';
+    }
+    if (block.rows.isEmpty()) {
+        out << "(none)\n";
+        return;
+    }
+    const qsizetype count = block.columns.size();
+    QList<qsizetype> widths;
+    QList<bool> numeric;
+    for (const Column &column : block.columns) {
+        widths.append(column.header.size());
+        numeric.append(true);
+    }
+    QList<QStringList> cells;
+    for (const QJsonValue &row : block.rows) {
+        QStringList line;
+        for (qsizetype i = 0; i < count; ++i) {
+            const Column &column = block.columns.at(i);
+            const QJsonValue value = member(row.toObject(), column.key);
+            if (!value.isDouble() && !value.isNull() && !value.isUndefined()) {
+                numeric[i] = false;
+            }
+            line.append(oneLine(cellText(value, column.format)));
+            widths[i] = std::max(widths.at(i), line.constLast().size());
+        }
+        cells.append(line);
+    }
+    const int columns = terminalColumns(STDOUT_FILENO);
+    if (columns > 0) {
+        fitColumns(widths, columns);
+    }
+
+    const auto printRow = [&](const QStringList &line) {
+        QString text;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString cell = elided(line.at(i), widths.at(i));
+            if (i > 0) {
+                text += u"  "_s;
+            }
+            if (numeric.at(i)) {
+                text += cell.rightJustified(widths.at(i));
+            } else if (i + 1 < count) {
+                text += cell.leftJustified(widths.at(i));
+            } else {
+                // The last column is not padded, so that lines end without blanks.
+                text += cell;
+            }
+        }
+        out << text << '\n';
+    };
+
+    QStringList headers;
+    QStringList rules;
+    for (qsizetype i = 0; i < count; ++i) {
+        headers.append(block.columns.at(i).header);
+        rules.append(QString(widths.at(i), u'-'));
+    }
+    printRow(headers);
+    printRow(rules);
+    for (const QStringList &line : std::as_const(cells)) {
+        printRow(line);
+    }
+}
+
+void Output::printDetails(const Report::Block &block)
+{
+    QTextStream &out = standardOutput();
+    const QJsonObject record = block.rows.first().toObject();
+    QList<std::pair<QString, QString>> lines;
+    qsizetype width = 0;
+    for (const Column &field : block.columns) {
+        const QString text = cellText(member(record, field.key), field.format).trimmed();
+        if (!text.isEmpty()) {
+            lines.append({field.header + u':', text});
+            width = std::max(width, field.header.size() + 1);
+        }
+    }
+    const QString indent(width + 2, u' ');
+    for (const auto &[label, text] : std::as_const(lines)) {
+        // Long texts keep their own line breaks, each continuation under the first value.
+        out << label.leftJustified(width + 2) << QString(text).replace(u'\n', u'\n' + indent)
+            << '\n';
+    }
+}
+
+void Output::printFailure(const Failure &failure)
+{
+    const QString prefix =
+        m_command.isEmpty() ? u"sorvane: "_s : u"sorvane: "_s + m_command + u": "_s;
+    QTextStream &err = standardError();
+    err << prefix << oneLine(failure.message) << '\n';
+    err.flush();
+    if (!m_json || failure.exit == Exit::Usage) {
+        return;
+    }
+    QJsonObject document = this->document();
+    if (failure.metadata) {
+        document.insert(u"meta"_s, toJson(*failure.metadata));
+    }
+    document.insert(u"error"_s, QJsonObject{{u"exitStatus"_s, int(failure.exit)},
+                                            {u"message"_s, oneLine(failure.message)}});
+    QTextStream &out = standardOutput();
+    out << QJsonDocument(document).toJson(QJsonDocument::Indented);
+    out.flush();
+}
+
+int terminalColumns(int fd)
+{
+    if (!::isatty(fd)) {
+        return 0;
+    }
+    winsize size = {};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
+}
+
+QString humanSize(qint64 bytes)
+{
+    if (bytes < 1024) {
+        return QString::number(bytes) + u" B"_s;
+    }
+    static const char *const units[] = {"KiB", "MiB", "GiB", "TiB"};
+    double value = double(bytes) / 1024;
+    size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    return QString::number(value, 'f', 1) + u' ' + QLatin1StringView(units[unit]);
+}
+
+} // namespace SorvaneCli

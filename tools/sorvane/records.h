@@ -1,0 +1,51 @@
+#ifndef SORVANE_CLI_RECORDS_H
+#define SORVANE_CLI_RECORDS_H
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+
+namespace Sorvane {
+class Category;
+class Comment;
+class Content;
+class DownloadDescription;
+class DownloadItem;
+class Distribution;
+class HomePageType;
+class KnowledgeBaseEntry;
+class License;
+class Metadata;
+class Provider;
+} // namespace Sorvane
+
+namespace SorvaneCli {
+
+// The records as JSON objects: one member per field, named after the field's accessor, so that
+// --json shows everything the library read and the tables pick their columns from the same
+// objects.
+
+QJsonObject toJson(const Sorvane::Provider &provider);
+QJsonObject toJson(const Sorvane::Metadata &metadata);
+QJsonObject toJson(const Sorvane::Category &category);
+QJsonObject toJson(const Sorvane::License &license);
+QJsonObject toJson(const Sorvane::Distribution &distribution);
+QJsonObject toJson(const Sorvane::HomePageType &type);
+QJsonObject toJson(const Sorvane::Content &content);
+QJsonObject toJson(const Sorvane::DownloadDescription &download);
+QJsonObject toJson(Sorvane::DownloadItem item);
+QJsonObject toJson(const Sorvane::Comment &comment);
+QJsonObject toJson(const Sorvane::KnowledgeBaseEntry &entry);
+
+template<class T> QJsonArray toJsonArray(const QList<T> &records)
+{
+    QJsonArray array;
+    for (const T &record : records) {
+        array.append(toJson(record));
+    }
+    return array;
+}
+
+} // namespace SorvaneCli
+
+#endif

@@ -1,0 +1,319 @@
+#include "session.h"
+
+#include "credentials.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+
+using namespace Qt::StringLiterals;
+using namespace Sorvane;
+
+namespace SorvaneCli {
+
+namespace {
+
+QString serviceName(Service service)
+{
+    switch (service) {
+    case Service::None:
+        break;
+    case Service::Content:
+        return u"content"_s;
+    case Service::Comment:
+        return u"comment"_s;
+    case Service::KnowledgeBase:
+        return u"knowledgebase"_s;
+    }
+    return QString();
+}
+
+bool offers(const Provider &provider, Service service)
+{
+    switch (service) {
+    case Service::None:
+        break;
+    case Service::Content:
+        return provider.hasContentService();
+    case Service::Comment:
+        return provider.hasCommentService();
+    case Service::KnowledgeBase:
+        return provider.hasKnowledgebaseService();
+    }
+    return true;
+}
+
+// Base URLs compare equal with or without their trailing slash.
+QUrl comparable(const QUrl &url)
+{
+    return url.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+}
+
+// What the command line names, as a URL: http, https and file URLs stay, anything else is a path.
+QUrl providerFileUrl(const QString &file)
+{
+    const QUrl url(file, QUrl::TolerantMode);
+    const QString scheme = url.scheme();
+    if (scheme == u"http"_s || scheme == u"https"_s || scheme == u"file"_s) {
+        return url;
+    }
+    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+}
+
+} // namespace
+
+QString networkErrorText(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::OperationCanceledError) {
+        // Nothing but the platform's transfer timeout cancels a transfer that the program did
+        // not abort itself.
+        return u"no answer (the transfer timed out)"_s;
+    }
+    // ConnectionRefusedError reads as "connection refused".
+    QString name = QString::fromLatin1(
+        QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(int(error)));
+    if (name.isEmpty()) {
+        return u"network error %1"_s.arg(int(error));
+    }
+    name.chop(name.endsWith(u"Error"_s) ? 5 : 0);
+    name.replace(QRegularExpression(u"(?<=[a-z])(?=[A-Z])"_s), u" "_s);
+    return name.toLower();
+}
+
+void Waiter::done()
+{
+    m_done = true;
+    m_loop.quit();
+}
+
+bool Waiter::wait(const QDeadlineTimer &deadline)
+{
+    if (m_done) {
+        return true;
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    if (!deadline.isForever()) {
+        QObject::connect(&timer, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        timer.start(int(std::clamp<qint64>(deadline.remainingTime(), 0, INT_MAX)));
+    }
+    m_loop.exec();
+    return m_done;
+}
+
+Session::Session(const Settings &settings)
+    : m_settings(settings),
+      m_deadline(settings.timeout.count() > 0 ? QDeadlineTimer(settings.timeout)
+                                              : QDeadlineTimer(QDeadlineTimer::Forever)),
+      m_manager(settings.platformPlugin ? ProviderManager::ProviderFlags()
+                                        : ProviderManager::DefaultPlatformOnly)
+{
+    QObject::connect(
+        &m_manager, &ProviderManager::providerAdded, &m_manager, [this](const Provider &provider) {
+            // A later entry with the same base URL replaces the earlier one.
+            const auto same = [&provider](const Provider &known) {
+                return comparable(known.baseUrl()) == comparable(provider.baseUrl());
+            };
+            m_providers.erase(std::remove_if(m_providers.begin(), m_providers.end(), same),
+                              m_providers.end());
+            m_providers.append(provider);
+        });
+    QObject::connect(&m_manager, &ProviderManager::failedToLoad, &m_manager,
+                     [this](const QUrl &file, QNetworkReply::NetworkError error) {
+                         m_failedFiles.append(file.toString() + u": "_s + networkErrorText(error));
+                         m_pendingFiles.removeAll(file.toString());
+                         if (m_pendingFiles.isEmpty() && m_discovery) {
+                             m_discovery->done();
+                         }
+                     });
+    // Emitted after every file that was read, once no download is pending any more.
+    QObject::connect(&m_manager, &ProviderManager::defaultProvidersLoaded, &m_manager, [this] {
+        m_pendingFiles.clear();
+        if (m_discovery) {
+            m_discovery->done();
+        }
+    });
+    QObject::connect(&m_manager, &ProviderManager::authenticationCredentialsMissing, &m_manager,
+                     [this] { m_credentialsMissing = true; });
+}
+
+Session::~Session() = default;
+
+Failure Session::timedOut(Exit exit, const QString &what) const
+{
+    return Failure{exit, u"no answer within %1 s while %2 (see --timeout)"_s.arg(
+                             QString::number(m_settings.timeout.count()), what)};
+}
+
+void Session::addProviderFile(const QString &file)
+{
+    const QUrl url = providerFileUrl(file);
+    if (url.isLocalFile()) {
+        // The manager only warns about a file it cannot open; say it here, as the error it is.
+        QFile local(url.toLocalFile());
+        if (!local.open(QIODevice::ReadOnly) || QFileInfo(local).isDir()) {
+            throw Failure{Exit::Discovery, u"cannot read the providers file %1: %2"_s.arg(
+                                               file, local.errorString())};
+        }
+    } else {
+        m_pendingFiles.append(url.toString());
+    }
+    m_manager.addProviderFile(url);
+}
+
+QString Session::sources() const
+{
+    return m_settings.providerFiles.isEmpty() ? u"the default provider files"_s
+                                              : m_settings.providerFiles.join(u", "_s);
+}
+
+void Session::discover()
+{
+    if (m_discovered) {
+        return;
+    }
+    m_discovered = true;
+
+    QStringList files = m_settings.providerFiles;
+    if (files.isEmpty()) {
+        for (const QUrl &file : m_manager.defaultProviderFiles()) {
+            files.append(file.toString());
+        }
+    }
+    Waiter waiter;
+    m_discovery = &waiter;
+    const auto forget = qScopeGuard([this] { m_discovery = nullptr; });
+    for (const QString &file : std::as_const(files)) {
+        addProviderFile(file);
+    }
+    if (!m_pendingFiles.isEmpty() && !wait(waiter)) {
+        throw timedOut(Exit::Discovery, u"loading "_s + m_pendingFiles.join(u", "_s));
+    }
+    if (!m_failedFiles.isEmpty()) {
+        throw Failure{Exit::Discovery,
+                      u"cannot load the providers file "_s + m_failedFiles.join(u"; "_s)};
+    }
+    if (m_providers.isEmpty()) {
+        throw Failure{Exit::Discovery, u"no provider in "_s + sources()};
+    }
+}
+
+QList<Provider> Session::providers()
+{
+    discover();
+    return m_providers;
+}
+
+Provider Session::provider(Service service)
+{
+    discover();
+    Provider chosen;
+    if (!m_settings.providerUrl.isEmpty()) {
+        const QUrl wanted = comparable(QUrl(m_settings.providerUrl, QUrl::TolerantMode));
+        QStringList known;
+        for (const Provider &provider : std::as_const(m_providers)) {
+            known.append(provider.baseUrl().toString());
+            if (comparable(provider.baseUrl()) == wanted) {
+                chosen = provider;
+            }
+        }
+        if (!chosen.isValid()) {
+            throw Failure{Exit::Discovery,
+                          u"no provider %1 in %2 (it names %3)"_s.arg(
+                              m_settings.providerUrl, sources(), known.join(u", "_s))};
+        }
+        if (!offers(chosen, service)) {
+            throw Failure{Exit::Discovery, u"%1 offers no %2 service"_s.arg(m_settings.providerUrl,
+                                                                            serviceName(service))};
+        }
+    } else {
+        const auto it = std::find_if(m_providers.cbegin(), m_providers.cend(),
+                                     [service](const Provider &p) { return offers(p, service); });
+        if (it == m_providers.cend()) {
+            throw Failure{Exit::Discovery, u"no provider in %1 offers the %2 service"_s.arg(
+                                               sources(), serviceName(service))};
+        }
+        chosen = *it;
+    }
+    if (!m_settings.user.isEmpty() && !m_credentialsSaved) {
+        const QString password = readPassword(m_settings.user, chosen.baseUrl().toString());
+        // Jobs answer authentication challenges from these; the built-in platform keeps them in
+        // memory only.
+        chosen.saveCredentials(m_settings.user, password);
+        m_credentialsSaved = true;
+    }
+    return chosen;
+}
+
+Metadata Session::run(BaseJob *job, const std::function<void()> &take)
+{
+    if (!job) {
+        throw Failure{Exit::Usage, u"these arguments do not form a request "
+                                   u"(an id may not be \".\" or \"..\")"_s};
+    }
+    Waiter waiter;
+    Metadata metadata;
+    // The guard ends the connection when this function leaves, also by a time-out: the job may
+    // still finish later, and must not reach the locals then.
+    QObject guard;
+    QObject::connect(job, &BaseJob::finished, &guard, [&](BaseJob *) {
+        metadata = job->metadata();
+        if (metadata.error() == Metadata::Success && take) {
+            take();
+        }
+        waiter.done();
+    });
+    m_credentialsMissing = false;
+    job->start();
+    if (!wait(waiter)) {
+        job->abort();
+        throw timedOut(Exit::Transport, u"waiting for the provider"_s);
+    }
+    check(metadata);
+    return metadata;
+}
+
+void Session::check(const Metadata &metadata) const
+{
+    if (metadata.error() == Metadata::TransportError) {
+        if (m_credentialsMissing || metadata.statusCode() == 401) {
+            throw Failure{Exit::Credentials,
+                          m_settings.user.isEmpty()
+                              ? u"the provider asks for credentials: give --user NAME"_s
+                              : u"the provider refused the credentials of "_s + m_settings.user,
+                          metadata};
+        }
+        QString text = u"transport error"_s;
+        if (metadata.statusCode() != 0) {
+            text += u", HTTP status "_s + QString::number(metadata.statusCode());
+        }
+        // The metadata keeps the reply's error text only; this one is Qt's for a cancellation.
+        const QString reason = metadata.statusString() == u"Operation canceled"_s
+                                   ? networkErrorText(QNetworkReply::OperationCanceledError)
+                                   : metadata.statusString();
+        if (!reason.isEmpty()) {
+            text += u": "_s + reason;
+        }
+        throw Failure{Exit::Transport, text, metadata};
+    }
+    // The library takes every code from 100 to 199 for an answer; OCS itself says 100 for
+    // success and numbers the failures of each call from 101.
+    if (metadata.error() == Metadata::StatusError || metadata.statusCode() != 100) {
+        QString text = u"status error "_s + QString::number(metadata.statusCode());
+        const QString message =
+            metadata.message().isEmpty() ? metadata.statusString() : metadata.message();
+        if (!message.isEmpty()) {
+            text += u": "_s + message;
+        }
+        throw Failure{Exit::Status, text, metadata};
+    }
+}
+
+} // namespace SorvaneCli
