@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the demo provider on a free port of 127.0.0.1, shows its catalogue with the example
-# client and stops the provider again.
+# Starts the demo provider on a free port of 127.0.0.1, shows the library at work against it (the
+# example client, then a short session of the sorvane command-line client) and stops the
+# provider again.
 #   demo/run-demo.sh [BUILD_DIR]     (default: build in the source tree)
 set -euo pipefail
 
@@ -8,8 +9,9 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$source_dir/build}
 provider_bin=$build/demo/sorvane-demo-provider
 catalogue_bin=$build/examples/catalogue/sorvane-catalogue
+sorvane_bin=$build/tools/sorvane/sorvane
 
-for program in "$provider_bin" "$catalogue_bin"; do
+for program in "$provider_bin" "$catalogue_bin" "$sorvane_bin"; do
     if [[ ! -x $program ]]; then
         echo "run-demo.sh: $program is missing; build the project first" >&2
         exit 1
@@ -50,5 +52,35 @@ fi
 
 echo "Demo provider at $base_url"
 echo "Provider file: ${base_url}providers.xml"
+
+sorvane() { "$sorvane_bin" "$@"; }
+sorvane-catalogue() { "$catalogue_bin" "$@"; }
+
+# Each step is printed before it runs, as it would be typed.
+step() {
+    echo
+    printf '$'
+    printf ' %q' "$@"
+    echo
+    "$@"
+}
+
 echo
-"$catalogue_bin" --providers "${base_url}providers.xml"
+echo "== The example program: discovery through the provider manager, then the catalogue"
+step sorvane-catalogue --providers "${base_url}providers.xml"
+
+echo
+echo "== A session of the sorvane command-line client"
+export SORVANE_PROVIDERS="${base_url}providers.xml"
+step sorvane providers
+step sorvane categories
+step sorvane search --sort down --pagesize 5 --page 1
+step sorvane content 1001
+step sorvane downloads 1001
+step sorvane comments content 1001 0
+# The demo account's password comes from the environment, never from the command line.
+export SORVANE_PASSWORD=demo-password
+step sorvane --user demo comment content 1001 0 --subject "From the demo" --message "Tried the demo store."
+unset SORVANE_PASSWORD
+cd "$work"
+step sorvane download 1001 1 --output aurora-borealis-4k.tar.gz
