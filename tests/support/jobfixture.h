@@ -78,6 +78,19 @@ JobOutcome runJob(Job *job, InSlot inSlot = nullptr)
     return outcome;
 }
 
+/// Runs a GET job of type Job on `path` below the server (made with the platform and a bare
+/// request) and hands the finished job to `inSlot`; true when it finished once and exactly that
+/// GET was the last request to reach the server.
+template<class Job, class InSlot>
+bool fetch(OcsServer &server, PlatformDependent &platform, const char *path, InSlot inSlot)
+{
+    const QString relative = QString::fromLatin1(path);
+    const JobOutcome outcome =
+        runJob(new Job(&platform, QNetworkRequest(server.url(relative))), inSlot);
+    const HttpRequest sent = server.lastRequest();
+    return outcome.finishedOnce() && sent.method == "GET" && sent.path == "/" + relative.toUtf8();
+}
+
 /// Runs a list job and keeps the records it delivered.
 template<class T> JobOutcome runList(ListJob<T> *job, QList<T> &items)
 {

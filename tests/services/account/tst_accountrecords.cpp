@@ -8,9 +8,9 @@
 #include <QTest>
 
 using namespace Sorvane;
+using Sorvane::Test::fetch;
 using Sorvane::Test::HttpResponse;
 using Sorvane::Test::OcsServer;
-using Sorvane::Test::runJob;
 
 namespace {
 
@@ -41,14 +41,11 @@ private Q_SLOTS:
 <ssl>true</ssl>)"));
         Config config;
         Metadata metadata;
-        QVERIFY(runJob(new ItemJob<Config>(
-                           &platform, QNetworkRequest(server.url(QStringLiteral("ocs/v1/config")))),
-                       [&](const ItemJob<Config> &job) {
-                           config = job.result();
-                           metadata = job.metadata();
-                       }));
-        QCOMPARE(server.lastRequest().method, QByteArray("GET"));
-        QCOMPARE(server.lastRequest().path, QByteArray("/ocs/v1/config"));
+        QVERIFY(fetch<ItemJob<Config>>(server, platform, "ocs/v1/config",
+                                       [&](const ItemJob<Config> &job) {
+                                           config = job.result();
+                                           metadata = job.metadata();
+                                       }));
         QCOMPARE(metadata.error(), Metadata::Success);
         QVERIFY(config.isValid());
         QCOMPARE(config.version(), QStringLiteral("1.7"));
@@ -118,14 +115,11 @@ private Q_SLOTS:
                                                                   "text/xml"));
         AccountBalance balance;
         Metadata metadata;
-        QVERIFY(runJob(
-            new ItemJob<AccountBalance>(
-                &platform, QNetworkRequest(server.url(QStringLiteral("ocs/v1/person/balance")))),
-            [&](const ItemJob<AccountBalance> &job) {
-                balance = job.result();
-                metadata = job.metadata();
-            }));
-        QCOMPARE(server.lastRequest().path, QByteArray("/ocs/v1/person/balance"));
+        QVERIFY(fetch<ItemJob<AccountBalance>>(server, platform, "ocs/v1/person/balance",
+                                               [&](const ItemJob<AccountBalance> &job) {
+                                                   balance = job.result();
+                                                   metadata = job.metadata();
+                                               }));
         QCOMPARE(metadata.error(), Metadata::Success);
         QCOMPARE(metadata.statusCode(), 100);
         QCOMPARE(balance.balance(), QStringLiteral("12.50"));

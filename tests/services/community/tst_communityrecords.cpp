@@ -12,9 +12,9 @@
 #include <QTimeZone>
 
 using namespace Sorvane;
+using Sorvane::Test::fetch;
 using Sorvane::Test::HttpResponse;
 using Sorvane::Test::OcsServer;
-using Sorvane::Test::runJob;
 
 namespace {
 
@@ -96,11 +96,8 @@ private Q_SLOTS:
 <forum><id>5</id><name>Announcements</name><childcount>x</childcount></forum>)",
                                                              100, "", 2, 10));
         QList<Forum> list;
-        QVERIFY(runJob(new ListJob<Forum>(&platform, QNetworkRequest(server.url(
-                                                         QStringLiteral("ocs/v1/forum/list")))),
-                       [&](const ListJob<Forum> &job) { list = job.itemList(); }));
-        QCOMPARE(server.lastRequest().method, QByteArray("GET"));
-        QCOMPARE(server.lastRequest().path, QByteArray("/ocs/v1/forum/list"));
+        QVERIFY(fetch<ListJob<Forum>>(server, platform, "ocs/v1/forum/list",
+                                      [&](const ListJob<Forum> &job) { list = job.itemList(); }));
         QCOMPARE(list.size(), 2);
 
         const Forum general = list.at(0);
@@ -186,10 +183,8 @@ private Q_SLOTS:
 <topic><id>78</id><forumid>5</forumid><comments>lots</comments><date>soon</date></topic>)",
                                                                     100, "", 2, 10));
         QList<Topic> list;
-        QVERIFY(runJob(new ListJob<Topic>(&platform, QNetworkRequest(server.url(QStringLiteral(
-                                                         "ocs/v1/forum/topics/list")))),
-                       [&](const ListJob<Topic> &job) { list = job.itemList(); }));
-        QCOMPARE(server.lastRequest().path, QByteArray("/ocs/v1/forum/topics/list"));
+        QVERIFY(fetch<ListJob<Topic>>(server, platform, "ocs/v1/forum/topics/list",
+                                      [&](const ListJob<Topic> &job) { list = job.itemList(); }));
         QCOMPARE(list.size(), 2);
 
         const Topic topic = list.at(0);
@@ -229,11 +224,9 @@ private Q_SLOTS:
 </achievement>
 <achievement><id>6</id><points>many</points><visibility>Secret</visibility><type>Stepped</type></achievement>)"));
         QList<Achievement> list;
-        QVERIFY(
-            runJob(new ListJob<Achievement>(&platform, QNetworkRequest(server.url(QStringLiteral(
-                                                           "ocs/v1/achievements/content/12")))),
-                   [&](const ListJob<Achievement> &job) { list = job.itemList(); }));
-        QCOMPARE(server.lastRequest().path, QByteArray("/ocs/v1/achievements/content/12"));
+        QVERIFY(fetch<ListJob<Achievement>>(
+            server, platform, "ocs/v1/achievements/content/12",
+            [&](const ListJob<Achievement> &job) { list = job.itemList(); }));
         QCOMPARE(list.size(), 2);
 
         const Achievement achievement = list.at(0);

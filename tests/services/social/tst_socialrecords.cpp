@@ -12,9 +12,9 @@
 #include <QTimeZone>
 
 using namespace Sorvane;
+using Sorvane::Test::fetch;
 using Sorvane::Test::HttpResponse;
 using Sorvane::Test::OcsServer;
-using Sorvane::Test::runJob;
 
 namespace {
 
@@ -89,15 +89,11 @@ private Q_SLOTS:
         server.route("/ocs/v1/person/data", HttpResponse::ocs(persons, 100, "", 3, 10));
         QList<Person> list;
         Metadata metadata;
-        QVERIFY(runJob(new ListJob<Person>(&platform, QNetworkRequest(server.url(
-                                                          QStringLiteral("ocs/v1/person/data")))),
-                       [&](const ListJob<Person> &job) {
-                           list = job.itemList();
-                           metadata = job.metadata();
-                       }));
-
-        QCOMPARE(server.lastRequest().method, QByteArray("GET"));
-        QCOMPARE(server.lastRequest().path, QByteArray("/ocs/v1/person/data"));
+        QVERIFY(fetch<ListJob<Person>>(server, platform, "ocs/v1/person/data",
+                                       [&](const ListJob<Person> &job) {
+                                           list = job.itemList();
+                                           metadata = job.metadata();
+                                       }));
         QCOMPARE(metadata.error(), Metadata::Success);
         QCOMPARE(metadata.totalItems(), 3);
         QCOMPARE(metadata.itemsPerPage(), 10);
@@ -132,10 +128,8 @@ private Q_SLOTS:
     {
         server.route("/ocs/v1/person/self", HttpResponse::ocs(persons));
         Person person;
-        QVERIFY(runJob(new ItemJob<Person>(&platform, QNetworkRequest(server.url(
-                                                          QStringLiteral("ocs/v1/person/self")))),
-                       [&](const ItemJob<Person> &job) { person = job.result(); }));
-        QCOMPARE(server.lastRequest().path, QByteArray("/ocs/v1/person/self"));
+        QVERIFY(fetch<ItemJob<Person>>(server, platform, "ocs/v1/person/self",
+                                       [&](const ItemJob<Person> &job) { person = job.result(); }));
         QCOMPARE(person.id(), QStringLiteral("bob"));
     }
 
@@ -239,11 +233,9 @@ private Q_SLOTS:
 <activity><id>43</id><message>no person</message></activity>)",
                                                            100, "", 2, 10));
         QList<Activity> list;
-        QVERIFY(runJob(new ListJob<Activity>(&platform, QNetworkRequest(server.url(
-                                                            QStringLiteral("ocs/v1/activity")))),
-                       [&](const ListJob<Activity> &job) { list = job.itemList(); }));
-        QCOMPARE(server.lastRequest().method, QByteArray("GET"));
-        QCOMPARE(server.lastRequest().path, QByteArray("/ocs/v1/activity"));
+        QVERIFY(
+            fetch<ListJob<Activity>>(server, platform, "ocs/v1/activity",
+                                     [&](const ListJob<Activity> &job) { list = job.itemList(); }));
         QCOMPARE(list.size(), 2);
 
         const Activity activity = list.at(0);
@@ -320,10 +312,8 @@ private Q_SLOTS:
 <folder><id>1</id><name>send</name><messagecount>12a</messagecount><type>send</type></folder>)",
                                                           100, "", 2, 10));
         QList<Folder> list;
-        QVERIFY(runJob(new ListJob<Folder>(&platform, QNetworkRequest(server.url(
-                                                          QStringLiteral("ocs/v1/message")))),
-                       [&](const ListJob<Folder> &job) { list = job.itemList(); }));
-        QCOMPARE(server.lastRequest().path, QByteArray("/ocs/v1/message"));
+        QVERIFY(fetch<ListJob<Folder>>(server, platform, "ocs/v1/message",
+                                       [&](const ListJob<Folder> &job) { list = job.itemList(); }));
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.at(0).id(), QStringLiteral("0"));
         QCOMPARE(list.at(0).name(), QStringLiteral("inbox"));
@@ -350,10 +340,9 @@ private Q_SLOTS:
 <message><id>18</id><status>7</status></message>
 <message><id>19</id><status>read</status><senddate>21.05.2010</senddate></message>)"));
         QList<Message> list;
-        QVERIFY(runJob(new ListJob<Message>(&platform, QNetworkRequest(server.url(
-                                                           QStringLiteral("ocs/v1/message/0")))),
-                       [&](const ListJob<Message> &job) { list = job.itemList(); }));
-        QCOMPARE(server.lastRequest().path, QByteArray("/ocs/v1/message/0"));
+        QVERIFY(
+            fetch<ListJob<Message>>(server, platform, "ocs/v1/message/0",
+                                    [&](const ListJob<Message> &job) { list = job.itemList(); }));
         QCOMPARE(list.size(), 3);
 
         const Message message = list.at(0);
