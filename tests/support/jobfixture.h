@@ -107,6 +107,12 @@ template<class T> QStringList idsOf(const QList<T> &items)
     return result;
 }
 
+/// The document a server sends with these records in its data section.
+inline QString ocsDocument(const QString &data)
+{
+    return QString::fromUtf8(HttpResponse::ocs(data.toUtf8()).body);
+}
+
 /// An answer that never comes: the server takes the request and says nothing.
 inline HttpResponse silence()
 {

@@ -14,15 +14,10 @@
 using namespace Sorvane;
 using Sorvane::Test::fetch;
 using Sorvane::Test::HttpResponse;
+using Sorvane::Test::ocsDocument;
 using Sorvane::Test::OcsServer;
 
 namespace {
-
-// The answer a server gives with these records in its data section.
-QString answer(const QString &data)
-{
-    return QString::fromUtf8(HttpResponse::ocs(data.toUtf8()).body);
-}
 
 QDateTime utc(int hour, int minute = 0)
 {
@@ -44,8 +39,8 @@ QString nestedForums(int levels)
 {
     const QString open = QStringLiteral("<forum><id>f</id><children>");
     const QString close = QStringLiteral("</children></forum>");
-    return answer(open.repeated(levels) % close.repeated(levels) %
-                  QStringLiteral("<forum><id>next</id></forum>"));
+    return ocsDocument(open.repeated(levels) % close.repeated(levels) %
+                       QStringLiteral("<forum><id>next</id></forum>"));
 }
 
 class CountingForumParser : public Forum::Parser
@@ -134,7 +129,7 @@ private Q_SLOTS:
     void subForumsGoThroughTheVirtualReader()
     {
         CountingForumParser parser;
-        const QList<Forum> list = parser.parseList(answer(QStringLiteral(
+        const QList<Forum> list = parser.parseList(ocsDocument(QStringLiteral(
             "<forum><id>1</id><children><forum><id>2</id><children><forum><id>3</id></forum>"
             "</children></forum><forum><id>4</id></forum></children></forum>")));
         QCOMPARE(list.size(), 1);
@@ -289,8 +284,8 @@ private Q_SLOTS:
         QFETCH(QString, children);
         QFETCH(QVariant, expected);
 
-        const QList<Achievement> list = Achievement::Parser().parseList(
-            answer(QStringLiteral("<achievement>") % children % QStringLiteral("</achievement>")));
+        const QList<Achievement> list = Achievement::Parser().parseList(ocsDocument(
+            QStringLiteral("<achievement>") % children % QStringLiteral("</achievement>")));
         QCOMPARE(list.size(), 1);
         const QVariant progress = list.first().progress();
         QCOMPARE(progress.metaType(), expected.metaType());
@@ -383,7 +378,7 @@ private Q_SLOTS:
 
     void repeatedAchievementListReplaces()
     {
-        const QList<Achievement> list = Achievement::Parser().parseList(answer(QStringLiteral(
+        const QList<Achievement> list = Achievement::Parser().parseList(ocsDocument(QStringLiteral(
             "<achievement><options><option>a</option></options><options><option>b</option>"
             "</options><achievement_id>9</achievement_id></achievement>")));
         QCOMPARE(list.size(), 1);

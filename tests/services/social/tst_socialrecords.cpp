@@ -14,15 +14,10 @@
 using namespace Sorvane;
 using Sorvane::Test::fetch;
 using Sorvane::Test::HttpResponse;
+using Sorvane::Test::ocsDocument;
 using Sorvane::Test::OcsServer;
 
 namespace {
-
-// The answer a server gives with these records in its data section.
-QString answer(const QString &data)
-{
-    return QString::fromUtf8(HttpResponse::ocs(data.toUtf8()).body);
-}
 
 const QByteArray persons = R"(
 <person details="full">
@@ -184,9 +179,9 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
 
-        const QList<Person> list =
-            Person::Parser().parseList(answer(QStringLiteral("<person><personid>p</personid>") %
-                                              children % QStringLiteral("</person>")));
+        const QList<Person> list = Person::Parser().parseList(
+            ocsDocument(QStringLiteral("<person><personid>p</personid>") % children %
+                        QStringLiteral("</person>")));
         QCOMPARE(list.size(), 1);
         QCOMPARE(personField(list.first(), field), expected);
     }
@@ -207,7 +202,7 @@ private Q_SLOTS:
     {
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^parseList\\(\\):: XML Error: ")));
-        const QList<Person> list = Person::Parser().parseList(answer(QStringLiteral(
+        const QList<Person> list = Person::Parser().parseList(ocsDocument(QStringLiteral(
             "<person><personid>a</personid><languages><language>de</language></languages>"
             "<city>Graz</city></person><person><personid>b</personid></person>")));
         QCOMPARE(list.size(), 1);
@@ -281,9 +276,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QDateTime, expected);
 
-        const QList<Activity> list =
-            Activity::Parser().parseList(answer(QStringLiteral("<activity><timestamp>") % text %
-                                                QStringLiteral("</timestamp></activity>")));
+        const QList<Activity> list = Activity::Parser().parseList(
+            ocsDocument(QStringLiteral("<activity><timestamp>") % text %
+                        QStringLiteral("</timestamp></activity>")));
         QCOMPARE(list.size(), 1);
         const QDateTime timestamp = list.first().timestamp();
         QCOMPARE(timestamp, expected);
@@ -294,7 +289,7 @@ private Q_SLOTS:
     // Matching is by name at any depth below the entry, and unknown elements are passed over.
     void activityPersonAtAnyDepth()
     {
-        const QList<Activity> list = Activity::Parser().parseList(answer(QStringLiteral(
+        const QList<Activity> list = Activity::Parser().parseList(ocsDocument(QStringLiteral(
             "<activity><id>1</id><person><personid>alice</personid><gender>f</gender></person>"
             "<firstname>Alice</firstname><firstname>Ally</firstname></activity>")));
         QCOMPARE(list.size(), 1);
