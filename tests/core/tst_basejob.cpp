@@ -11,6 +11,8 @@
 #include "requestbody_p.h"
 
 #include <QBuffer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTest>
@@ -379,6 +381,13 @@ void BaseJobTest::crossOriginRedirectionDropsCredentials_data()
 void BaseJobTest::crossOriginRedirectionDropsCredentials()
 {
     QFETCH(bool, otherPort);
+    if (!otherPort) {
+        const QList<QHostAddress> addresses =
+            QHostInfo::fromName(QStringLiteral("localhost")).addresses();
+        if (!addresses.contains(QHostAddress(QHostAddress::LocalHost))) {
+            QSKIP("localhost does not resolve to 127.0.0.1 on this machine");
+        }
+    }
 
     // The other origin asks for the same user and password, so only credentials that were
     // kept across the redirection could get through.
