@@ -20,6 +20,5 @@ cmake -S . -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE
     -DSORVANE_BUILD_BENCHMARKS=OFF
 cmake --build "$asan_build" -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$asan_build" && ctest --output-on-failure -j "$jobs" -E '^package_')
