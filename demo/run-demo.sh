@@ -6,7 +6,7 @@
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$source_dir/build}
+build=$(cd "${1:-$source_dir/build}" && pwd)
 provider_bin=$build/demo/sorvane-demo-provider
 catalogue_bin=$build/examples/catalogue/sorvane-catalogue
 sorvane_bin=$build/tools/sorvane/sorvane
