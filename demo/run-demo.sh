@@ -6,7 +6,13 @@
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$source_dir/build}" && pwd)
+build=${1:-$source_dir/build}
+if [[ ! -d $build ]]; then
+    echo "run-demo.sh: no build folder $build; build the project first" >&2
+    exit 1
+fi
+# Absolute, since the session changes into a folder of its own for the download.
+build=$(cd "$build" && pwd)
 provider_bin=$build/demo/sorvane-demo-provider
 catalogue_bin=$build/examples/catalogue/sorvane-catalogue
 sorvane_bin=$build/tools/sorvane/sorvane
