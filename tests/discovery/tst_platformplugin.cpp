@@ -47,6 +47,7 @@ private Q_SLOTS:
     void notReadyPlatformWaits();
     void prompting_data();
     void prompting();
+    void downloadNotSent();
 
 private:
     QObject *usePlugins(const QString &folder);
@@ -320,6 +321,26 @@ void TestPlatformPlugin::prompting()
                   QStringLiteral("failed %1 OperationCanceledError").arg(fileUrl.toString())}));
     QCOMPARE(plugin->property("prompts").toInt(), prompts);
     QCOMPARE(Test::credentialsSent(*m_server), sent);
+}
+
+// A platform that sends nothing for a provider file: the file is reported as not loaded, from
+// the event loop, and nothing else happens.
+void TestPlatformPlugin::downloadNotSent()
+{
+    QObject *plugin = usePlugins(QStringLiteral("v2"));
+    QVERIFY(plugin);
+    plugin->setProperty("sendsNothing", true);
+    ProviderManager manager;
+    Test::ManagerLog log(manager);
+    const QUrl file = m_server->url(QStringLiteral("providers.xml"));
+
+    manager.addProviderFile(file);
+    QVERIFY(log.lines.isEmpty());
+    QTRY_COMPARE(log.lines,
+                 QStringList{QStringLiteral("failed %1 UnknownNetworkError").arg(file.toString())});
+    QCOMPARE(plugin->property("gets").toInt(), 1);
+    QCOMPARE(m_server->requestCount(), 0);
+    QVERIFY(manager.providers().isEmpty());
 }
 
 QTEST_MAIN(TestPlatformPlugin)

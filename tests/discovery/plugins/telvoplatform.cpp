@@ -31,6 +31,8 @@ class TelvoPlatform : public
     /// How often the user was asked, and how many GET requests were sent.
     Q_PROPERTY(int prompts MEMBER m_prompts)
     Q_PROPERTY(int gets MEMBER m_gets)
+    /// When set, get() hands back no reply, as a broken platform might.
+    Q_PROPERTY(bool sendsNothing MEMBER m_sendsNothing)
 
 public:
     /// Forgets what earlier tests did: settings, counters, credentials and Qt's cached logins.
@@ -43,6 +45,7 @@ public:
         m_promptPassword.clear();
         m_prompts = 0;
         m_gets = 0;
+        m_sendsNothing = false;
         m_credentials.clear();
         m_manager.clearAccessCache();
 #if TELVO_REVISION == 3
@@ -94,7 +97,7 @@ public:
     QNetworkReply *get(const QNetworkRequest &request) override
     {
         ++m_gets;
-        return m_manager.get(request);
+        return m_sendsNothing ? nullptr : m_manager.get(request);
     }
     QNetworkReply *post(const QNetworkRequest &request, QIODevice *data) override
     {
@@ -127,6 +130,7 @@ private:
     QString m_promptPassword;
     int m_prompts = 0;
     int m_gets = 0;
+    bool m_sendsNothing = false;
     QHash<QUrl, QPair<QString, QString>> m_credentials;
 #if TELVO_REVISION == 3
     bool m_ready = false;
