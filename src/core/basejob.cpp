@@ -1,5 +1,6 @@
 #include "basejob.h"
 #include "basejob_p.h"
+#include "credentialattributes_p.h"
 #include "platformdependent_v3.h"
 #include "sorvane_debug.h"
 
@@ -32,9 +33,6 @@ bool sameOrigin(const QUrl &from, const QUrl &to)
     return from.scheme() == to.scheme() && from.host() == to.host() &&
            effectivePort(from) == effectivePort(to);
 }
-
-constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
-constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
 
 } // namespace
 
@@ -149,8 +147,8 @@ void BaseJob::dataFinished()
             QNetworkRequest request = previous;
             request.setUrl(url);
             if (!sameOrigin(previous.url(), url)) {
-                request.setAttribute(UserAttribute, QVariant());
-                request.setAttribute(PasswordAttribute, QVariant());
+                request.setAttribute(Internal::UserAttribute, QVariant());
+                request.setAttribute(Internal::PasswordAttribute, QVariant());
             }
             reply->deleteLater();
             QNetworkReply *next = d->platform->get(request);
@@ -192,8 +190,8 @@ void BaseJob::dataFinished()
 void BaseJob::authenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
 {
     const QNetworkRequest request = reply->request();
-    authenticator->setUser(request.attribute(UserAttribute).toString());
-    authenticator->setPassword(request.attribute(PasswordAttribute).toString());
+    authenticator->setUser(request.attribute(Internal::UserAttribute).toString());
+    authenticator->setPassword(request.attribute(Internal::PasswordAttribute).toString());
 }
 
 } // namespace Sorvane

@@ -1,4 +1,5 @@
 #include "provider.h"
+#include "credentialattributes_p.h"
 #include "postfiledata_p.h"
 #include "postjob.h"
 #include "provider_p.h"
@@ -7,11 +8,6 @@
 #include <QUrlQuery>
 
 namespace Sorvane {
-
-namespace {
-constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
-constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
-} // namespace
 
 // --- paths ---------------------------------------------------------------------------------
 
@@ -69,8 +65,8 @@ QNetworkRequest ProviderPrivate::createRequest(const QUrl &url) const
 void ProviderPrivate::setCredentials(QNetworkRequest &request) const
 {
     if (!user.isEmpty()) {
-        request.setAttribute(UserAttribute, user);
-        request.setAttribute(PasswordAttribute, password);
+        request.setAttribute(Internal::UserAttribute, user);
+        request.setAttribute(Internal::PasswordAttribute, password);
     }
 }
 
@@ -188,13 +184,14 @@ bool Provider::isValid() const { return d->baseUrl.isValid(); }
 
 bool Provider::isEnabled() const
 {
-    return isValid() && d->platform && d->platform->isProviderEnabled(d->baseUrl);
+    PlatformDependent *platform = d->platformForBaseUrl();
+    return platform && platform->isProviderEnabled(d->baseUrl);
 }
 
 void Provider::setEnabled(bool enabled)
 {
-    if (isValid() && d->platform) {
-        d->platform->setProviderEnabled(d->baseUrl, enabled);
+    if (PlatformDependent *platform = d->platformForBaseUrl()) {
+        platform->setProviderEnabled(d->baseUrl, enabled);
     }
 }
 
@@ -213,12 +210,14 @@ bool Provider::hasCredentials() { return std::as_const(*this).hasCredentials(); 
 
 bool Provider::hasCredentials() const
 {
-    return isValid() && d->platform && d->platform->hasCredentials(d->baseUrl);
+    PlatformDependent *platform = d->platformForBaseUrl();
+    return platform && platform->hasCredentials(d->baseUrl);
 }
 
 bool Provider::loadCredentials(QString &user, QString &password)
 {
-    if (!isValid() || !d->platform || !d->platform->loadCredentials(d->baseUrl, user, password)) {
+    PlatformDependent *platform = d->platformForBaseUrl();
+    if (!platform || !platform->loadCredentials(d->baseUrl, user, password)) {
         return false;
     }
     d->user = user;
@@ -228,12 +227,13 @@ bool Provider::loadCredentials(QString &user, QString &password)
 
 bool Provider::saveCredentials(const QString &user, const QString &password)
 {
-    if (!isValid() || !d->platform) {
+    PlatformDependent *platform = d->platformForBaseUrl();
+    if (!platform) {
         return false;
     }
     d->user = user;
     d->password = password;
-    return d->platform->saveCredentials(d->baseUrl, user, password);
+    return platform->saveCredentials(d->baseUrl, user, password);
 }
 
 QString Provider::personServiceVersion() const { return d->personVersion; }

@@ -77,6 +77,9 @@ public:
         baseUrl = url;
         baseUrlText = url.toString();
     }
+    /// The platform object, when the base URL is valid and there is one: the accessors that
+    /// reach the platform ask nothing of it otherwise.
+    PlatformDependent *platformForBaseUrl() const { return baseUrl.isValid() ? platform : nullptr; }
     QUrl createUrl(const QString &path) const;
     QNetworkRequest createRequest(const QUrl &url) const;
     /// Puts the user name and password on the request as attributes 1001 and 1002 (never sent;
