@@ -8,7 +8,7 @@
 
 namespace SorvaneDemo {
 
-using Sorvane::Test::OcsServer;
+using LocalOcs::OcsServer;
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 const QByteArray baseUrlToken = "@BASE_URL@";
 
 // The request line and the status only: headers stay out of the log, credentials with them.
-Sorvane::Test::Handler logged(Sorvane::Test::Handler handler, bool verbose)
+LocalOcs::Handler logged(LocalOcs::Handler handler, bool verbose)
 {
     if (!verbose) {
         return handler;

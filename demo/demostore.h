@@ -41,7 +41,7 @@ public:
     /// Puts the provider file, the start page, the API and the files on `server`, which must
     /// already listen: the answers name its actual base URL. With `verbose` every request is
     /// logged to stderr.
-    void install(Sorvane::Test::OcsServer &server, bool verbose);
+    void install(LocalOcs::OcsServer &server, bool verbose);
 
 private:
     bool loadText(const QString &fileName, QByteArray &text, QString &error) const;

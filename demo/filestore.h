@@ -37,7 +37,7 @@ public:
     void remove(const QString &link);
 
     /// Answers GET and HEAD for the file at the request's path.
-    Sorvane::Test::HttpResponse serve(const Sorvane::Test::HttpRequest &request) const;
+    LocalOcs::HttpResponse serve(const LocalOcs::HttpRequest &request) const;
 
     /// `kibibytes` KiB of stand-in content for a download: lines of text for text types,
     /// reproducible noise for everything else (the same path always gives the same bytes).

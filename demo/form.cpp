@@ -2,7 +2,7 @@
 
 namespace SorvaneDemo {
 
-using Sorvane::Test::HttpRequest;
+using LocalOcs::HttpRequest;
 
 namespace {
 

@@ -26,7 +26,7 @@ public:
 
     /// Reads the body of `request`; false with a description in `error` when a multipart body
     /// is malformed.
-    bool read(const Sorvane::Test::HttpRequest &request, QString &error);
+    bool read(const LocalOcs::HttpRequest &request, QString &error);
 
     /// The parts in the order of the body.
     const QList<Part> &parts() const { return m_parts; }

@@ -206,7 +206,7 @@ int main(int argc, char **argv)
         QCoreApplication::quit();
     });
 
-    Sorvane::Test::OcsServer server;
+    LocalOcs::OcsServer server;
     if (!server.listen(quint16(port))) {
         fail(QStringLiteral("cannot listen on 127.0.0.1 port %1").arg(port));
         return 1;
@@ -214,8 +214,8 @@ int main(int argc, char **argv)
     store.install(server, parser.isSet(verboseOption));
     // The server keeps every request for inspection, which a long-running provider does not
     // need; dropping them after each one keeps its memory flat.
-    QObject::connect(&server, &Sorvane::Test::OcsServer::requestReceived, &server,
-                     &Sorvane::Test::OcsServer::clearRequests, Qt::QueuedConnection);
+    QObject::connect(&server, &LocalOcs::OcsServer::requestReceived, &server,
+                     &LocalOcs::OcsServer::clearRequests, Qt::QueuedConnection);
 
     if (parser.isSet(portFileOption) &&
         !writePortFile(parser.value(portFileOption), server.port())) {

@@ -9,8 +9,8 @@
 
 namespace SorvaneDemo {
 
-using Sorvane::Test::HttpRequest;
-using Sorvane::Test::HttpResponse;
+using LocalOcs::HttpRequest;
+using LocalOcs::HttpResponse;
 
 /// Maps OCS paths below the API root to handlers. A pattern is a path of segments where "{}"
 /// stands for any one non-empty segment ("content/data/{}", "comments/data/{}/{}/{}"); the

@@ -7,16 +7,30 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
+
+if command -v clang-format >/dev/null 2>&1; then
+    echo "== clang-format"
+    unformatted=$(git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | grep 'warning:' |
+        cut -d: -f1 | sort -u || true)
+    if [ -n "$unformatted" ]; then
+        echo "$unformatted" >&2
+        echo "clang-format: these files differ from .clang-format (run clang-format -i)" >&2
+        exit 1
+    fi
+fi
+
 build=${SORVANE_BUILD_DIR:-build}
 asan_build=${SORVANE_ASAN_BUILD_DIR:-build-asan}
 
 echo "== build and test ($build)"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSORVANE_DEVELOPER_BUILD=ON
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer ($asan_build)"
 cmake -S . -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON \
+    -DSORVANE_DEVELOPER_BUILD=ON \
     -DSORVANE_BUILD_BENCHMARKS=OFF
 cmake --build "$asan_build" -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"

@@ -7,11 +7,11 @@
 //   (at most one).
 // Exits with 1 when a target is missed.
 
-#include "content.h"
-#include "listjob.h"
-#include "postjob.h"
-#include "provider.h"
 #include "qtplatformdependent_p.h"
+#include <Sorvane/content.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/postjob.h>
+#include <Sorvane/provider.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -9,11 +9,11 @@
 // The server answers on a thread of its own, so its work does not count against the client.
 // Exits with 1 when a target is missed.
 
-#include "category.h"
-#include "listjob.h"
 #include "ocsserver.h"
-#include "provider.h"
 #include "qtplatformdependent_p.h"
+#include <Sorvane/category.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/provider.h>
 
 #include <algorithm>
 #include <chrono>
@@ -169,7 +169,7 @@ bool benchmarkParsing()
     return report("parseList / token walk (median)", median(parses) / median(walks), ParseTarget);
 }
 
-Provider serverProvider(PlatformDependent *platform, const Test::OcsServer &server)
+Provider serverProvider(PlatformDependent *platform, const LocalOcs::OcsServer &server)
 {
     const QString none;
     return Provider(platform, server.url(QStringLiteral("ocs/v1/")), QStringLiteral("bench"),
@@ -239,7 +239,7 @@ std::vector<double> ratios(const Loop &loop, const Loop &base, double Cost::*wha
     return values;
 }
 
-bool benchmarkRequests(Test::OcsServer &server, const QSet<QString> &serverThreads,
+bool benchmarkRequests(LocalOcs::OcsServer &server, const QSet<QString> &serverThreads,
                        const QByteArray &answer, int answerItems)
 {
     std::printf("\n%d sequential GETs of content/categories (%lld bytes, %d categories), "
@@ -349,7 +349,7 @@ bool benchmarkRequests(Test::OcsServer &server, const QSet<QString> &serverThrea
 
 // --- the shared categories job ---------------------------------------------------------------
 
-bool benchmarkSharedJob(Test::OcsServer &server)
+bool benchmarkSharedJob(LocalOcs::OcsServer &server)
 {
     QtPlatformDependent platform;
     Provider provider = serverProvider(&platform, server);
@@ -394,7 +394,7 @@ int main(int argc, char **argv)
     constexpr int AnswerItems = 6;
     const QByteArray answer = categoriesAnswer(AnswerItems);
     const QList<QString> before = threadTicks().keys();
-    Test::OcsServer server;
+    LocalOcs::OcsServer server;
     if (!server.listenInThread()) {
         std::printf("the local OCS server did not start\n");
         return 1;
@@ -406,7 +406,7 @@ int main(int argc, char **argv)
             serverThreads.insert(tid);
         }
     }
-    Test::HttpResponse response;
+    LocalOcs::HttpResponse response;
     response.header("Content-Type", "text/xml; charset=UTF-8");
     response.body = answer;
     server.route("/ocs/v1/content/categories", response);

@@ -6,7 +6,7 @@
 //   file costs at most 1.5 times what the smallest does, each measured against its own walk.
 // Exits with 1 when a target is missed.
 
-#include "providermanager.h"
+#include <Sorvane/providermanager.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -9,13 +9,13 @@
 
 #include "providerloader.h"
 
-#include <category.h>
-#include <distribution.h>
-#include <homepagetype.h>
-#include <license.h>
-#include <listjob.h>
-#include <metadata.h>
-#include <provider.h>
+#include <Sorvane/category.h>
+#include <Sorvane/distribution.h>
+#include <Sorvane/homepagetype.h>
+#include <Sorvane/license.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/metadata.h>
+#include <Sorvane/provider.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

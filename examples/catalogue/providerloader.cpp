@@ -3,7 +3,7 @@
 
 #include "providerloader.h"
 
-#include <providermanager.h>
+#include <Sorvane/providermanager.h>
 
 #include <QMetaEnum>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #ifndef SORVANE_CATALOGUE_PROVIDERLOADER_H
 #define SORVANE_CATALOGUE_PROVIDERLOADER_H
 
-#include <provider.h>
+#include <Sorvane/provider.h>
 
 #include <memory>
 #include <QObject>

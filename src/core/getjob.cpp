@@ -1,6 +1,5 @@
 #include "getjob.h"
-#include "deletejob.h"
-#include "platformdependent_v2.h"
+#include "platformdependent.h"
 
 namespace Sorvane {
 
@@ -11,17 +10,5 @@ GetJob::GetJob(PlatformDependent *internals, const QNetworkRequest &request)
 GetJob::~GetJob() = default;
 
 QNetworkReply *GetJob::executeRequest() { return internals()->get(m_request); }
-
-DeleteJob::DeleteJob(PlatformDependent *internals, const QNetworkRequest &request)
-    : BaseJob(internals), m_request(request)
-{}
-
-DeleteJob::~DeleteJob() = default;
-
-QNetworkReply *DeleteJob::executeRequest()
-{
-    auto *platform = dynamic_cast<PlatformDependentV2 *>(internals());
-    return platform ? platform->deleteResource(m_request) : nullptr;
-}
 
 } // namespace Sorvane

@@ -1,7 +1,6 @@
 #include "postjob.h"
 #include "parser.h"
-#include "platformdependent_v2.h"
-#include "putjob.h"
+#include "platformdependent.h"
 #include "requestbody_p.h"
 
 #include <QUrl>
@@ -49,25 +48,19 @@ Metadata Internal::readPostAnswer(const QString &xml)
     return metadata;
 }
 
-namespace {
-RequestBody *makeBody(const QNetworkRequest &request, QIODevice *device, const QByteArray &bytes)
-{
-    return new RequestBody{request, device, bytes};
-}
-} // namespace
-
 PostJob::PostJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data)
-    : BaseJob(internals), m_body(makeBody(request, data, {}))
+    : BaseJob(internals), m_body(new RequestBody{request, data, {}})
 {}
 
 PostJob::PostJob(PlatformDependent *internals, const QNetworkRequest &request,
                  const QByteArray &data)
-    : BaseJob(internals), m_body(makeBody(request, nullptr, data))
+    : BaseJob(internals), m_body(new RequestBody{request, nullptr, data})
 {}
 
 PostJob::PostJob(PlatformDependent *internals, const QNetworkRequest &request,
                  const QMap<QString, QString> &parameters)
-    : BaseJob(internals), m_body(makeBody(request, nullptr, Internal::encodeForm(parameters)))
+    : BaseJob(internals),
+      m_body(new RequestBody{request, nullptr, Internal::encodeForm(parameters)})
 {}
 
 PostJob::~PostJob() = default;
@@ -79,32 +72,5 @@ QNetworkReply *PostJob::executeRequest()
 }
 
 void PostJob::parse(const QString &xml) { setMetadata(Internal::readPostAnswer(xml)); }
-
-PutJob::PutJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data)
-    : BaseJob(internals), m_body(makeBody(request, data, {}))
-{}
-
-PutJob::PutJob(PlatformDependent *internals, const QNetworkRequest &request, const QByteArray &data)
-    : BaseJob(internals), m_body(makeBody(request, nullptr, data))
-{}
-
-PutJob::PutJob(PlatformDependent *internals, const QNetworkRequest &request,
-               const QMap<QString, QString> &parameters)
-    : BaseJob(internals), m_body(makeBody(request, nullptr, Internal::encodeForm(parameters)))
-{}
-
-PutJob::~PutJob() = default;
-
-QNetworkReply *PutJob::executeRequest()
-{
-    auto *platform = dynamic_cast<PlatformDependentV2 *>(internals());
-    if (!platform) {
-        return nullptr;
-    }
-    return m_body->device ? platform->put(m_body->request, m_body->device)
-                          : platform->put(m_body->request, m_body->bytes);
-}
-
-void PutJob::parse(const QString &xml) { setMetadata(Internal::readPostAnswer(xml)); }
 
 } // namespace Sorvane

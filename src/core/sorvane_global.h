@@ -5,9 +5,9 @@
 
 #include <QSharedDataPointer>
 
-// Internal classes are exported only from a build with the test suites, so that the suites can
-// reach them; an installed release build keeps them hidden.
-#ifdef SORVANE_BUILD_TESTING
+// Internal classes are exported only from a developer build, so that the test suites can reach
+// them; a user's build of the package keeps them hidden.
+#ifdef SORVANE_AUTOTEST_EXPORTS
 #define SORVANE_AUTOTEST_EXPORT SORVANE_EXPORT
 #else
 #define SORVANE_AUTOTEST_EXPORT

@@ -2,6 +2,7 @@
 // local servers and files that fail in chosen ways. Every test runs the program and checks its
 // exit status, its tables (read back into cells), its JSON documents and its one-line errors.
 
+#include "strictsuite.h"
 #include <ocsserver.h>
 
 #include <QDir>
@@ -29,8 +30,8 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using Sorvane::Test::HttpResponse;
-using Sorvane::Test::OcsServer;
+using LocalOcs::HttpResponse;
+using LocalOcs::OcsServer;
 
 namespace {
 
@@ -173,6 +174,7 @@ class CliTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
     void initTestCase();
     void cleanupTestCase();
 

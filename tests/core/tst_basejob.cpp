@@ -1,14 +1,15 @@
 // The job machinery end to end: what each verb puts on the wire, how redirections, challenges,
 // failures, cancellations and odd answers end, against the local OCS server.
 
-#include "category.h"
-#include "itemdeletejob.h"
 #include "jobfixture.h"
-#include "listjob.h"
 #include "ocsserver.h"
-#include "postjob.h"
-#include "putjob.h"
 #include "requestbody_p.h"
+#include "strictsuite.h"
+#include <Sorvane/category.h>
+#include <Sorvane/itemdeletejob.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/postjob.h>
+#include <Sorvane/putjob.h>
 
 #include <QBuffer>
 #include <QHostAddress>
@@ -114,7 +115,11 @@ void BaseJobTest::initTestCase()
     QVERIFY(service.listen());
 }
 
-void BaseJobTest::init() { service.reset(); }
+void BaseJobTest::init()
+{
+    Sorvane::Test::failOnUnexpectedWarnings();
+    service.reset();
+}
 
 void BaseJobTest::cleanup() { service.release(); }
 

@@ -1,8 +1,9 @@
 // Parser<T> through Category::Parser: the envelope, where records are found, and what an
 // unreadable document leaves behind and prints.
 
-#include "category.h"
 #include "jobfixture.h"
+#include "strictsuite.h"
+#include <Sorvane/category.h>
 
 #include <QTest>
 
@@ -54,6 +55,7 @@ class ParserTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
     void parseList_data();
     void parseList();
     void parseTakesTheLastRecordAnywhere_data();

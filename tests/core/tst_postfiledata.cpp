@@ -2,7 +2,8 @@
 
 #include "jobfixture.h"
 #include "postfiledata_p.h"
-#include "postjob.h"
+#include "strictsuite.h"
+#include <Sorvane/postjob.h>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -48,6 +49,7 @@ class PostFileDataTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
     void textFieldThenFile();
     void noParts();
     void closedOnce();

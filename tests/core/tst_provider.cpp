@@ -1,21 +1,22 @@
 // Provider: the shared record, request construction, credentials and the factory operations.
 
-#include "accountbalance.h"
-#include "achievement.h"
-#include "activity.h"
-#include "category.h"
-#include "config.h"
-#include "distribution.h"
-#include "folder.h"
-#include "forum.h"
-#include "homepagetype.h"
-#include "itemjob.h"
 #include "jobfixture.h"
-#include "license.h"
-#include "listjob.h"
-#include "message.h"
-#include "person.h"
-#include "topic.h"
+#include "strictsuite.h"
+#include <Sorvane/accountbalance.h>
+#include <Sorvane/achievement.h>
+#include <Sorvane/activity.h>
+#include <Sorvane/category.h>
+#include <Sorvane/config.h>
+#include <Sorvane/distribution.h>
+#include <Sorvane/folder.h>
+#include <Sorvane/forum.h>
+#include <Sorvane/homepagetype.h>
+#include <Sorvane/itemjob.h>
+#include <Sorvane/license.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/message.h>
+#include <Sorvane/person.h>
+#include <Sorvane/topic.h>
 
 #include <QTest>
 
@@ -113,6 +114,8 @@ private Q_SLOTS:
 
 void ProviderTest::init()
 {
+    Sorvane::Test::failOnUnexpectedWarnings();
+
     QCoreApplication::setApplicationName(QStringLiteral("CoreTests"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.5"));
 }

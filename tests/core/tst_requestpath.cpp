@@ -1,13 +1,14 @@
 // The shared construction path of the request operations: ids as single path segments, query
 // values that reach the server unchanged, and the null job for what cannot form a request.
 
-#include "category.h"
-#include "itemdeletejob.h"
 #include "jobfixture.h"
-#include "listjob.h"
-#include "postjob.h"
 #include "provider_p.h"
-#include "putjob.h"
+#include "strictsuite.h"
+#include <Sorvane/category.h>
+#include <Sorvane/itemdeletejob.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/postjob.h>
+#include <Sorvane/putjob.h>
 
 #include <QTest>
 
@@ -44,6 +45,8 @@ private:
 
 void RequestPathTest::init()
 {
+    Sorvane::Test::failOnUnexpectedWarnings();
+
     service.reset();
     d.setBaseUrl(service.server.url(QStringLiteral("ocs/v1/")));
     d.platform = service.platform.get();

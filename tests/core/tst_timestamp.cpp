@@ -1,5 +1,6 @@
 // Date-times with a UTC offset, read as the UTC instant they denote.
 
+#include "strictsuite.h"
 #include "timestamp_p.h"
 
 #include <QTest>
@@ -12,6 +13,7 @@ class TimestampTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
     void readUtcTimestamp_data();
     void readUtcTimestamp();
     void unreadable_data();

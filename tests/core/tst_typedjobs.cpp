@@ -1,14 +1,15 @@
 // The typed jobs and the answer reading of plain POST and PUT jobs, end to end.
 
-#include "category.h"
-#include "itemdeletejob.h"
-#include "itemjob.h"
-#include "itempostjob.h"
-#include "itemputjob.h"
 #include "jobfixture.h"
-#include "listjob.h"
-#include "postjob.h"
-#include "putjob.h"
+#include "strictsuite.h"
+#include <Sorvane/category.h>
+#include <Sorvane/itemdeletejob.h>
+#include <Sorvane/itemjob.h>
+#include <Sorvane/itempostjob.h>
+#include <Sorvane/itemputjob.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/postjob.h>
+#include <Sorvane/putjob.h>
 
 #include <QBuffer>
 #include <QTest>
@@ -33,7 +34,11 @@ class TypedJobsTest : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(service.listen()); }
-    void init() { service.reset(); }
+    void init()
+    {
+        Sorvane::Test::failOnUnexpectedWarnings();
+        service.reset();
+    }
     void cleanup() { service.release(); }
 
     void listJob_data();

@@ -1,6 +1,7 @@
 // The user agent of a process without an application object.
 
-#include "provider.h"
+#include "strictsuite.h"
+#include <Sorvane/provider.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -12,6 +13,7 @@ class UserAgentTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
     void withoutApplication_data();
     void withoutApplication();
 };

@@ -5,7 +5,7 @@
 // provider files on disk, and the credentials that reached the local server.
 
 #include "ocsserver.h"
-#include "providermanager.h"
+#include <Sorvane/providermanager.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 
 namespace Sorvane::Test {
+
+using LocalOcs::HttpRequest;
+using LocalOcs::OcsServer;
 
 /// The manager's signals as lines, in the order they arrive, so that a test compares the whole
 /// sequence at once: "added BASE-URL NAME", "loaded", "missing BASE-URL", "failed URL ERROR".

@@ -1,12 +1,13 @@
 // The choice of the platform object, and the manager and its jobs on a platform plugin: the
 // test-only "sorvane_telvo" plugins of ./plugins, picked through the library path.
 
-#include "category.h"
 #include "discoverytest.h"
-#include "listjob.h"
 #include "ocsserver.h"
-#include "providermanager.h"
 #include "qtplatformdependent_p.h"
+#include "strictsuite.h"
+#include <Sorvane/category.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/providermanager.h>
 
 #include <optional>
 #include <QPluginLoader>
@@ -14,9 +15,9 @@
 #include <QTest>
 
 using namespace Sorvane;
-using Sorvane::Test::HttpResponse;
+using LocalOcs::HttpResponse;
+using LocalOcs::OcsServer;
 using Sorvane::Test::ManagerLog;
-using Sorvane::Test::OcsServer;
 using Sorvane::Test::providerEntry;
 
 namespace {
@@ -59,6 +60,8 @@ private:
 
 void TestPlatformPlugin::init()
 {
+    Sorvane::Test::failOnUnexpectedWarnings();
+
     m_files = std::make_unique<Test::ProviderFiles>();
     m_server = std::make_unique<OcsServer>();
     QVERIFY(m_server->listen());

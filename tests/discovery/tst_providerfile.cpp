@@ -2,7 +2,8 @@
 // provider holds, how bad documents end, and how the bytes of a file are decoded.
 
 #include "discoverytest.h"
-#include "providermanager.h"
+#include "strictsuite.h"
+#include <Sorvane/providermanager.h>
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -61,7 +62,11 @@ private:
     std::unique_ptr<Test::ProviderFiles> m_files;
 };
 
-void TestProviderFile::init() { m_files = std::make_unique<Test::ProviderFiles>(); }
+void TestProviderFile::init()
+{
+    Sorvane::Test::failOnUnexpectedWarnings();
+    m_files = std::make_unique<Test::ProviderFiles>();
+}
 
 void TestProviderFile::addDocumentColumns()
 {

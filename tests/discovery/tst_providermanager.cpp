@@ -2,21 +2,22 @@
 // downloaded, redirected and failing, pending downloads, and the answers to authentication
 // challenges, as they reach the server.
 
-#include "category.h"
 #include "discoverytest.h"
-#include "listjob.h"
 #include "ocsserver.h"
-#include "providermanager.h"
+#include "strictsuite.h"
+#include <Sorvane/category.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/providermanager.h>
 
 #include <optional>
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace Sorvane;
-using Sorvane::Test::HttpRequest;
-using Sorvane::Test::HttpResponse;
+using LocalOcs::HttpRequest;
+using LocalOcs::HttpResponse;
+using LocalOcs::OcsServer;
 using Sorvane::Test::ManagerLog;
-using Sorvane::Test::OcsServer;
 using Sorvane::Test::providerEntry;
 
 namespace {
@@ -68,6 +69,8 @@ private:
 
 void TestProviderManager::init()
 {
+    Sorvane::Test::failOnUnexpectedWarnings();
+
     // A server of its own per test: Qt caches logins per host and port.
     m_server = std::make_unique<OcsServer>();
     QVERIFY(m_server->listen());

@@ -3,14 +3,15 @@
 // and a chunked answer, all through Provider operations and the default platform. What reached
 // the server is read back from nginx's access log.
 
-#include "category.h"
-#include "distribution.h"
-#include "homepagetype.h"
-#include "license.h"
-#include "listjob.h"
-#include "provider.h"
-#include "providermanager.h"
 #include "qtplatformdependent_p.h"
+#include "strictsuite.h"
+#include <Sorvane/category.h>
+#include <Sorvane/distribution.h>
+#include <Sorvane/homepagetype.h>
+#include <Sorvane/license.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/provider.h>
+#include <Sorvane/providermanager.h>
 
 #include <algorithm>
 #include <memory>
@@ -194,6 +195,8 @@ void TestNginx::initTestCase()
 
 void TestNginx::init()
 {
+    Sorvane::Test::failOnUnexpectedWarnings();
+
     // A fresh platform, hence a fresh network access manager per test: Qt caches the
     // credentials of a realm per manager, and no test may profit from another's.
     m_platform = std::make_unique<QtPlatformDependent>();

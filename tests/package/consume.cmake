@@ -30,3 +30,11 @@ separate_arguments(flags UNIX_COMMAND "${flags}")
 run(c++ -std=c++17 -fPIC ${CONSUMER_DIR}/main.cpp -o ${WORK_DIR}/consumer-pkgconfig ${flags}
     -Wl,-rpath,${prefix}/lib)
 run(${WORK_DIR}/consumer-pkgconfig)
+
+# Only the prefixed form may work: a flat <provider.h> would collide with an application's files.
+file(WRITE ${WORK_DIR}/flat.cpp "#include <provider.h>\nint main() { return 0; }\n")
+execute_process(COMMAND c++ -std=c++17 -fPIC -fsyntax-only ${WORK_DIR}/flat.cpp ${flags}
+    RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+if(result EQUAL 0)
+    message(FATAL_ERROR "a flat #include <provider.h> compiles against the installed package")
+endif()

@@ -2,8 +2,9 @@
 // answers and warnings, and requests handed to Qt unchanged.
 
 #include "jobfixture.h"
-#include "platformdependent_v3.h"
 #include "qtplatformdependent_p.h"
+#include "strictsuite.h"
+#include <Sorvane/platformdependent_v3.h>
 
 #include <functional>
 #include <QBuffer>
@@ -52,6 +53,7 @@ class PlatformTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
     void managerPerThread();
     void managersLeaveRedirectionsToTheJobs();
     void suppliedManager();

@@ -4,13 +4,13 @@
 // What the job suites share: running a job to its end, platform objects that record what the
 // jobs ask of them, and a message handler that keeps every line the library writes.
 
-#include "basejob.h"
-#include "listjob.h"
-#include "metadata.h"
 #include "ocsserver.h"
-#include "platformdependent_v3.h"
-#include "provider.h"
 #include "qtplatformdependent_p.h"
+#include <Sorvane/basejob.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/metadata.h>
+#include <Sorvane/platformdependent_v3.h>
+#include <Sorvane/provider.h>
 
 #include <algorithm>
 #include <functional>
@@ -31,6 +31,10 @@
 #include <utility>
 
 namespace Sorvane::Test {
+
+using LocalOcs::HttpRequest;
+using LocalOcs::HttpResponse;
+using LocalOcs::OcsServer;
 
 /// How a job ended, as its finished() receivers saw it.
 struct JobOutcome

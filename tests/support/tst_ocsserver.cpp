@@ -2,6 +2,7 @@
 // suites built on it can trust what it records and how it answers.
 
 #include "ocsserver.h"
+#include "strictsuite.h"
 
 #include <memory>
 #include <QNetworkAccessManager>
@@ -10,9 +11,9 @@
 #include <QTcpSocket>
 #include <QTest>
 
-using Sorvane::Test::HttpRequest;
-using Sorvane::Test::HttpResponse;
-using Sorvane::Test::OcsServer;
+using LocalOcs::HttpRequest;
+using LocalOcs::HttpResponse;
+using LocalOcs::OcsServer;
 
 class TestOcsServer : public QObject
 {
@@ -37,6 +38,7 @@ class TestOcsServer : public QObject
     }
 
 private Q_SLOTS:
+    void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
     void initTestCase() { QVERIFY(server.listen()); }
     void cleanup()
     {

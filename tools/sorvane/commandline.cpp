@@ -132,10 +132,7 @@ QString synopsis(const Command &command)
     return text;
 }
 
-void printText(const QString &text)
-{
-    QTextStream(stdout) << text;
-}
+void printText(const QString &text) { QTextStream(stdout) << text; }
 
 void printProgramHelp(const QList<Command> &commands)
 {
@@ -236,10 +233,7 @@ Invocation::Invocation(const Command &command, const QCommandLineParser &parser,
     : m_command(command), m_parser(parser), m_session(session), m_output(output)
 {}
 
-Sorvane::Provider Invocation::provider()
-{
-    return provider(m_command.service);
-}
+Sorvane::Provider Invocation::provider() { return provider(m_command.service); }
 
 Sorvane::Provider Invocation::provider(Service service)
 {
@@ -248,10 +242,7 @@ Sorvane::Provider Invocation::provider(Service service)
     return provider;
 }
 
-void Invocation::print(const Report &report)
-{
-    m_output.print(report);
-}
+void Invocation::print(const Report &report) { m_output.print(report); }
 
 QString Invocation::argument(qsizetype index) const
 {
@@ -268,20 +259,11 @@ uint Invocation::numberArgument(qsizetype index, uint maximum) const
     return parseNumber(argument(index), maximum, m_command.arguments.value(index));
 }
 
-bool Invocation::isSet(const QString &option) const
-{
-    return m_parser.isSet(option);
-}
+bool Invocation::isSet(const QString &option) const { return m_parser.isSet(option); }
 
-QString Invocation::value(const QString &option) const
-{
-    return m_parser.value(option);
-}
+QString Invocation::value(const QString &option) const { return m_parser.value(option); }
 
-QStringList Invocation::values(const QString &option) const
-{
-    return m_parser.values(option);
-}
+QStringList Invocation::values(const QString &option) const { return m_parser.values(option); }
 
 QStringList Invocation::list(const QString &option) const
 {

@@ -3,7 +3,7 @@
 
 #include "session.h"
 
-#include <provider.h>
+#include <Sorvane/provider.h>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -7,15 +7,15 @@
 #include "failure.h"
 #include "records.h"
 
-#include <category.h>
-#include <content.h>
-#include <distribution.h>
-#include <downloaddescription.h>
-#include <downloaditem.h>
-#include <homepageentry.h>
-#include <homepagetype.h>
-#include <knowledgebaseentry.h>
-#include <license.h>
+#include <Sorvane/category.h>
+#include <Sorvane/content.h>
+#include <Sorvane/distribution.h>
+#include <Sorvane/downloaddescription.h>
+#include <Sorvane/downloaditem.h>
+#include <Sorvane/homepageentry.h>
+#include <Sorvane/homepagetype.h>
+#include <Sorvane/knowledgebaseentry.h>
+#include <Sorvane/license.h>
 
 #include <QFileInfo>
 
@@ -336,10 +336,7 @@ Comment::Type commentType(const Invocation &invocation, qsizetype index)
     invocation.usageError(u"TYPE is one of %1, not '%2'"_s.arg(commentTypeWords(), text));
 }
 
-QString commentTypeWords()
-{
-    return u"content (1), forum (4), knowledgebase (7) or event (8)"_s;
-}
+QString commentTypeWords() { return u"content (1), forum (4), knowledgebase (7) or event (8)"_s; }
 
 QList<Column> contentFields()
 {

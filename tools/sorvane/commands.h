@@ -4,7 +4,7 @@
 #include "commandline.h"
 #include "output.h"
 
-#include <comment.h>
+#include <Sorvane/comment.h>
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #ifndef SORVANE_CLI_FAILURE_H
 #define SORVANE_CLI_FAILURE_H
 
-#include <metadata.h>
+#include <Sorvane/metadata.h>
 
 #include <QString>
 

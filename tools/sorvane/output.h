@@ -1,7 +1,7 @@
 #ifndef SORVANE_CLI_OUTPUT_H
 #define SORVANE_CLI_OUTPUT_H
 
-#include <metadata.h>
+#include <Sorvane/metadata.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

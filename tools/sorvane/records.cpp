@@ -1,18 +1,18 @@
 #include "records.h"
 
-#include <category.h>
-#include <comment.h>
-#include <content.h>
-#include <distribution.h>
-#include <downloaddescription.h>
-#include <downloaditem.h>
-#include <homepageentry.h>
-#include <homepagetype.h>
-#include <icon.h>
-#include <knowledgebaseentry.h>
-#include <license.h>
-#include <metadata.h>
-#include <provider.h>
+#include <Sorvane/category.h>
+#include <Sorvane/comment.h>
+#include <Sorvane/content.h>
+#include <Sorvane/distribution.h>
+#include <Sorvane/downloaddescription.h>
+#include <Sorvane/downloaditem.h>
+#include <Sorvane/homepageentry.h>
+#include <Sorvane/homepagetype.h>
+#include <Sorvane/icon.h>
+#include <Sorvane/knowledgebaseentry.h>
+#include <Sorvane/license.h>
+#include <Sorvane/metadata.h>
+#include <Sorvane/provider.h>
 
 #include <QDateTime>
 #include <QMap>
@@ -58,10 +58,7 @@ QJsonObject map(const QMap<QString, QString> &values)
 
 // Catalogue numbers are unsigned with all bits set until the provider sends one; JSON numbers
 // are doubles, which hold every uint exactly.
-QJsonValue number(uint value)
-{
-    return double(value);
-}
+QJsonValue number(uint value) { return double(value); }
 
 } // namespace
 

@@ -3,13 +3,13 @@
 
 #include "failure.h"
 
-#include <basejob.h>
-#include <itemjob.h>
-#include <itempostjob.h>
-#include <listjob.h>
-#include <metadata.h>
-#include <provider.h>
-#include <providermanager.h>
+#include <Sorvane/basejob.h>
+#include <Sorvane/itemjob.h>
+#include <Sorvane/itempostjob.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/metadata.h>
+#include <Sorvane/provider.h>
+#include <Sorvane/providermanager.h>
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

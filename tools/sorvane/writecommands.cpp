@@ -6,9 +6,9 @@
 #include "failure.h"
 #include "records.h"
 
-#include <category.h>
-#include <content.h>
-#include <postjob.h>
+#include <Sorvane/category.h>
+#include <Sorvane/content.h>
+#include <Sorvane/postjob.h>
 
 #include <QFile>
 #include <QFileInfo>

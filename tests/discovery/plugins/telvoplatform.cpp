@@ -2,7 +2,7 @@
 // ready, and with TELVO_REVISION 3 as a third-revision one that starts not ready. A suite steers
 // it through its properties and invokable methods, which it reaches through the plugin loader.
 
-#include "platformdependent_v3.h"
+#include <Sorvane/platformdependent_v3.h>
 
 #include <QHash>
 #include <QNetworkAccessManager>

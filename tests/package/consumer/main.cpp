@@ -1,7 +1,7 @@
 // An application that uses the installed library: it builds a provider and a job.
-#include <category.h>
-#include <listjob.h>
-#include <provider.h>
+#include <Sorvane/Category>
+#include <Sorvane/ListJob>
+#include <Sorvane/provider.h>
 
 #include <cstdio>
 #include <QCoreApplication>

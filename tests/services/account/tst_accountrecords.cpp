@@ -1,16 +1,17 @@
-#include "accountbalance.h"
-#include "config.h"
-#include "itemjob.h"
 #include "jobfixture.h"
 #include "ocsserver.h"
 #include "qtplatformdependent_p.h"
+#include "strictsuite.h"
+#include <Sorvane/accountbalance.h>
+#include <Sorvane/config.h>
+#include <Sorvane/itemjob.h>
 
 #include <QTest>
 
 using namespace Sorvane;
+using LocalOcs::HttpResponse;
+using LocalOcs::OcsServer;
 using Sorvane::Test::fetch;
-using Sorvane::Test::HttpResponse;
-using Sorvane::Test::OcsServer;
 
 namespace {
 
@@ -24,6 +25,7 @@ class TestAccountRecords : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
     void initTestCase() { QVERIFY(server.listen()); }
     void cleanup()
     {

@@ -1,21 +1,22 @@
-#include "achievement.h"
-#include "forum.h"
 #include "jobfixture.h"
-#include "listjob.h"
 #include "ocsserver.h"
 #include "qtplatformdependent_p.h"
 #include "recordreader_p.h"
-#include "topic.h"
+#include "strictsuite.h"
+#include <Sorvane/achievement.h>
+#include <Sorvane/forum.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/topic.h>
 
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
 
 using namespace Sorvane;
+using LocalOcs::HttpResponse;
+using LocalOcs::OcsServer;
 using Sorvane::Test::fetch;
-using Sorvane::Test::HttpResponse;
 using Sorvane::Test::ocsDocument;
-using Sorvane::Test::OcsServer;
 
 namespace {
 
@@ -61,6 +62,7 @@ class TestCommunityRecords : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
     void initTestCase() { QVERIFY(server.listen()); }
     void cleanup()
     {

@@ -1,12 +1,13 @@
 // The content catalogue: categories, licenses, distributions and home-page types from request to
 // record, and the categories job that callers on one thread share while it runs.
 
-#include "category.h"
-#include "distribution.h"
-#include "homepagetype.h"
 #include "jobfixture.h"
-#include "license.h"
-#include "listjob.h"
+#include "strictsuite.h"
+#include <Sorvane/category.h>
+#include <Sorvane/distribution.h>
+#include <Sorvane/homepagetype.h>
+#include <Sorvane/license.h>
+#include <Sorvane/listjob.h>
 
 #include <QTest>
 #include <QThread>
@@ -72,7 +73,11 @@ class CatalogueTest : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(service.listen()); }
-    void init() { service.reset(); }
+    void init()
+    {
+        Sorvane::Test::failOnUnexpectedWarnings();
+        service.reset();
+    }
     void cleanup() { service.release(); }
 
     void operations_data();

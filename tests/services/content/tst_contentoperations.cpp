@@ -1,18 +1,19 @@
 // The content operations of Provider as they reach the server: method, path, query, headers and
 // body bytes of every operation, and the cases in which they build no job.
 
-#include "category.h"
-#include "comment.h"
-#include "content.h"
-#include "distribution.h"
-#include "downloaditem.h"
-#include "itemjob.h"
-#include "itempostjob.h"
 #include "jobfixture.h"
-#include "knowledgebaseentry.h"
-#include "license.h"
-#include "listjob.h"
-#include "postjob.h"
+#include "strictsuite.h"
+#include <Sorvane/category.h>
+#include <Sorvane/comment.h>
+#include <Sorvane/content.h>
+#include <Sorvane/distribution.h>
+#include <Sorvane/downloaditem.h>
+#include <Sorvane/itemjob.h>
+#include <Sorvane/itempostjob.h>
+#include <Sorvane/knowledgebaseentry.h>
+#include <Sorvane/license.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/postjob.h>
 
 #include <functional>
 #include <QCoreApplication>
@@ -108,7 +109,11 @@ class ContentOperationsTest : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(service.listen()); }
-    void init() { service.reset(); }
+    void init()
+    {
+        Sorvane::Test::failOnUnexpectedWarnings();
+        service.reset();
+    }
     void cleanup() { service.release(); }
 
     void requests_data();

@@ -2,17 +2,18 @@
 // the attributes: items, numbered downloads and home pages, download links, comment trees and
 // knowledge-base entries.
 
-#include "category.h"
-#include "comment.h"
-#include "content.h"
-#include "distribution.h"
-#include "downloaditem.h"
-#include "itemjob.h"
 #include "jobfixture.h"
-#include "knowledgebaseentry.h"
-#include "license.h"
-#include "listjob.h"
 #include "recordreader_p.h"
+#include "strictsuite.h"
+#include <Sorvane/category.h>
+#include <Sorvane/comment.h>
+#include <Sorvane/content.h>
+#include <Sorvane/distribution.h>
+#include <Sorvane/downloaditem.h>
+#include <Sorvane/itemjob.h>
+#include <Sorvane/knowledgebaseentry.h>
+#include <Sorvane/license.h>
+#include <Sorvane/listjob.h>
 
 #include <QTest>
 #include <QTimeZone>
@@ -160,7 +161,11 @@ class ContentRecordsTest : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(service.listen()); }
-    void init() { service.reset(); }
+    void init()
+    {
+        Sorvane::Test::failOnUnexpectedWarnings();
+        service.reset();
+    }
     void cleanup() { service.release(); }
 
     void storeListing();

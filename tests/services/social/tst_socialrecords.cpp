@@ -1,21 +1,22 @@
-#include "activity.h"
-#include "folder.h"
-#include "itemjob.h"
 #include "jobfixture.h"
-#include "listjob.h"
-#include "message.h"
 #include "ocsserver.h"
-#include "person.h"
 #include "qtplatformdependent_p.h"
+#include "strictsuite.h"
+#include <Sorvane/activity.h>
+#include <Sorvane/folder.h>
+#include <Sorvane/itemjob.h>
+#include <Sorvane/listjob.h>
+#include <Sorvane/message.h>
+#include <Sorvane/person.h>
 
 #include <QTest>
 #include <QTimeZone>
 
 using namespace Sorvane;
+using LocalOcs::HttpResponse;
+using LocalOcs::OcsServer;
 using Sorvane::Test::fetch;
-using Sorvane::Test::HttpResponse;
 using Sorvane::Test::ocsDocument;
-using Sorvane::Test::OcsServer;
 
 namespace {
 
@@ -72,6 +73,7 @@ class TestSocialRecords : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
     void initTestCase() { QVERIFY(server.listen()); }
     void cleanup()
     {

@@ -2,6 +2,7 @@
 // of the test's own, and every answer is read over HTTP. Reads come first, so that the writes at
 // the end cannot change what they expect.
 
+#include "strictsuite.h"
 #include <memory>
 #include <QMap>
 #include <QNetworkAccessManager>
@@ -160,6 +161,7 @@ class TestDemoStore : public QObject
     }
 
 private Q_SLOTS:
+    void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
     void initTestCase()
     {
         provider.start(QStringLiteral(SORVANE_DEMO_PROVIDER),

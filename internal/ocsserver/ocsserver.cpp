@@ -13,7 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
-namespace Sorvane::Test {
+namespace LocalOcs {
 
 namespace {
 
@@ -940,4 +940,4 @@ int OcsServer::connectionCount() const
     return d->connections;
 }
 
-} // namespace Sorvane::Test
+} // namespace LocalOcs

@@ -1,5 +1,5 @@
-#ifndef SORVANE_TEST_OCSSERVER_H
-#define SORVANE_TEST_OCSSERVER_H
+#ifndef LOCALOCS_OCSSERVER_H
+#define LOCALOCS_OCSSERVER_H
 
 // A local HTTP/1.1 server on 127.0.0.1 that speaks just enough HTTP to stand in for an OCS
 // provider: it records every request it receives and answers from routes that a test sets.
@@ -15,7 +15,7 @@
 #include <QUrl>
 #include <utility>
 
-namespace Sorvane::Test {
+namespace LocalOcs {
 
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -129,6 +129,6 @@ private:
     std::unique_ptr<Private> d;
 };
 
-} // namespace Sorvane::Test
+} // namespace LocalOcs
 
 #endif
