@@ -6,6 +6,7 @@
 
 #include "sorvane_global.h"
 
+#include <QDebug>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -30,6 +31,12 @@ public:
     /// The value, or a null string for an absent key.
     QString value(QStringView key) const;
     QMap<QString, QString> toMap() const;
+
+    friend bool operator==(const AttributeMap &a, const AttributeMap &b)
+    {
+        return a.m_entries == b.m_entries;
+    }
+    friend QDebug operator<<(QDebug debug, const AttributeMap &map) { return debug << map.toMap(); }
 
     /// Calls onEntry(key, value) for every key that starts with the prefix, in key order.
     template<typename OnEntry> void forEachWithPrefix(QStringView prefix, OnEntry &&onEntry) const

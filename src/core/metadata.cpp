@@ -1,4 +1,5 @@
 #include "metadata.h"
+#include "record_p.h"
 
 namespace Sorvane {
 
@@ -13,6 +14,9 @@ public:
     int itemsPerPage = 1;
     QString resultingId;
     QList<std::pair<QByteArray, QByteArray>> headers;
+
+    SORVANE_RECORD_FIELDS(error, statusString, statusCode, message, totalItems, itemsPerPage,
+                          resultingId, headers)
 };
 
 SORVANE_DEFINE_RECORD(Metadata)

@@ -1,15 +1,23 @@
 #ifndef SORVANE_RECORDREADER_P_H
 #define SORVANE_RECORDREADER_P_H
 
-// The one reader that every record parser uses for its children.
+// The one reader that every record parser uses for its children: a table of (element name,
+// field, conversion) rows, read by one loop.
 
+#include "attributemap_p.h"
 #include "sorvane_global.h"
+#include "timestamp_p.h"
 
+#include <initializer_list>
+#include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <type_traits>
+#include <vector>
 
 namespace Sorvane::Xml {
 
@@ -51,6 +59,169 @@ inline QDateTime readIsoDateTime(QXmlStreamReader &xml)
 /// Raises an error on the reader when `depth` exceeds MaxNesting; returns whether reading may go
 /// on. Records that recurse call it once per level.
 SORVANE_AUTOTEST_EXPORT bool checkNesting(QXmlStreamReader &xml, int depth);
+
+/// What a field row makes of its element's text. The closed set every record reads with; what
+/// none of them fits (nested lists, trees, attributes of the element) is a hook row.
+enum class Conversion {
+    Text,         ///< the text as it stands
+    CompactText,  ///< the same, held at its exact size (records kept by the hundred thousand)
+    Int,          ///< a decimal int; 0 when it is not one or does not fit
+    UInt,         ///< a decimal unsigned int; 0 when it is not one or does not fit
+    Float,        ///< a float, widened to double: the precision OCS servers send
+    Url,          ///< a URL in tolerant mode
+    IsoDateTime,  ///< an ISO 8601 date-time as Qt reads it (no offset: local time)
+    UtcTimestamp, ///< an ISO 8601 date-time with an optional offset, as a UTC instant
+    IsoDate,      ///< an ISO 8601 date
+};
+
+/// The conversion a member type gets when the row names none.
+template<class T> constexpr Conversion defaultConversion()
+{
+    using Value = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<Value, int>) {
+        return Conversion::Int;
+    } else if constexpr (std::is_same_v<Value, uint>) {
+        return Conversion::UInt;
+    } else if constexpr (std::is_same_v<Value, double>) {
+        return Conversion::Float;
+    } else if constexpr (std::is_same_v<Value, QUrl>) {
+        return Conversion::Url;
+    } else if constexpr (std::is_same_v<Value, QDateTime>) {
+        return Conversion::IsoDateTime;
+    } else if constexpr (std::is_same_v<Value, QDate>) {
+        return Conversion::IsoDate;
+    } else {
+        return Conversion::Text;
+    }
+}
+
+/// The element's text converted; the reader stands after the element's end tag.
+template<Conversion How> auto convert(QXmlStreamReader &xml)
+{
+    if constexpr (How == Conversion::CompactText) {
+        return Internal::readCompactText(xml);
+    } else {
+        const QString text = xml.readElementText();
+        if constexpr (How == Conversion::Text) {
+            return text;
+        } else if constexpr (How == Conversion::Int) {
+            return text.toInt();
+        } else if constexpr (How == Conversion::UInt) {
+            return text.toUInt();
+        } else if constexpr (How == Conversion::Float) {
+            return double(text.toFloat());
+        } else if constexpr (How == Conversion::Url) {
+            return QUrl(text, QUrl::TolerantMode);
+        } else if constexpr (How == Conversion::IsoDateTime) {
+            return QDateTime::fromString(text, Qt::ISODate);
+        } else if constexpr (How == Conversion::UtcTimestamp) {
+            return readUtcTimestamp(text);
+        } else {
+            static_assert(How == Conversion::IsoDate);
+            return QDate::fromString(text, Qt::ISODate);
+        }
+    }
+}
+
+/// One row of a record's field table: the child element's name and what reading it does to the
+/// record's private data.
+template<class Record> struct Field
+{
+    using Reader = void (*)(QXmlStreamReader &xml, Record &record);
+    QLatin1String element;
+    Reader read;
+};
+
+namespace Detail {
+template<class M> struct MemberOf;
+template<class C, class T> struct MemberOf<T C::*>
+{
+    using Class = C;
+    using Type = T;
+};
+template<class T> struct IsList : std::false_type
+{};
+template<class T> struct IsList<QList<T>> : std::true_type
+{
+    using Element = T;
+};
+template<class T> constexpr Conversion defaultFor()
+{
+    if constexpr (IsList<T>::value) {
+        return defaultConversion<typename IsList<T>::Element>();
+    } else {
+        return defaultConversion<T>();
+    }
+}
+} // namespace Detail
+
+/// A row that stores the converted text in the member; a QList member gets one entry per element.
+/// The conversion follows from the member's type unless the row names one.
+template<auto Member,
+         Conversion How = Detail::defaultFor<typename Detail::MemberOf<decltype(Member)>::Type>()>
+Field<typename Detail::MemberOf<decltype(Member)>::Class> field(const char *element)
+{
+    using Record = typename Detail::MemberOf<decltype(Member)>::Class;
+    using Type = typename Detail::MemberOf<decltype(Member)>::Type;
+    return {QLatin1String(element), [](QXmlStreamReader &xml, Record &record) {
+                if constexpr (Detail::IsList<Type>::value) {
+                    (record.*Member).append(convert<How>(xml));
+                } else {
+                    record.*Member = convert<How>(xml);
+                }
+            }};
+}
+
+/// A row with a reader of its own, for what the conversions do not cover.
+template<class Record>
+Field<Record> hook(const char *element, typename Field<Record>::Reader reader)
+{
+    return {QLatin1String(element), reader};
+}
+
+/// A record's field table. Built once per record type, as a function-local static.
+template<class Record> class FieldTable
+{
+public:
+    FieldTable(std::initializer_list<Field<Record>> rows) : m_rows(rows) {}
+
+    const Field<Record> *find(QStringView name) const
+    {
+        for (const Field<Record> &row : m_rows) {
+            if (name == row.element) {
+                return &row;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<Field<Record>> m_rows;
+};
+
+/// Reads the record element the reader stands on into `record` through the table. A child that no
+/// row names goes to onOther(name), which may consume it or leave it (its children are then
+/// visited in turn).
+template<class Record, typename OnOther>
+void readFields(QXmlStreamReader &xml, QStringView element, Record &record,
+                const FieldTable<Record> &table, OnOther &&onOther)
+{
+    readRecord(xml, element, [&](QStringView name) {
+        if (const Field<Record> *row = table.find(name)) {
+            row->read(xml, record);
+        } else {
+            onOther(name);
+        }
+    });
+}
+
+/// The same, leaving every child that no row names.
+template<class Record>
+void readFields(QXmlStreamReader &xml, QStringView element, Record &record,
+                const FieldTable<Record> &table)
+{
+    readFields(xml, element, record, table, [](QStringView) {});
+}
 
 } // namespace Sorvane::Xml
 

@@ -13,8 +13,11 @@
 #define SORVANE_AUTOTEST_EXPORT
 #endif
 
-// The special members every implicitly shared record has. The private class is incomplete in the
-// header, so they are defined out of line with SORVANE_DEFINE_RECORD.
+class QDebug;
+
+// The special members every implicitly shared record has, its comparison and its debug output.
+// The private class is incomplete in the header, so they are defined out of line with
+// SORVANE_DEFINE_RECORD (record_p.h).
 #define SORVANE_DECLARE_RECORD(Class)                                                              \
 public:                                                                                            \
     Class();                                                                                       \
@@ -24,16 +27,12 @@ public:                                                                         
     Class &operator=(Class &&other) noexcept;                                                      \
     ~Class();                                                                                      \
     void swap(Class &other) noexcept { d.swap(other.d); }                                          \
+    /** Records are equal when every field is. */                                                  \
+    bool operator==(const Class &other) const;                                                     \
+    bool operator!=(const Class &other) const { return !(*this == other); }                        \
+    friend SORVANE_EXPORT QDebug operator<<(QDebug debug, const Class &record);                    \
                                                                                                    \
 private:                                                                                           \
     QSharedDataPointer<Class##Private> d;
-
-#define SORVANE_DEFINE_RECORD(Class)                                                               \
-    Class::Class() : d(new Class##Private) {}                                                      \
-    Class::Class(const Class &other) = default;                                                    \
-    Class::Class(Class &&other) noexcept = default;                                                \
-    Class &Class::operator=(const Class &other) = default;                                         \
-    Class &Class::operator=(Class &&other) noexcept = default;                                     \
-    Class::~Class() = default;
 
 #endif

@@ -21,22 +21,31 @@ template<class T> class ItemPutJob;
 template<class T> class ItemDeleteJob;
 class PostJob;
 
-class AccountBalance;
-class Achievement;
-class Activity;
+// Content service.
 class Category;
-class Config;
 class Content;
 class Distribution;
 class DownloadItem;
-class Folder;
-class Forum;
 class HomePageType;
 class KnowledgeBaseEntry;
 class License;
+
+// Social services.
+class Activity;
+class Folder;
 class Message;
 class Person;
+
+// Community services.
+class Achievement;
+class Forum;
 class Topic;
+
+// Build service.
+
+// Account data.
+class AccountBalance;
+class Config;
 
 /// One OCS service endpoint. Copies share one record: a change made through one handle is seen
 /// through all of them. Every request operation returns a new, unstarted job, or null when the
@@ -204,6 +213,14 @@ public:
     /// Knowledge-base entries matching the search text, about the item when it is valid.
     ListJob<KnowledgeBaseEntry> *searchKnowledgeBase(const Content &content, const QString &search,
                                                      SortMode mode, int page, int pageSize);
+
+    // Persons, friends and fans, messages and activities.
+
+    // Forums and topics, events and achievements.
+
+    // Build service: projects, build jobs, publishers and remote accounts.
+
+    // Account data: configuration, private data and balance.
 
 private:
     QExplicitlySharedDataPointer<ProviderPrivate> d;

@@ -1,4 +1,5 @@
 #include "accountbalance.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 namespace Sorvane {
@@ -8,6 +9,8 @@ class AccountBalancePrivate : public QSharedData
 public:
     QString balance;
     QString currency;
+
+    SORVANE_RECORD_FIELDS(balance, currency)
 };
 
 SORVANE_DEFINE_RECORD(AccountBalance)

@@ -1,4 +1,5 @@
 #include "config.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 namespace Sorvane {
@@ -11,6 +12,8 @@ public:
     QString host;
     QString contact;
     bool ssl = false;
+
+    SORVANE_RECORD_FIELDS(version, website, host, contact, ssl)
 };
 
 SORVANE_DEFINE_RECORD(Config)

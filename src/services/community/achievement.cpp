@@ -1,4 +1,5 @@
 #include "achievement.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 #include <QStringList>
@@ -73,6 +74,9 @@ public:
     QList<QString> options;
     int steps = 0;
     QVariant progress;
+
+    SORVANE_RECORD_FIELDS(id, contentId, name, description, explanation, points, image,
+                          dependencies, visibility, type, options, steps, progress)
 };
 
 SORVANE_DEFINE_RECORD(Achievement)

@@ -1,4 +1,5 @@
 #include "forum.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 #include "timestamp_p.h"
 
@@ -15,6 +16,8 @@ public:
     int childCount = 0;
     int topics = 0;
     QList<Forum> children;
+
+    SORVANE_RECORD_FIELDS(id, name, description, date, icon, childCount, topics, children)
 };
 
 SORVANE_DEFINE_RECORD(Forum)

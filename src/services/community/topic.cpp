@@ -1,4 +1,5 @@
 #include "topic.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 #include "timestamp_p.h"
 
@@ -14,6 +15,8 @@ public:
     QString subject;
     QString content;
     int comments = 0;
+
+    SORVANE_RECORD_FIELDS(id, forumId, user, date, subject, content, comments)
 };
 
 SORVANE_DEFINE_RECORD(Topic)

@@ -1,4 +1,5 @@
 #include "category.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 namespace Sorvane {
@@ -9,32 +10,28 @@ public:
     QString id;
     QString name;
     QString displayName;
+
+    SORVANE_RECORD_FIELDS(id, name, displayName)
 };
 
 SORVANE_DEFINE_RECORD(Category)
+SORVANE_RECORD_FIELD(Category, QString, id, setId)
+SORVANE_RECORD_FIELD(Category, QString, name, setName)
+SORVANE_RECORD_FIELD(Category, QString, displayName, setDisplayName)
 
-QString Category::id() const { return d->id; }
-void Category::setId(const QString &id) { d->id = id; }
-QString Category::name() const { return d->name; }
-void Category::setName(const QString &name) { d->name = name; }
-QString Category::displayName() const { return d->displayName; }
-void Category::setDisplayName(const QString &displayName) { d->displayName = displayName; }
 bool Category::isValid() const { return !d->id.isEmpty(); }
 
 QStringList Category::Parser::xmlElement() const { return {QStringLiteral("category")}; }
 
 Category Category::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<CategoryPrivate> fields = {
+        Xml::field<&CategoryPrivate::id>("id"),
+        Xml::field<&CategoryPrivate::name>("name"),
+        Xml::field<&CategoryPrivate::displayName>("display_name"),
+    };
     Category category;
-    Xml::readRecord(xml, u"category", [&](QStringView name) {
-        if (name == u"id") {
-            category.setId(xml.readElementText());
-        } else if (name == u"name") {
-            category.setName(xml.readElementText());
-        } else if (name == u"display_name") {
-            category.setDisplayName(xml.readElementText());
-        }
-    });
+    Xml::readFields(xml, u"category", *category.d, fields);
     return category;
 }
 

@@ -1,4 +1,5 @@
 #include "comment.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 #include "timestamp_p.h"
 
@@ -15,6 +16,8 @@ public:
     QDateTime date;
     int score = 0;
     QList<Comment> children;
+
+    SORVANE_RECORD_FIELDS(id, subject, text, childCount, user, date, score, children)
 };
 
 SORVANE_DEFINE_RECORD(Comment)

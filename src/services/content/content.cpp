@@ -1,5 +1,6 @@
 #include "content.h"
 #include "attributemap_p.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 namespace Sorvane {
@@ -36,6 +37,14 @@ public:
     }
 
     bool isNull() const { return m_value.isNull(); }
+    friend bool operator==(const ContentDate &a, const ContentDate &b)
+    {
+        return a.toDateTime() == b.toDateTime();
+    }
+    friend QDebug operator<<(QDebug debug, const ContentDate &date)
+    {
+        return debug << date.toDateTime();
+    }
 
     QDateTime toDateTime() const
     {
@@ -81,6 +90,9 @@ public:
     {
         return attributes.value(QString(base + number));
     }
+
+    SORVANE_RECORD_FIELDS(id, name, downloads, numberOfComments, rating, created, updated, icons,
+                          videos, tags, attributes)
 };
 
 SORVANE_DEFINE_RECORD(Content)

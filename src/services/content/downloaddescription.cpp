@@ -1,4 +1,5 @@
 #include "downloaddescription.h"
+#include "record_p.h"
 
 namespace Sorvane {
 
@@ -20,6 +21,10 @@ public:
     QString repository;
     uint size = 0;
     QList<QString> tags;
+
+    SORVANE_RECORD_FIELDS(id, type, hasPrice, category, name, link, distributionType, priceReason,
+                          priceAmount, gpgFingerprint, gpgSignature, packageName, repository, size,
+                          tags)
 };
 
 SORVANE_DEFINE_RECORD(DownloadDescription)

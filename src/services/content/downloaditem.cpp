@@ -1,4 +1,5 @@
 #include "downloaditem.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 namespace Sorvane {
@@ -13,6 +14,9 @@ public:
     QString gpgFingerprint;
     QString gpgSignature;
     DownloadDescription::Type type = DownloadDescription::DownloadWay0;
+
+    SORVANE_RECORD_FIELDS(url, mimeType, packageName, packageRepository, gpgFingerprint,
+                          gpgSignature, type)
 };
 
 SORVANE_DEFINE_RECORD(DownloadItem)

@@ -1,4 +1,5 @@
 #include "homepageentry.h"
+#include "record_p.h"
 
 namespace Sorvane {
 
@@ -7,6 +8,8 @@ class HomePageEntryPrivate : public QSharedData
 public:
     QString type;
     QUrl url;
+
+    SORVANE_RECORD_FIELDS(type, url)
 };
 
 SORVANE_DEFINE_RECORD(HomePageEntry)

@@ -1,4 +1,5 @@
 #include "homepagetype.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 namespace Sorvane {
@@ -8,6 +9,8 @@ class HomePageTypePrivate : public QSharedData
 public:
     uint id = uint(-1);
     QString name;
+
+    SORVANE_RECORD_FIELDS(id, name)
 };
 
 SORVANE_DEFINE_RECORD(HomePageType)

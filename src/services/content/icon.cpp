@@ -1,4 +1,5 @@
 #include "icon.h"
+#include "record_p.h"
 
 namespace Sorvane {
 
@@ -8,6 +9,8 @@ public:
     QUrl url;
     uint width = 0;
     uint height = 0;
+
+    SORVANE_RECORD_FIELDS(url, width, height)
 };
 
 SORVANE_DEFINE_RECORD(Icon)

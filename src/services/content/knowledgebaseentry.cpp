@@ -1,5 +1,6 @@
 #include "knowledgebaseentry.h"
 #include "attributemap_p.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 namespace Sorvane {
@@ -18,6 +19,9 @@ public:
     int comments = 0;
     QUrl detailPage;
     Internal::AttributeMap extendedAttributes;
+
+    SORVANE_RECORD_FIELDS(id, contentId, user, status, changed, name, description, answer, comments,
+                          detailPage, extendedAttributes)
 };
 
 SORVANE_DEFINE_RECORD(KnowledgeBaseEntry)

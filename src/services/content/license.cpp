@@ -1,4 +1,5 @@
 #include "license.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 namespace Sorvane {
@@ -9,6 +10,8 @@ public:
     uint id = uint(-1);
     QString name;
     QUrl url;
+
+    SORVANE_RECORD_FIELDS(id, name, url)
 };
 
 SORVANE_DEFINE_RECORD(License)

@@ -1,4 +1,5 @@
 #include "activity.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 #include <QRegularExpression>
@@ -13,6 +14,8 @@ public:
     QDateTime timestamp;
     QString message;
     QUrl link;
+
+    SORVANE_RECORD_FIELDS(id, associatedPerson, timestamp, message, link)
 };
 
 SORVANE_DEFINE_RECORD(Activity)

@@ -1,4 +1,5 @@
 #include "folder.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 namespace Sorvane {
@@ -10,6 +11,8 @@ public:
     QString name;
     int messageCount = 0;
     QString type;
+
+    SORVANE_RECORD_FIELDS(id, name, messageCount, type)
 };
 
 SORVANE_DEFINE_RECORD(Folder)

@@ -1,4 +1,5 @@
 #include "message.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 namespace Sorvane {
@@ -13,6 +14,8 @@ public:
     Message::Status status = Message::Unread;
     QString subject;
     QString body;
+
+    SORVANE_RECORD_FIELDS(id, from, to, sent, status, subject, body)
 };
 
 SORVANE_DEFINE_RECORD(Message)

@@ -1,4 +1,5 @@
 #include "person.h"
+#include "record_p.h"
 #include "recordreader_p.h"
 
 namespace Sorvane {
@@ -17,6 +18,9 @@ public:
     QString homepage;
     QString city;
     QMap<QString, QString> extendedAttributes;
+
+    SORVANE_RECORD_FIELDS(id, firstName, lastName, birthday, country, latitude, longitude,
+                          avatarUrl, homepage, city, extendedAttributes)
 };
 
 SORVANE_DEFINE_RECORD(Person)

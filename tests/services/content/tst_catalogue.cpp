@@ -2,6 +2,7 @@
 // record, and the categories job that callers on one thread share while it runs.
 
 #include "jobfixture.h"
+#include "recordfixture.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
 #include <Sorvane/distribution.h>
@@ -79,6 +80,9 @@ private Q_SLOTS:
         service.reset();
     }
     void cleanup() { service.release(); }
+
+    void categoryFields_data();
+    void categoryFields() { checkFieldRow(); }
 
     void operations_data();
     void operations();
@@ -441,4 +445,31 @@ void CatalogueTest::otherOperationsNeverShare()
 }
 
 QTEST_GUILESS_MAIN(CatalogueTest)
+void CatalogueTest::categoryFields_data()
+{
+    addFieldColumns();
+    fieldRow<Category>("id", "<category><id>7</id></category>", &Category::id, QStringLiteral("7"));
+    fieldRow<Category>("name", "<category><name>Themes</name></category>", &Category::name,
+                       QStringLiteral("Themes"));
+    fieldRow<Category>("display name",
+                       "<category><display_name>Dark themes</display_name></category>",
+                       &Category::displayName, QStringLiteral("Dark themes"));
+    fieldRow<Category>("a child of an unknown element", "<category><x><id>4</id></x></category>",
+                       &Category::id, QStringLiteral("4"));
+    fieldRow<Category>(
+        "equal to a copy", "<category><id>7</id><name>A</name></category>",
+        [](const Category &c) { return c == Category(c) && !(c != Category(c)); }, true);
+    fieldRow<Category>(
+        "not equal to another", "<category><id>7</id></category>",
+        [](const Category &c) { return c == Category(); }, false);
+    fieldRow<Category>(
+        "debug output", "<category><id>7</id><name>A</name></category>",
+        [](const Category &c) {
+            QString text;
+            QDebug(&text) << c;
+            return text;
+        },
+        QStringLiteral(R"(Category(id: "7", name: "A", displayName: "") )"));
+}
+
 #include "tst_catalogue.moc"
