@@ -2,6 +2,7 @@
 // local servers and files that fail in chosen ways. Every test runs the program and checks its
 // exit status, its tables (read back into cells), its JSON documents and its one-line errors.
 
+#include "clifixture.h"
 #include "strictsuite.h"
 #include <ocsserver.h>
 
@@ -34,125 +35,6 @@ using LocalOcs::HttpResponse;
 using LocalOcs::OcsServer;
 
 namespace {
-
-const QString program = QStringLiteral(SORVANE_CLI_PROGRAM);
-const QString demoUser = u"demo"_s;
-const QString demoPassword = u"demo-password"_s;
-
-// How long a run may take before the test gives up on it: a guard against a hanging program,
-// never a measure of speed.
-constexpr int runGuardMs = 60000;
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-
-    QJsonObject json() const
-    {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(out.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError) {
-            qWarning().noquote() << "not a JSON document:" << error.errorString() << '\n' << out;
-        }
-        return document.object();
-    }
-    QJsonArray data() const { return json().value(u"data"_s).toArray(); }
-    QStringList errLines() const { return err.split(u'\n', Qt::SkipEmptyParts); }
-};
-
-// A table as the program prints it: a header line, a rule of dashes under each column, then the
-// rows up to the first empty line. Cells are cut at the columns of the rule.
-struct Table
-{
-    QStringList headers;
-    QList<QStringList> rows;
-    /// Every cell stood within its column, with two blanks before the next one.
-    bool aligned = true;
-
-    static Table read(const QString &text)
-    {
-        Table table;
-        const QStringList lines = text.split(u'\n');
-        static const QRegularExpression rule(u"^-+( +-+)*$"_s);
-        qsizetype at = 1;
-        while (at < lines.size() && !rule.match(lines.at(at)).hasMatch()) {
-            ++at;
-        }
-        if (at >= lines.size()) {
-            return table;
-        }
-        QList<std::pair<qsizetype, qsizetype>> columns;
-        static const QRegularExpression dashes(u"-+"_s);
-        for (auto it = dashes.globalMatch(lines.at(at)); it.hasNext();) {
-            const auto match = it.next();
-            columns.append({match.capturedStart(), match.capturedLength()});
-        }
-        const auto cells = [&](const QString &line) {
-            QStringList result;
-            for (qsizetype i = 0; i < columns.size(); ++i) {
-                const auto [start, width] = columns.at(i);
-                const bool last = i + 1 == columns.size();
-                result.append(line.mid(start, last ? -1 : width).trimmed());
-                if (i > 0 && line.mid(start - 2, 2) != u"  "_s) {
-                    table.aligned = false;
-                }
-            }
-            return result;
-        };
-        table.headers = cells(lines.at(at - 1));
-        for (qsizetype i = at + 1; i < lines.size() && !lines.at(i).isEmpty(); ++i) {
-            table.rows.append(cells(lines.at(i)));
-        }
-        return table;
-    }
-
-    QStringList column(const QString &header) const
-    {
-        const qsizetype index = headers.indexOf(header);
-        QStringList values;
-        for (const QStringList &row : rows) {
-            values.append(row.value(index));
-        }
-        return values;
-    }
-};
-
-// The records of a data file of the demo store, each as its children's texts.
-QList<QMap<QString, QString>> dataRecords(const QString &fileName, const QString &element)
-{
-    QFile file(QStringLiteral(SORVANE_DEMO_DATA_DIR) + u'/' + fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "cannot read" << file.fileName();
-        return {};
-    }
-    QXmlStreamReader xml(&file);
-    QList<QMap<QString, QString>> records;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == element) {
-            records.append(QMap<QString, QString>());
-        } else if (xml.isStartElement() && !records.isEmpty()) {
-            records.last().insert(xml.name().toString(), xml.readElementText().simplified());
-        }
-    }
-    return records;
-}
-
-QString text(const QJsonValue &value)
-{
-    return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
-}
-
-QStringList ids(const QJsonArray &records)
-{
-    QStringList result;
-    for (const QJsonValue &record : records) {
-        result.append(text(record.toObject().value(u"id"_s)));
-    }
-    return result;
-}
 
 // The program on a pseudo-terminal, as someone at a terminal runs it.
 struct TerminalRun
@@ -222,7 +104,7 @@ private:
     QString writeFile(const QString &name, const QByteArray &contents);
     QString providersFile(const QString &name, const QString &baseUrl);
 
-    QProcess m_demo;
+    DemoProvider m_demoProvider;
     QString m_base;
     QString m_providers;
     QTemporaryDir m_dir;
@@ -232,20 +114,9 @@ private:
 void CliTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_demo.setProgram(QStringLiteral(SORVANE_DEMO_PROGRAM));
-    m_demo.setArguments({u"--port"_s, u"0"_s, u"--exit-after"_s, u"900"_s});
-    m_demo.start();
-    QVERIFY2(m_demo.waitForStarted(), qPrintable(m_demo.errorString()));
-    static const QRegularExpression listening(
-        u"sorvane-demo-provider listening on (http://127\\.0\\.0\\.1:\\d+/)"_s);
-    QString output;
-    for (int i = 0; i < 100 && m_base.isEmpty() && m_demo.state() == QProcess::Running; ++i) {
-        m_demo.waitForReadyRead(100);
-        output += QString::fromUtf8(m_demo.readAllStandardOutput());
-        m_base = listening.match(output).captured(1);
-    }
-    QVERIFY2(!m_base.isEmpty(), qPrintable(QString::fromUtf8(m_demo.readAllStandardError())));
-    m_providers = m_base + u"providers.xml"_s;
+    QVERIFY(m_demoProvider.start());
+    m_base = m_demoProvider.base();
+    m_providers = m_demoProvider.providers();
 
     // A server that takes requests and never answers them.
     HttpResponse silent;
@@ -254,58 +125,18 @@ void CliTest::initTestCase()
     QVERIFY(m_silent.listenInThread());
 }
 
-void CliTest::cleanupTestCase()
-{
-    m_demo.terminate();
-    if (!m_demo.waitForFinished(10000)) {
-        m_demo.kill();
-        m_demo.waitForFinished();
-    }
-}
+void CliTest::cleanupTestCase() { m_demoProvider.stop(); }
 
 Run CliTest::sorvane(const QStringList &arguments, const QStringList &environment,
                      const QString &directory)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(u"SORVANE_PASSWORD"_s);
-    env.remove(u"SORVANE_PROVIDERS"_s);
-    env.insert(u"TZ"_s, u"UTC"_s);
-    for (const QString &assignment : environment) {
-        env.insert(assignment.section(u'=', 0, 0), assignment.section(u'=', 1));
-    }
-    process.setProcessEnvironment(env);
-    if (!directory.isEmpty()) {
-        process.setWorkingDirectory(directory);
-    }
-    // A session of its own has no controlling terminal: a password prompt cannot reach the
-    // terminal the tests run in.
-    process.setChildProcessModifier([] { ::setsid(); });
-    process.start(program, arguments);
-    process.closeWriteChannel();
-    QEventLoop loop;
-    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(runGuardMs, &loop, &QEventLoop::quit);
-    if (process.state() != QProcess::NotRunning) {
-        loop.exec();
-    }
-    Run run;
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        qWarning() << "sorvane" << arguments << "did not finish";
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runSorvane(arguments, environment, directory);
 }
 
 Run CliTest::demo(const QStringList &arguments, const QStringList &environment,
                   const QString &directory)
 {
-    return sorvane(QStringList{u"--providers"_s, m_providers} + arguments, environment, directory);
+    return m_demoProvider.run(arguments, environment, directory);
 }
 
 QString CliTest::writeFile(const QString &name, const QByteArray &contents)
