@@ -11,7 +11,7 @@
 
 #include <QString>
 
-namespace Sorvane::Test {
+namespace LocalOcs {
 class OcsServer;
 }
 

@@ -43,7 +43,10 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(u"sorvane"_s);
     QCoreApplication::setApplicationVersion(u"" SORVANE_CLI_VERSION ""_s);
 
-    const QList<Command> commands = readingCommands() + writingCommands();
+    // In the order --help lists them, a group per service.
+    QList<Command> commands;
+    commands += readingCommands();
+    commands += writingCommands();
     Output output;
     Exit status = Exit::Ok;
     try {
