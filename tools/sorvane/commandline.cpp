@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -213,6 +214,30 @@ void checkArgumentCount(const Command &command, const QStringList &given)
                       u"%1: unexpected argument '%2' (usage: sorvane %3)"_s.arg(
                           command.name, given.at(command.arguments.size()), synopsis(command))};
     }
+    // An empty id would name the whole collection, or nothing, depending on the provider; it
+    // is never what was meant.
+    for (qsizetype i = 0; i < std::min(given.size(), command.arguments.size()); ++i) {
+        if (given.at(i).isEmpty() && !command.arguments.at(i).startsWith(u'[')) {
+            throw Failure{Exit::Usage,
+                          u"%1: %2 may not be empty (usage: sorvane %3)"_s.arg(
+                              command.name, command.arguments.at(i), synopsis(command))};
+        }
+    }
+}
+
+// An http(s) URL that does not parse is a typo on the command line, not a provider problem.
+void checkUrl(const QString &text, const QString &what, bool required)
+{
+    const bool web = text.startsWith(u"http://"_s, Qt::CaseInsensitive) ||
+                     text.startsWith(u"https://"_s, Qt::CaseInsensitive);
+    if (!web && !required) {
+        return;
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    if (!web || !url.isValid() || url.host().isEmpty()) {
+        throw Failure{Exit::Usage,
+                      u"%1 takes an http(s) URL, not '%2' (see sorvane --help)"_s.arg(what, text)};
+    }
 }
 
 uint parseNumber(const QString &text, uint maximum, const QString &what)
@@ -289,7 +314,8 @@ uint Invocation::number(const QString &option, uint maximum) const
 
 void Invocation::usageError(const QString &message) const
 {
-    throw Failure{Exit::Usage, m_command.name + u": "_s + message};
+    // The output names the command before every message.
+    throw Failure{Exit::Usage, message};
 }
 
 CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> &commands)
@@ -378,7 +404,13 @@ CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> 
         settings.providerFiles =
             qEnvironmentVariable("SORVANE_PROVIDERS").split(u' ', Qt::SkipEmptyParts);
     }
+    for (const QString &file : std::as_const(settings.providerFiles)) {
+        checkUrl(file, u"--providers"_s, false);
+    }
     settings.providerUrl = value(u"provider"_s);
+    if (!settings.providerUrl.isEmpty()) {
+        checkUrl(settings.providerUrl, u"--provider"_s, true);
+    }
     settings.user = value(u"user"_s);
     settings.timeout =
         std::chrono::seconds(parseNumber(value(u"timeout"_s), INT_MAX, u"--timeout"_s));

@@ -4,12 +4,15 @@
 #include "records.h"
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -93,17 +96,37 @@ QString cellText(const QJsonValue &value, Format format)
     return plainText(value);
 }
 
-// A table cell is one line. Leading blanks stay: they indent answers under their comment.
+// Characters a server could use to rewrite the terminal or the order of what it shows: C0 and
+// C1 controls (escape sequences among them), and the bidirectional embeddings, overrides and
+// isolates.
+bool isUnsafe(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0x061c;
+}
+
+// A table cell or a message is one line of text that only shows. Line breaks and other blanks
+// become one blank (leading blanks stay: they indent answers under their comment); what could
+// steer the terminal becomes U+FFFD.
 QString oneLine(const QString &text)
 {
-    if (!text.contains(u'\n') && !text.contains(u'\t') && !text.contains(u'\r')) {
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return isUnsafe(c.unicode()) || (c.isSpace() && c != u' ');
+    });
+    if (plain) {
         return text;
     }
     qsizetype indent = 0;
     while (indent < text.size() && text.at(indent) == u' ') {
         ++indent;
     }
-    return QString(indent, u' ') + text.simplified();
+    QString line = text.simplified();
+    for (QChar &c : line) {
+        if (isUnsafe(c.unicode())) {
+            c = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return QString(indent, u' ') + line;
 }
 
 QString elided(const QString &text, qsizetype width)
@@ -196,7 +219,8 @@ void Output::print(const Report &report)
             printDetails(block);
             break;
         case Report::Block::Line:
-            out << block.title << '\n';
+            // Lines carry ids and names from the provider.
+            out << oneLine(block.title) << '\n';
             break;
         }
     }
@@ -304,13 +328,43 @@ void Output::printFailure(const Failure &failure)
     }
     QJsonObject document = this->document();
     if (failure.metadata) {
-        document.insert(u"meta"_s, toJson(*failure.metadata));
+        QJsonObject meta = toJson(*failure.metadata);
+        // An answer that the library read as a success but the program could not use (no such
+        // item, a code other than 100) is still a failure.
+        if (failure.metadata->error() == Sorvane::Metadata::Success) {
+            meta.insert(u"error"_s, failure.exit == Exit::Transport ? u"transport"_s : u"status"_s);
+        }
+        document.insert(u"meta"_s, meta);
     }
     document.insert(u"error"_s, QJsonObject{{u"exitStatus"_s, int(failure.exit)},
                                             {u"message"_s, oneLine(failure.message)}});
     QTextStream &out = standardOutput();
     out << QJsonDocument(document).toJson(QJsonDocument::Indented);
     out.flush();
+}
+
+bool Output::finish()
+{
+    QTextStream &out = standardOutput();
+    out.flush();
+    QString reason;
+    if (out.status() != QTextStream::Ok && out.device()) {
+        reason = out.device()->errorString();
+    }
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout) && reason.isEmpty()) {
+        return true;
+    }
+    if (reason.isEmpty() || reason == u"Unknown error"_s) {
+        reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : u"write error"_s;
+    }
+    const QString prefix =
+        m_command.isEmpty() ? u"sorvane: "_s : u"sorvane: "_s + m_command + u": "_s;
+    QTextStream &err = standardError();
+    err << prefix << "cannot write to standard output: " << reason << '\n';
+    err.flush();
+    return false;
 }
 
 int terminalColumns(int fd)

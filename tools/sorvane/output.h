@@ -71,6 +71,9 @@ public:
 
     void print(const Report &report);
     void printFailure(const Failure &failure);
+    /// Flushes standard output; false, with one line on stderr, when anything written to it
+    /// was lost.
+    bool finish();
 
 private:
     QJsonObject document() const;
