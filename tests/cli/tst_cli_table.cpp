@@ -3,13 +3,22 @@
 // a terminal shows them), free text is elided with "…" while ids, numbers and dates stay whole,
 // and text from the server cannot steer the terminal.
 
+#include "clifixture.h"
 #include "output.h"
 #include "strictsuite.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <cerrno>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using SorvaneCli::Column;
@@ -97,6 +106,66 @@ QList<QStringList> cellsOf(const QStringList &lines, bool *aligned)
     return result;
 }
 
+// The program's output on a terminal `width` columns wide, as lines.
+QStringList onTerminal(const QStringList &arguments, int width, int *status)
+{
+    // Everything the child needs is made before fork(): after it, only exec may follow.
+    std::vector<QByteArray> argumentBytes{program.toLocal8Bit()};
+    for (const QString &argument : arguments) {
+        argumentBytes.push_back(argument.toLocal8Bit());
+    }
+    std::vector<char *> argv;
+    for (QByteArray &argument : argumentBytes) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"SORVANE_PROVIDERS"_s);
+    env.insert(u"TZ"_s, u"UTC"_s);
+    std::vector<QByteArray> environmentBytes;
+    for (const QString &assignment : env.toStringList()) {
+        environmentBytes.push_back(assignment.toLocal8Bit());
+    }
+    std::vector<char *> envp;
+    for (QByteArray &assignment : environmentBytes) {
+        envp.push_back(assignment.data());
+    }
+    envp.push_back(nullptr);
+
+    winsize size = {};
+    size.ws_row = 50;
+    size.ws_col = ushort(width);
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) {
+        qWarning() << "forkpty failed:" << std::strerror(errno);
+        return {};
+    }
+    if (pid == 0) {
+        ::execve(argv.front(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    QByteArray transcript;
+    QDeadlineTimer guard(runGuardMs);
+    while (!guard.hasExpired()) {
+        pollfd poll = {master, POLLIN, 0};
+        if (::poll(&poll, 1, 100) <= 0) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        transcript.append(buffer, got);
+    }
+    ::close(master);
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return QString::fromUtf8(transcript).split(u"\r\n"_s);
+}
+
 } // namespace
 
 class CliTableTest : public QObject
@@ -105,6 +174,8 @@ class CliTableTest : public QObject
 
 private Q_SLOTS:
     void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
+    void initTestCase() { QVERIFY(m_demo.start()); }
+    void cleanupTestCase() { m_demo.stop(); }
 
     void displayWidths_data();
     void displayWidths();
@@ -113,6 +184,11 @@ private Q_SLOTS:
     void fullWidthWithoutTerminal();
     void leavesOutColumnsThatCannotFit();
     void serverTextCannotSteerTheTerminal();
+    void programOnATerminal_data();
+    void programOnATerminal();
+
+private:
+    DemoProvider m_demo;
 };
 
 void CliTableTest::displayWidths_data()
@@ -221,6 +297,52 @@ void CliTableTest::serverTextCannotSteerTheTerminal()
         }
     }
     QVERIFY(lines.at(2).contains(u"line break tab next"_s));
+}
+
+void CliTableTest::programOnATerminal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("width");
+    const QList<std::pair<const char *, QStringList>> commands = {
+        {"search", {u"search"_s, u"--pagesize"_s, u"20"_s}},
+        {"content", {u"content"_s, u"1001"_s}},
+        {"comments", {u"comments"_s, u"content"_s, u"1001"_s}},
+        {"kb search", {u"kb"_s, u"search"_s}},
+        {"categories", {u"categories"_s}},
+        {"providers", {u"providers"_s}},
+    };
+    for (int width : {40, 200}) {
+        for (const auto &[name, arguments] : commands) {
+            QTest::addRow("%s at %d", name, width) << arguments << width;
+        }
+    }
+}
+
+void CliTableTest::programOnATerminal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, width);
+    int status = -1;
+    const QStringList lines =
+        onTerminal(QStringList{u"--providers"_s, m_demo.providers()} + arguments, width, &status);
+    QCOMPARE(status, 0);
+    // Every table row stays on one line of the terminal.
+    bool inTable = false;
+    int rows = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        static const QRegularExpression rule(u"^-+( +-+)*$"_s);
+        if (rule.match(lines.at(i)).hasMatch()) {
+            inTable = true;
+            QVERIFY2(displayWidth(lines.at(i - 1)) <= width, qPrintable(lines.at(i - 1)));
+        } else if (lines.at(i).isEmpty()) {
+            inTable = false;
+        }
+        if (inTable) {
+            ++rows;
+            QVERIFY2(displayWidth(lines.at(i)) <= width, qPrintable(lines.join(u'\n')));
+        }
+    }
+    QVERIFY2(rows > 1, qPrintable(lines.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(CliTableTest)

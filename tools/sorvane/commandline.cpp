@@ -32,7 +32,8 @@ QList<QCommandLineOption> globalOptions()
          u"BASE_URL"_s},
         {u"user"_s,
          u"Log in as NAME. The password comes from $SORVANE_PASSWORD or is asked on the "
-         u"terminal, never from the command line."_s,
+         u"terminal, never from the command line; commands that only read ask for it only "
+         u"when the provider wants credentials."_s,
          u"NAME"_s},
         {u"json"_s, u"Print one JSON document: the records' fields under \"data\" and the answer's "
                     u"status code, message and totals under \"meta\"."_s},
@@ -148,11 +149,12 @@ void printProgramHelp(const QList<Command> &commands)
         {u"SORVANE_PROVIDERS"_s,
          u"Providers files or URLs, separated by blanks, read when --providers is not given."_s},
         {u"SORVANE_PASSWORD"_s,
-         u"The password for --user; without it the password is asked on the terminal."_s},
+         u"The password for --user; when it is unset or empty the password is asked on the "
+         u"terminal."_s},
     };
     const QList<std::pair<QString, QString>> statuses = {
         {u"0"_s, u"success"_s},
-        {u"1"_s, u"a local file could not be read or written"_s},
+        {u"1"_s, u"a local file could not be read or written, or standard output not written"_s},
         {u"2"_s, u"usage error: unknown command or option, missing or malformed argument"_s},
         {u"3"_s, u"transport error: the server is down or silent, answered with an HTTP error, or "
                  u"--timeout passed"_s},

@@ -454,7 +454,10 @@ QList<Command> readingCommands()
          u"Asks the provider where download ITEM of the item is, then fetches it, with a "
          u"progress bar when stderr is a terminal. Without --output the file is named after "
          u"its location and saved in the current folder, never over an existing file."_s,
-         {{u"output"_s, u"Save to FILE, replacing it; - writes to standard output."_s, u"FILE"_s}},
+         {{u"output"_s,
+           u"Save to FILE: a regular file is replaced once the download is complete; a pipe, a "
+           u"terminal or a device is written as it is; - writes to standard output."_s,
+           u"FILE"_s}},
          Service::Content,
          download,
          true},
