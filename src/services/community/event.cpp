@@ -58,8 +58,8 @@ QStringList Event::Parser::xmlElement() const { return {QStringLiteral("event")}
 namespace {
 
 // Event servers write a day with its UTC offset ("2010-05-01+02:00"); the day is what counts.
-// Only an offset introduced by "+" is cut off: in "2010-05-01-02:00" the "-" cannot be told
-// from the date's own hyphens, and that text reads as no date.
+// What follows the first "+" is cut off; the ISO reading then takes the day from the first ten
+// characters, so that a "-" offset or a time of day after them is passed over as well.
 QDate readDate(const QString &text)
 {
     static const QRegularExpression offset(QStringLiteral("\\+.*$"));
