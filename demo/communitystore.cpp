@@ -586,7 +586,11 @@ HttpResponse CommunityStore::setProgress(const HttpRequest &request, const QStri
     progress.attributes.append(QStringLiteral("user"), m_account->user());
     if (type == QLatin1String("set")) {
         bool given = false;
-        const QStringList reached = indexedValues(form, QStringLiteral("progress"), given);
+        QStringList reached = indexedValues(form, QStringLiteral("progress"), given);
+        // A client that sends one name as a plain field reached that one.
+        if (!given && !form.value(QStringLiteral("progress")).isEmpty()) {
+            reached = QStringList{form.value(QStringLiteral("progress"))};
+        }
         for (const QString &value : reached) {
             if (!options.contains(value)) {
                 return errorAnswer(Status::InvalidValue,
