@@ -96,9 +96,12 @@ Event Event::Parser::parseXml(QXmlStreamReader &xml)
         Xml::field<&EventPrivate::city>("city"),
     };
     Event event;
+    // An element with children of its own keeps the text they hold: read as plain text it would
+    // end the whole answer with an error, and every event after it would be lost.
     Xml::readFields(xml, u"event", *event.d, fields, [&](QStringView name) {
         const QString key = name.toString();
-        event.d->extendedAttributes.insert(key, xml.readElementText());
+        event.d->extendedAttributes.insert(
+            key, xml.readElementText(QXmlStreamReader::IncludeChildElements));
     });
     return event;
 }

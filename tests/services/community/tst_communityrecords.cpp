@@ -191,6 +191,14 @@ private Q_SLOTS:
         fieldRow<Event>("a repeated attribute keeps the last value",
                         "<event><fee>5</fee><fee>7</fee></event>", &Event::extendedAttributes,
                         QMap<QString, QString>{{QStringLiteral("fee"), QStringLiteral("7")}});
+        fieldRow<Event>(
+            "an attribute with children keeps their text",
+            "<event><venue><hall>B</hall> <floor>2</floor></venue><city>Velmar</city></event>",
+            [](const Event &event) {
+                return QString(event.extendedAttribute(QStringLiteral("venue")) + QLatin1Char('|') +
+                               event.city());
+            },
+            QStringLiteral("B 2|Velmar"));
         fieldRow<Event>("fields are not attributes",
                         "<event><id>1</id><name>n</name><startdate>2011-08-06</startdate></event>",
                         &Event::extendedAttributes, QMap<QString, QString>());
