@@ -17,6 +17,7 @@
 #include <Sorvane/topic.h>
 
 #include <algorithm>
+#include <memory>
 #include <QTest>
 #include <QTimeZone>
 
@@ -417,7 +418,10 @@ void CommunityOperationsTest::emptyIds_data()
 void CommunityOperationsTest::emptyIds()
 {
     QFETCH(Operation, operation);
-    QVERIFY(refuses(service, operation, service.provider));
+    // Held, so that a job built all the same is deleted unstarted and the check stays clean.
+    const std::unique_ptr<BaseJob> job(operation(service.provider));
+    QVERIFY(!job);
+    QCOMPARE(service.server.requestCount(), 0);
 }
 
 void CommunityOperationsTest::putAndDeleteNeedTheSecondRevision()
