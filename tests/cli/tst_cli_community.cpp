@@ -30,7 +30,7 @@ private Q_SLOTS:
     void topics();
     void events_data();
     void events();
-    void event();
+    void oneEvent();
     void achievements();
     void badInput_data();
     void badInput();
@@ -147,7 +147,7 @@ void CliCommunityTest::events()
     QCOMPARE(table.column(u"ID"_s), ids);
 }
 
-void CliCommunityTest::event()
+void CliCommunityTest::oneEvent()
 {
     const Run run = m_demo.run({u"event"_s, u"1"_s});
     QCOMPARE(run.status, 0);
