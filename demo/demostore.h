@@ -3,6 +3,7 @@
 
 #include "cataloguestore.h"
 #include "commentstore.h"
+#include "communitystore.h"
 #include "contentstore.h"
 #include "filestore.h"
 #include "knowledgebasestore.h"
@@ -56,6 +57,7 @@ private:
     ContentStore m_content;
     CommentStore m_comments;
     KnowledgeBaseStore m_knowledgeBase;
+    CommunityStore m_community;
     Router m_api;
 };
 
