@@ -2,6 +2,8 @@
 // bytes, in CPU time of the thread, medians of interleaved rounds:
 //   speed_parse [items...]      (default: 10000 100000)
 //   speed_parse --heap [items]  heap held per Content against its XML bytes (default 10000)
+//   speed_parse --profile items one job, then one token walk, nothing else: for profilers
+//                               (callgrind --toggle-collect='*runJob*' or '*walk*')
 // The job runs its whole reading path (body, decoding, records) on an answer served from memory,
 // so no network time counts. Exits with 1 when a target is missed.
 
@@ -31,7 +33,7 @@ public:
 };
 
 // Runs one content list job against the platform's answer; returns its items.
-QList<Content> runJob(Provider &provider, double *cpuNs = nullptr)
+Q_NEVER_INLINE QList<Content> runJob(Provider &provider, double *cpuNs = nullptr)
 {
     QEventLoop loop;
     QList<Content> items;
@@ -52,7 +54,7 @@ QList<Content> runJob(Provider &provider, double *cpuNs = nullptr)
     return items;
 }
 
-template<typename Source> qsizetype walk(const Source &xml)
+template<typename Source> Q_NEVER_INLINE qsizetype walk(const Source &xml)
 {
     QXmlStreamReader reader(xml);
     qsizetype tokens = 0;
@@ -146,6 +148,17 @@ int main(int argc, char **argv)
 #endif
     QStringList args = app.arguments().mid(1);
     const bool heap = args.removeAll(QStringLiteral("--heap")) > 0;
+    if (args.removeAll(QStringLiteral("--profile")) > 0) {
+        MemoryPlatform platform;
+        platform.body = contentAnswer(args.value(0, QStringLiteral("1000")).toInt());
+        Provider provider =
+            SpeedBench::provider(&platform, QUrl(QStringLiteral("http://bench.test/")));
+        const qsizetype items = runJob(provider).size();
+        const qsizetype tokens = walk(platform.body);
+        std::printf("%lld items, %lld tokens\n", static_cast<long long>(items),
+                    static_cast<long long>(tokens));
+        return 0;
+    }
     QList<int> counts;
     for (const QString &arg : std::as_const(args)) {
         counts.append(arg.toInt());
