@@ -71,8 +71,7 @@ bool discoveryRow(int entries)
     std::printf("%d entries, %d rounds: walk %.2f ms, addProviderFromXml %.2f ms (CPU, "
                 "medians)\n",
                 entries, rounds, median(walks) / 1e6, median(reads) / 1e6);
-    const QByteArray what =
-        "addProviderFromXml / token walk, " + QByteArray::number(entries / 1000) + "k entries";
+    const QByteArray what = "addProviderFromXml / token walk, " + countLabel(entries) + " entries";
     return row(what.constData(), median(reads) / median(walks), Target);
 }
 

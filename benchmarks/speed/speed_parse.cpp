@@ -110,8 +110,7 @@ bool parseRow(int count)
                 "(ratio %.3f, for information)\n",
                 median(textWalks) / 1e6, median(readers) / 1e6,
                 median(readers) / median(textWalks));
-    const QByteArray what =
-        "ListJob<Content> parse / token walk, " + QByteArray::number(count / 1000) + "k items";
+    const QByteArray what = "ListJob<Content> parse / token walk, " + countLabel(count) + " items";
     return row(what.constData(), median(jobs) / median(walks), ParseTarget);
 }
 

@@ -135,8 +135,8 @@ int drive(const QString &program, int count, int shots)
     }
     server.kill();
     server.waitForFinished();
-    const QByteArray what = "peak resident while ListJob<Content> reads " +
-                            QByteArray::number(count / 1000) + "k items / (body + records)";
+    const QByteArray what = "peak resident while ListJob<Content> reads " + countLabel(count) +
+                            " items / (body + records)";
     return row(what.constData(), median(ratios), PeakTarget) ? 0 : 1;
 }
 

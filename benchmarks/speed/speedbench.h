@@ -62,6 +62,13 @@ inline bool row(const char *measure, double ratio, double target)
     return met;
 }
 
+/// "10k" for 10000, "300" for 300: the sizes as the rows name them.
+inline QByteArray countLabel(int count)
+{
+    return count >= 1000 && count % 1000 == 0 ? QByteArray::number(count / 1000) + 'k'
+                                              : QByteArray::number(count);
+}
+
 inline size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
