@@ -4,6 +4,7 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace Sorvane {
@@ -38,5 +39,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Category)
+Q_DECLARE_METATYPE(Sorvane::Category)
 
 #endif

@@ -4,6 +4,8 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <QMetaType>
+#include <QObject>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -15,12 +17,14 @@ class CommentPrivate;
 /// A comment on something a provider offers, with the answers to it as comments of their own.
 class SORVANE_EXPORT Comment
 {
+    Q_GADGET
     SORVANE_DECLARE_RECORD(Comment)
 
 public:
     /// The kind of object commented on. The type is int-sized, so that any number passed in is a
     /// value of it; those without a wire code are refused.
     enum Type : int { CommentType1 = 0, CommentType4 = 1, CommentType7 = 2, CommentType8 = 3 };
+    Q_ENUM(Type)
 
     /// Reads "comment" elements with their answers. A tree nested deeper than 256 levels ends
     /// the reading as an unreadable document does, so that no answer can exhaust the stack.
@@ -28,7 +32,11 @@ public:
     {
     public:
         QStringList xmlElement() const override;
+        /// Reads one comment and, each through this function, the answers below it.
         Comment parseXml(QXmlStreamReader &xml) override;
+
+    private:
+        int m_depth = 0;
     };
 
     /// The code the protocol uses for the type, or a null string for a value without one.
@@ -61,5 +69,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Comment)
+Q_DECLARE_METATYPE(Sorvane::Comment)
 
 #endif

@@ -7,6 +7,7 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <memory>
 #include <QDateTime>
 #include <QList>
@@ -58,10 +59,9 @@ public:
     /// When the item was last changed; read as created() when the provider gives no change.
     QDateTime updated() const;
     void setUpdated(const QDateTime &updated);
-    QList<Icon> icons();
     QList<Icon> icons() const;
     void setIcons(QList<Icon> icons);
-    QList<QUrl> videos();
+    QList<QUrl> videos() const;
     void setVideos(QList<QUrl> videos);
     QList<QString> tags() const;
     void setTags(const QList<QString> &tags);
@@ -95,7 +95,7 @@ public:
     /// The home page of that number; the first falls back to the unnumbered pair.
     HomePageEntry homePageEntry(int number) const;
     /// Every numbered home page that has a type, in the order of the attribute keys.
-    QList<HomePageEntry> homePageEntries();
+    QList<HomePageEntry> homePageEntries() const;
 
     /// True when the item has an id.
     bool isValid() const;
@@ -104,5 +104,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Content)
+Q_DECLARE_METATYPE(Sorvane::Content)
 
 #endif

@@ -3,6 +3,8 @@
 
 #include "sorvane_global.h"
 
+#include <QMetaType>
+#include <QObject>
 #include <QList>
 #include <QString>
 
@@ -14,12 +16,14 @@ class DownloadDescriptionPrivate;
 /// download ("downloadname1", "downloadlink1", ...); Content gathers them into this record.
 class SORVANE_EXPORT DownloadDescription
 {
+    Q_GADGET
     SORVANE_DECLARE_RECORD(DownloadDescription)
 
 public:
     /// How the download is offered, as the provider's "downloadway". The type is int-sized, so
     /// that any number a provider sends is a value of it.
     enum Type : int { DownloadWay0 = 0, DownloadWay1 = 1, DownloadWay2 = 2 };
+    Q_ENUM(Type)
 
     /// The number of the download within its item.
     int id() const;
@@ -60,5 +64,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::DownloadDescription)
+Q_DECLARE_METATYPE(Sorvane::DownloadDescription)
 
 #endif

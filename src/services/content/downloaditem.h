@@ -5,6 +5,7 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -40,12 +41,13 @@ public:
     QString gpgSignature() const;
     void setGpgSignature(const QString &gpgSignature);
     /// The provider's "downloadway", taken as it is.
-    DownloadDescription::Type type();
+    DownloadDescription::Type type() const;
     void setType(DownloadDescription::Type type);
 };
 
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::DownloadItem)
+Q_DECLARE_METATYPE(Sorvane::DownloadItem)
 
 #endif

@@ -3,6 +3,7 @@
 
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -27,5 +28,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::HomePageEntry)
+Q_DECLARE_METATYPE(Sorvane::HomePageEntry)
 
 #endif

@@ -4,6 +4,7 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace Sorvane {
@@ -34,5 +35,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::HomePageType)
+Q_DECLARE_METATYPE(Sorvane::HomePageType)
 
 #endif

@@ -3,6 +3,7 @@
 
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QUrl>
 
 namespace Sorvane {
@@ -27,5 +28,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Icon)
+Q_DECLARE_METATYPE(Sorvane::Icon)
 
 #endif

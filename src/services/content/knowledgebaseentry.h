@@ -4,6 +4,7 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <memory>
 #include <QDateTime>
 #include <QMap>
@@ -77,5 +78,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::KnowledgeBaseEntry)
+Q_DECLARE_METATYPE(Sorvane::KnowledgeBaseEntry)
 
 #endif

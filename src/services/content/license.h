@@ -4,6 +4,7 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -37,5 +38,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::License)
+Q_DECLARE_METATYPE(Sorvane::License)
 
 #endif
