@@ -4,10 +4,10 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
-#include <QMetaType>
-#include <QObject>
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 
 namespace Sorvane {

@@ -7,11 +7,11 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
-#include <QMetaType>
 #include <memory>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 

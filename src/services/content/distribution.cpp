@@ -1,6 +1,6 @@
 #include "distribution.h"
-#include "record_p.h"
 #include "contentreader_p.h"
+#include "record_p.h"
 
 namespace Sorvane {
 

@@ -3,9 +3,9 @@
 
 #include "sorvane_global.h"
 
+#include <QList>
 #include <QMetaType>
 #include <QObject>
-#include <QList>
 #include <QString>
 
 namespace Sorvane {

@@ -4,10 +4,10 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
-#include <QMetaType>
 #include <memory>
 #include <QDateTime>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 

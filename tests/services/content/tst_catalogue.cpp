@@ -114,30 +114,29 @@ void CatalogueTest::operations_data()
 
     QTest::newRow("categories")
         << QByteArray("categories") << QByteArray("/ocs/v1/content/categories")
-        << QByteArray("<category><id>6</id><name>KDE Wallpaper (other)</name>"
+        << QByteArray("<category><id>6</id><name>Lumen Wallpaper (other)</name>"
                       "<display_name>Wallpaper</display_name><parent_id>0</parent_id></category>"
                       "<category><id>7</id><name>Themes &amp; Styles</name>"
                       "<display_name>Themes</display_name></category>")
-        << QStringList{QStringLiteral("6|KDE Wallpaper (other)|Wallpaper|valid"),
+        << QStringList{QStringLiteral("6|Lumen Wallpaper (other)|Wallpaper|valid"),
                        QStringLiteral("7|Themes & Styles|Themes|valid")};
-    QTest::newRow("licenses") << QByteArray("licenses") << QByteArray("/ocs/v1/content/licenses")
-                              << QByteArray(
-                                     "<license><id>3</id><name>GPL</name>"
-                                     "<link>http://www.gnu.org/licenses/gpl.html</link></license>"
-                                     "<license><id>0</id><name>Other</name><link></link></license>")
-                              << QStringList{
-                                     QStringLiteral("3|GPL|http://www.gnu.org/licenses/gpl.html"),
-                                     QStringLiteral("0|Other|")};
+    QTest::newRow("licenses")
+        << QByteArray("licenses") << QByteArray("/ocs/v1/content/licenses")
+        << QByteArray("<license><id>3</id><name>Open Share</name>"
+                      "<link>http://licenses.example.org/open-share.html</link></license>"
+                      "<license><id>0</id><name>Other</name><link></link></license>")
+        << QStringList{QStringLiteral("3|Open Share|http://licenses.example.org/open-share.html"),
+                       QStringLiteral("0|Other|")};
     QTest::newRow("distributions")
         << QByteArray("distributions") << QByteArray("/ocs/v1/content/distributions")
-        << QByteArray("<distribution><id>2200</id><name>Arch</name></distribution>"
+        << QByteArray("<distribution><id>2200</id><name>Cobalt</name></distribution>"
                       "<distribution><id>-1</id><name>None</name></distribution>")
-        << QStringList{QStringLiteral("2200|Arch"), QStringLiteral("4294967295|None")};
+        << QStringList{QStringLiteral("2200|Cobalt"), QStringLiteral("4294967295|None")};
     QTest::newRow("home-page types")
         << QByteArray("homepages") << QByteArray("/ocs/v1/content/homepages")
         << QByteArray("<homepagetype><id>10</id><name>Blog</name></homepagetype>"
-                      "<homepagetype><id>20</id><name>Facebook</name></homepagetype>")
-        << QStringList{QStringLiteral("10|Blog"), QStringLiteral("20|Facebook")};
+                      "<homepagetype><id>20</id><name>Guestbook</name></homepagetype>")
+        << QStringList{QStringLiteral("10|Blog"), QStringLiteral("20|Guestbook")};
 }
 
 void CatalogueTest::operations()
@@ -204,7 +203,7 @@ void CatalogueTest::conversions_data()
                                  << QByteArray("<license><id>-1</id></license>")
                                  << QStringLiteral("4294967295||");
     QTest::newRow("license, not a number")
-        << QByteArray("license") << QByteArray("<license><id>GPL</id></license>")
+        << QByteArray("license") << QByteArray("<license><id>OSL</id></license>")
         << QStringLiteral("0||");
     QTest::newRow("license, overflowing id")
         << QByteArray("license") << QByteArray("<license><id>4294967295</id></license>")
