@@ -2,7 +2,7 @@
 // what their accessors build from the attributes: items, numbered downloads and home pages,
 // download links, comment trees and knowledge-base entries.
 
-#include "recordfixture.h"
+#include "contentfixture.h"
 #include "recordreader_p.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
@@ -50,32 +50,6 @@ Content withAttributes(const Attributes &attributes)
 QDateTime local(int year, int month, int day, int hour, int minute, int second)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
-}
-
-/// The record's debug output, as qDebug() would print it.
-template<class T> QString debugText(const T &record)
-{
-    QString text;
-    QDebug(&text) << record;
-    return text;
-}
-
-/// Rows that every field table ends with: a record equals one read from the same XML (no shared
-/// data) and differs from a default record; its debug output names every field.
-template<class T> void identityRows(const char *xml, const QString &debug)
-{
-    const QString text = QString::fromUtf8(xml);
-    fieldRow<T>(
-        "equal to the same record read again", text,
-        [text](const T &record) {
-            const T again = readRecord<T>(text);
-            return record == again && !(record != again);
-        },
-        true);
-    fieldRow<T>(
-        "not equal to a default record", text,
-        [](const T &record) { return record == T() || !(record != T()); }, false);
-    fieldRow<T>("debug output", text, &debugText<T>, debug);
 }
 
 /// A field of the first download that an item with these children describes.
