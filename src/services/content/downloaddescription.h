@@ -28,6 +28,7 @@ public:
     /// The number of the download within its item.
     int id() const;
     void setId(int id);
+    /// How the download is offered.
     Type type() const;
     void setType(Type type);
     /// True when the download must be bought.
@@ -36,27 +37,37 @@ public:
     /// Free text; never filled from an item.
     QString category() const;
     void setCategory(const QString &category);
+    /// The file's name.
     QString name() const;
     void setName(const QString &name);
+    /// Where the file can be fetched.
     QString link() const;
     void setLink(const QString &link);
+    /// What the download is built for, as the provider names it.
     QString distributionType() const;
     void setDistributionType(const QString &distributionType);
+    /// Why the download must be bought.
     QString priceReason() const;
     void setPriceReason(const QString &priceReason);
+    /// The price, as the provider writes it.
     QString priceAmount() const;
     void setPriceAmount(const QString &priceAmount);
+    /// The fingerprint of the key that signed the file.
     QString gpgFingerprint() const;
     void setGpgFingerprint(const QString &gpgFingerprint);
+    /// The file's signature.
     QString gpgSignature() const;
     void setGpgSignature(const QString &gpgSignature);
+    /// The name of the package that holds the download.
     QString packageName() const;
     void setPackageName(const QString &packageName);
+    /// The repository of that package.
     QString repository() const;
     void setRepository(const QString &repository);
     /// The file's size as the provider gives it.
     uint size() const;
     void setSize(uint size);
+    /// The download's tags, split at commas.
     QList<QString> tags() const;
     void setTags(const QList<QString> &tags);
 };

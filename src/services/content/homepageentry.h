@@ -21,6 +21,7 @@ public:
     /// The kind of page, as the name of a HomePageType.
     QString type() const;
     void setType(const QString &type);
+    /// The page's address.
     QUrl url() const;
     void setUrl(const QUrl &url);
 };
