@@ -16,6 +16,7 @@
 #include <Sorvane/listjob.h>
 
 #include <functional>
+#include <QMetaEnum>
 #include <QTest>
 #include <QTimeZone>
 
@@ -214,6 +215,7 @@ private Q_SLOTS:
     void commentTreeNesting_data();
     void commentTreeNesting();
     void overridingCommentParserReadsEveryLevel();
+    void enumsInTheMetaObject();
     void knowledgeBaseEntries();
 
 private:
@@ -1076,6 +1078,20 @@ void ContentRecordsTest::overridingCommentParserReadsEveryLevel()
         QCOMPARE(level.subject(), QStringLiteral("marked"));
         level = level.children().value(0);
     }
+}
+
+// Applications show and store the types by name, and hold the records in QVariants.
+void ContentRecordsTest::enumsInTheMetaObject()
+{
+    QCOMPARE(QMetaEnum::fromType<Comment::Type>().valueToKey(Comment::CommentType7),
+             "CommentType7");
+    QCOMPARE(QMetaEnum::fromType<DownloadDescription::Type>().keyToValue("DownloadWay2"),
+             int(DownloadDescription::DownloadWay2));
+    Content content;
+    content.setId(QStringLiteral("7"));
+    const QVariant held = QVariant::fromValue(content);
+    QCOMPARE(held.metaType(), QMetaType::fromType<Content>());
+    QCOMPARE(held.value<Content>(), content);
 }
 
 QTEST_GUILESS_MAIN(ContentRecordsTest)
