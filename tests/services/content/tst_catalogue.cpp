@@ -126,9 +126,9 @@ void CatalogueTest::operations_data()
                        QStringLiteral("0|Other|")};
     QTest::newRow("distributions")
         << QByteArray("distributions") << QByteArray("/ocs/v1/content/distributions")
-        << QByteArray("<distribution><id>2200</id><name>Cobalt</name></distribution>"
+        << QByteArray("<distribution><id>2200</id><name>Tarnwood</name></distribution>"
                       "<distribution><id>-1</id><name>None</name></distribution>")
-        << QStringList{QStringLiteral("2200|Cobalt"), QStringLiteral("4294967295|None")};
+        << QStringList{QStringLiteral("2200|Tarnwood"), QStringLiteral("4294967295|None")};
     QTest::newRow("home-page types")
         << QByteArray("homepages") << QByteArray("/ocs/v1/content/homepages")
         << QByteArray("<homepagetype><id>10</id><name>Blog</name></homepagetype>"
@@ -421,10 +421,10 @@ void CatalogueTest::distributionFields_data()
                            &Distribution::id, 0u);
     fieldRow<Distribution>("largest int", "<distribution><id>2147483647</id></distribution>",
                            &Distribution::id, 2147483647u);
-    fieldRow<Distribution>("name", "<distribution><name>Cobalt</name></distribution>",
-                           &Distribution::name, u"Cobalt"_s);
-    identityRows<Distribution>("<distribution><id>2200</id><name>Cobalt</name></distribution>",
-                               uR"(Distribution(id: 2200, name: "Cobalt") )"_s);
+    fieldRow<Distribution>("name", "<distribution><name>Tarnwood</name></distribution>",
+                           &Distribution::name, u"Tarnwood"_s);
+    identityRows<Distribution>("<distribution><id>2200</id><name>Tarnwood</name></distribution>",
+                               uR"(Distribution(id: 2200, name: "Tarnwood") )"_s);
 }
 
 void CatalogueTest::homePageTypeFields_data()

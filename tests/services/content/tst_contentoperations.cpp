@@ -191,10 +191,10 @@ void ContentOperationsTest::requests_data()
                    item(QStringLiteral("Mine"), {{QStringLiteral("type"), QStringLiteral("99")},
                                                  {QStringLiteral("name"), QStringLiteral("Theirs")},
                                                  {QStringLiteral("downloadlink1"),
-                                                  QStringLiteral("https://e.org/f?x=1")}}));
+                                                  QStringLiteral("https://e.example.org/f?x=1")}}));
            })
         << QByteArray("POST") << QByteArray("/ocs/v1/content/add") << QByteArray()
-        << QByteArray("downloadlink1=https%3A%2F%2Fe.org%2Ff%3Fx%3D1&name=Mine&type=6");
+        << QByteArray("downloadlink1=https%3A%2F%2Fe.example.org%2Ff%3Fx%3D1&name=Mine&type=6");
     QTest::newRow("edit") << Operation([](Provider &p) {
         return p.editContent(
             category("6"), QStringLiteral("77"),

@@ -134,7 +134,7 @@ const QByteArray Listing = R"(
  <homepage2>https://bugs.example.org/dgp</homepage2>
  <homepagetype2>Bug Tracker</homepagetype2>
  <downloadway1>1</downloadway1>
- <downloadtype1>Cobalt</downloadtype1>
+ <downloadtype1>Tarnwood</downloadtype1>
  <downloadprice1>0</downloadprice1>
  <downloadlink1>https://store.example.org/dl/1460/1</downloadlink1>
  <downloadname1>dgp-5.2.tar.xz</downloadname1>
@@ -334,23 +334,25 @@ void ContentRecordsTest::contentFields_data()
                       false);
     identityRows<Content>(
         "<content><id>7</id><name>Seven</name><score>5</score><created>2010-01-01T10:00:00Z"
-        "</created><icon width=\"16\">https://e.org/i.png</icon><video>https://e.org/v</video>"
+        "</created><icon "
+        "width=\"16\">https://e.example.org/i.png</icon><video>https://e.example.org/v</video>"
         "<tags>a</tags><summary>s</summary></content>",
-        uR"(Content(id: "7", name: "Seven", downloads: 0, numberOfComments: 0, rating: 5, created: QDateTime(2010-01-01 10:00:00.000 UTC Qt::UTC), updated: QDateTime(2010-01-01 10:00:00.000 UTC Qt::UTC), icons: QList(Icon(url: QUrl("https://e.org/i.png"), width: 16, height: 0)), videos: QList(QUrl("https://e.org/v")), tags: QList("a"), attributes: QMap(("summary", "s"))) )"_s);
+        uR"(Content(id: "7", name: "Seven", downloads: 0, numberOfComments: 0, rating: 5, created: QDateTime(2010-01-01 10:00:00.000 UTC Qt::UTC), updated: QDateTime(2010-01-01 10:00:00.000 UTC Qt::UTC), icons: QList(Icon(url: QUrl("https://e.example.org/i.png"), width: 16, height: 0)), videos: QList(QUrl("https://e.example.org/v")), tags: QList("a"), attributes: QMap(("summary", "s"))) )"_s);
 }
 
 void ContentRecordsTest::iconFields_data()
 {
     addFieldColumns();
-    fieldRow<Content>("url", "<content><icon width=\"16\">https://e.org/a.png</icon></content>",
-                      firstIcon(&Icon::url), QUrl(u"https://e.org/a.png"_s));
+    fieldRow<Content>("url",
+                      "<content><icon width=\"16\">https://e.example.org/a.png</icon></content>",
+                      firstIcon(&Icon::url), QUrl(u"https://e.example.org/a.png"_s));
     fieldRow<Content>("url, tolerant", "<content><icon>not a url at all</icon></content>",
                       firstIcon(&Icon::url), QUrl(u"not a url at all"_s, QUrl::TolerantMode));
     fieldRow<Content>("width", "<content><icon width=\"16\" height=\"24\"/></content>",
                       firstIcon(&Icon::width), 16u);
     fieldRow<Content>("height", "<content><icon width=\"16\" height=\"24\"/></content>",
                       firstIcon(&Icon::height), 24u);
-    fieldRow<Content>("no size", "<content><icon>https://e.org/b.png</icon></content>",
+    fieldRow<Content>("no size", "<content><icon>https://e.example.org/b.png</icon></content>",
                       firstIcon(&Icon::width), 0u);
     fieldRow<Content>("size not a number", "<content><icon width=\"\" height=\"wide\"/></content>",
                       firstIcon(&Icon::height), 0u);
@@ -361,19 +363,19 @@ void ContentRecordsTest::iconFields_data()
         [](const Content &c) { return c.icons().size(); }, qsizetype(3));
     fieldRow<Content>(
         "equal to the same icon read again",
-        "<content><icon width=\"16\">https://e.org/a.png</icon></content>",
+        "<content><icon width=\"16\">https://e.example.org/a.png</icon></content>",
         [](const Content &c) {
             Icon icon;
-            icon.setUrl(QUrl(u"https://e.org/a.png"_s));
+            icon.setUrl(QUrl(u"https://e.example.org/a.png"_s));
             icon.setWidth(16);
             return c.icons().value(0) == icon && !(c.icons().value(0) != icon) &&
                    c.icons().value(0) != Icon();
         },
         true);
-    fieldRow<Content>("debug output",
-                      "<content><icon width=\"16\">https://e.org/a.png</icon></content>",
-                      firstIcon(&debugText<Icon>),
-                      uR"(Icon(url: QUrl("https://e.org/a.png"), width: 16, height: 0) )"_s);
+    fieldRow<Content>(
+        "debug output", "<content><icon width=\"16\">https://e.example.org/a.png</icon></content>",
+        firstIcon(&debugText<Icon>),
+        uR"(Icon(url: QUrl("https://e.example.org/a.png"), width: 16, height: 0) )"_s);
 }
 
 void ContentRecordsTest::downloadDescriptionFields_data()
@@ -396,8 +398,8 @@ void ContentRecordsTest::downloadDescriptionFields_data()
         u"dgp-5.2.tar.xz"_s);
     row("link", "<downloadlink1>https://store.example.org/dl/1</downloadlink1>",
         &DownloadDescription::link, u"https://store.example.org/dl/1"_s);
-    row("distribution type", "<downloadtype1>Cobalt</downloadtype1>",
-        &DownloadDescription::distributionType, u"Cobalt"_s);
+    row("distribution type", "<downloadtype1>Tarnwood</downloadtype1>",
+        &DownloadDescription::distributionType, u"Tarnwood"_s);
     row("price reason", "<downloadreason1>Supports the author</downloadreason1>",
         &DownloadDescription::priceReason, u"Supports the author"_s);
     row("price amount", "<downloadprice1>2.50</downloadprice1>", &DownloadDescription::priceAmount,
@@ -715,14 +717,16 @@ void ContentRecordsTest::texts()
 void ContentRecordsTest::repeatedElements()
 {
     const Content content = readContent(
-        "<id>1</id><id>2</id><summary>old</summary><video>https://v.org/1</video>"
-        "<summary>new</summary><video>https://v.org/2</video><Summary>other case</Summary>");
+        "<id>1</id><id>2</id><summary>old</summary><video>https://v.example.org/1</video>"
+        "<summary>new</summary><video>https://v.example.org/2</video><Summary>other "
+        "case</Summary>");
 
     QCOMPARE(content.id(), QStringLiteral("2"));
     QCOMPARE(content.summary(), QStringLiteral("new"));
     QCOMPARE(content.attribute(QStringLiteral("Summary")), QStringLiteral("other case"));
-    QCOMPARE(Content(content).videos(), (QList<QUrl>{QUrl(QStringLiteral("https://v.org/1")),
-                                                     QUrl(QStringLiteral("https://v.org/2"))}));
+    QCOMPARE(Content(content).videos(),
+             (QList<QUrl>{QUrl(QStringLiteral("https://v.example.org/1")),
+                          QUrl(QStringLiteral("https://v.example.org/2"))}));
     QCOMPARE(content.attributes(),
              (Attributes{{QStringLiteral("Summary"), QStringLiteral("other case")},
                          {QStringLiteral("summary"), QStringLiteral("new")}}));
@@ -786,7 +790,7 @@ void ContentRecordsTest::downloadDescriptionList_data()
     QTest::newRow("negative number") << Attributes{name("downloadname-2")} << QList<int>{-2};
     QTest::newRow("case matters") << Attributes{name("DownloadName1")} << QList<int>{};
     QTest::newRow("other download keys alone")
-        << Attributes{{QStringLiteral("downloadlink1"), QStringLiteral("https://e.org")}}
+        << Attributes{{QStringLiteral("downloadlink1"), QStringLiteral("https://e.example.org")}}
         << QList<int>{};
 }
 
@@ -831,9 +835,9 @@ void ContentRecordsTest::thousandsOfDownloads()
     for (int n = 1; n <= Count; ++n) {
         const QByteArray number = QByteArray::number(n);
         children += "<downloadname" + number + ">f" + number + "</downloadname" + number +
-                    "><downloadlink" + number + ">https://e.org/" + number + "</downloadlink" +
-                    number + "><downloadsize" + number + ">" + number + "</downloadsize" + number +
-                    ">";
+                    "><downloadlink" + number + ">https://e.example.org/" + number +
+                    "</downloadlink" + number + "><downloadsize" + number + ">" + number +
+                    "</downloadsize" + number + ">";
     }
     const QList<DownloadDescription> downloads = readContent(children).downloadUrlDescriptions();
 
@@ -853,26 +857,27 @@ void ContentRecordsTest::homePages_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QStringList>("entryTypes");
 
-    const Attributes unnumbered{{QStringLiteral("homepage"), QStringLiteral("https://a.org")},
-                                {QStringLiteral("homepagetype"), QStringLiteral("Blog")}};
+    const Attributes unnumbered{
+        {QStringLiteral("homepage"), QStringLiteral("https://a.example.org")},
+        {QStringLiteral("homepagetype"), QStringLiteral("Blog")}};
     QTest::newRow("first falls back to the unnumbered pair")
-        << unnumbered << 1 << QStringLiteral("Blog") << QStringLiteral("https://a.org")
+        << unnumbered << 1 << QStringLiteral("Blog") << QStringLiteral("https://a.example.org")
         << QStringList();
     QTest::newRow("second never falls back")
         << unnumbered << 2 << QString() << QString() << QStringList();
     Attributes numbered = unnumbered;
-    numbered.insert(QStringLiteral("homepage1"), QStringLiteral("https://one.org"));
+    numbered.insert(QStringLiteral("homepage1"), QStringLiteral("https://one.example.org"));
     numbered.insert(QStringLiteral("homepagetype1"), QStringLiteral("Homepage"));
-    numbered.insert(QStringLiteral("homepage10"), QStringLiteral("https://ten.org"));
+    numbered.insert(QStringLiteral("homepage10"), QStringLiteral("https://ten.example.org"));
     numbered.insert(QStringLiteral("homepagetype10"), QStringLiteral("Wiki"));
-    numbered.insert(QStringLiteral("homepage2"), QStringLiteral("https://two.org"));
+    numbered.insert(QStringLiteral("homepage2"), QStringLiteral("https://two.example.org"));
     numbered.insert(QStringLiteral("homepagetype2"), QStringLiteral("Forum"));
     numbered.insert(QStringLiteral("homepagetype3"), QString());
     QTest::newRow("numbered first wins")
-        << numbered << 1 << QStringLiteral("Homepage") << QStringLiteral("https://one.org")
+        << numbered << 1 << QStringLiteral("Homepage") << QStringLiteral("https://one.example.org")
         << QStringList{QStringLiteral("Homepage"), QStringLiteral("Wiki"), QStringLiteral("Forum")};
     QTest::newRow("tenth") << numbered << 10 << QStringLiteral("Wiki")
-                           << QStringLiteral("https://ten.org")
+                           << QStringLiteral("https://ten.example.org")
                            << QStringList{QStringLiteral("Homepage"), QStringLiteral("Wiki"),
                                           QStringLiteral("Forum")};
 }
