@@ -208,11 +208,11 @@ public:
     /// The categories. While a categories job runs on this thread, every call on this thread
     /// returns that same job.
     ListJob<Category> *requestCategories();
-    /// The licenses that content items name.
+    /// The licenses under which the provider's items are published.
     ListJob<License> *requestLicenses();
-    /// The distributions that downloads are made for.
+    /// The distributions the provider's items are built for.
     ListJob<Distribution> *requestDistributions();
-    /// The kinds of home page that content items link to.
+    /// The kinds of home page that items link to.
     ListJob<HomePageType> *requestHomePageTypes();
 
     // Content items, downloads, publishing, comments and knowledge base.
