@@ -34,7 +34,8 @@ Q_SIGNALS:
 public Q_SLOTS:
     /// Sends the request on the next pass of the event loop; later calls do nothing.
     void start();
-    /// Cancels the job. A job whose request is in flight still emits finished(), with Success.
+    /// Cancels the job. A job whose request is in flight still emits finished(), with Success. A
+    /// job shared between callers (requestCategories()) goes on until every holder aborted.
     void abort();
 
 protected Q_SLOTS:
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void authenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
 
 private:
+    friend class BaseJobPrivate;
     void finishWithoutReply();
 
     std::unique_ptr<BaseJobPrivate> d;

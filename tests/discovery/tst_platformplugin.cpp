@@ -308,20 +308,20 @@ void TestPlatformPlugin::prompting()
     }
     const bool accepted = sent.constLast() == "alice:wonder";
     if (!accepted) {
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::missingWarning(fileUrl)));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(sent.size() > 1 ? Test::refusedWarning(fileUrl)
+                                                        : Test::missingWarning(fileUrl)));
     }
     ManagerLog log(manager);
     manager.addProviderFile(fileUrl);
 
     QTRY_COMPARE(log.lines.size(), 2);
-    QCOMPARE(
-        log.lines,
-        accepted
-            ? (QStringList{QStringLiteral("added %1 P").arg(location.toString()),
-                           QStringLiteral("loaded")})
-            : (QStringList{
-                  QStringLiteral("missing %1").arg(baseUrl.toString()),
-                  QStringLiteral("failed %1 OperationCanceledError").arg(fileUrl.toString())}));
+    QCOMPARE(log.lines, accepted
+                            ? (QStringList{QStringLiteral("added %1 P").arg(location.toString()),
+                                           QStringLiteral("loaded")})
+                            : (QStringList{QStringLiteral("missing %1").arg(baseUrl.toString()),
+                                           QStringLiteral("failed %1 AuthenticationRequiredError")
+                                               .arg(fileUrl.toString())}));
     QCOMPARE(plugin->property("prompts").toInt(), prompts);
     QCOMPARE(Test::credentialsSent(*m_server), sent);
 }

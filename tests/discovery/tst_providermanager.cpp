@@ -262,6 +262,7 @@ void TestProviderManager::authenticationAnswer_data()
         << QList<QByteArray>{"-", "alice:wrong"};
     QTest::newRow("nothing stored")
         << true << QString() << false << false << QList<QByteArray>{"-"};
+    // Left to the request itself, which has no credentials: it ends with the server's 401.
     QTest::newRow("under no provider")
         << false << QString() << false << false << QList<QByteArray>{"-"};
 }
@@ -292,17 +293,24 @@ void TestProviderManager::authenticationAnswer()
         }
     }
     ManagerLog log(manager);
-    if (!accepted) {
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::missingWarning(fileUrl)));
+    if (!accepted && underProvider) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(storedPassword.isNull() ? Test::missingWarning(fileUrl)
+                                                                : Test::refusedWarning(fileUrl)));
     }
     manager.addProviderFile(fileUrl);
 
-    const QStringList expected =
-        accepted
-            ? QStringList{Test::addedLine(location, StoreName), QStringLiteral("loaded")}
-            : QStringList{
-                  QStringLiteral("missing %1").arg(underProvider ? baseUrl.toString() : QString()),
-                  QStringLiteral("failed %1 OperationCanceledError").arg(fileUrl.toString())};
+    // The request ends with the server's 401, not with a cancellation that looks like a dead
+    // server.
+    QStringList expected;
+    if (accepted) {
+        expected = QStringList{Test::addedLine(location, StoreName), QStringLiteral("loaded")};
+    } else {
+        if (underProvider) {
+            expected << QStringLiteral("missing %1").arg(baseUrl.toString());
+        }
+        expected << QStringLiteral("failed %1 AuthenticationRequiredError").arg(fileUrl.toString());
+    }
     QTRY_COMPARE(log.lines, expected);
     QCOMPARE(Test::credentialsSent(*m_server), sent);
 }
@@ -316,7 +324,7 @@ void TestProviderManager::jobUnderChallenge_data()
 
     QTest::newRow("stored credentials")
         << true << Metadata::Success << QStringList() << QList<QByteArray>{"-", "alice:wonder"};
-    // The manager aborts the reply; the application must not see success for it.
+    // The request ends with the server's 401; the application must not see success for it.
     QTest::newRow("no credentials")
         << false << Metadata::TransportError << QStringList{QStringLiteral("missing %1")}
         << QList<QByteArray>{"-"};
@@ -358,6 +366,12 @@ void TestProviderManager::jobUnderChallenge()
 
     QCOMPARE(metadata->error(), error);
     QCOMPARE(categories.size(), stored ? 1 : 0);
+    if (!stored) {
+        QCOMPARE(metadata->statusCode(), 401);
+        QCOMPARE(metadata->statusString(),
+                 QStringLiteral("Authentication required: no credentials to answer the server "
+                                "with"));
+    }
     for (QString &line : announced) {
         line = line.arg(baseUrl.toString());
     }
@@ -372,13 +386,17 @@ void TestProviderManager::warningHidesPassword()
     fileUrl.setUserName(QStringLiteral("bob"));
     fileUrl.setPassword(QStringLiteral("secret"));
 
+    // A provider under the same user info, so that the challenge is the manager's to answer.
+    const QUrl baseUrl = fileUrl.resolved(QUrl(QStringLiteral("./")));
     ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(QString::fromUtf8(providerEntry(baseUrl, StoreName)));
     ManagerLog log(manager);
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::missingWarning(fileUrl)));
+    // Qt answers the first challenge with the URL's own pair, which the server refuses.
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::refusedWarning(fileUrl)));
     QTest::failOnWarning(QRegularExpression(QStringLiteral("secret")));
     manager.addProviderFile(fileUrl);
     QTRY_COMPARE(log.lines.size(), 2);
-    QCOMPARE(log.lines.first(), QStringLiteral("missing "));
+    QCOMPARE(log.lines.first(), QStringLiteral("missing %1").arg(baseUrl.toString()));
 }
 
 QTEST_MAIN(TestProviderManager)

@@ -275,8 +275,9 @@ void ContentOperationsTest::requests_data()
     }) << QByteArray("GET") << QByteArray("/ocs/v1/comments/data/7/12/0")
                               << QByteArray("page=1&pagesize=20") << QByteArray();
     QTest::newRow("comments, negative paging") << Operation([](Provider &p) {
-        return p.requestComments(Comment::CommentType1, QStringLiteral("a b"), QString(), -1, -20);
-    }) << QByteArray("GET") << QByteArray("/ocs/v1/comments/data/1/a%20b/")
+        return p.requestComments(Comment::CommentType1, QStringLiteral("a b"), QStringLiteral("0"),
+                                 -1, -20);
+    }) << QByteArray("GET") << QByteArray("/ocs/v1/comments/data/1/a%20b/0")
                                                << QByteArray("page=-1&pagesize=-20")
                                                << QByteArray();
     QTest::newRow("comment") << Operation([](Provider &p) {
@@ -448,8 +449,8 @@ void ContentOperationsTest::multipartRequests()
     QCOMPARE(boundary.size(), 65);
     QCOMPARE(request.body, multipart(boundary, parts));
     QCOMPARE(request.header("Content-Length"), QByteArray::number(request.body.size()));
-    // The multipart request is not one of the provider's: it carries no agent of its own.
-    QVERIFY(request.header("User-Agent") != userAgent());
+    // The multipart request carries the agent of every other request.
+    QCOMPARE(request.header("User-Agent"), userAgent());
 }
 
 void ContentOperationsTest::largeUpload()
@@ -618,7 +619,7 @@ void ContentOperationsTest::publishingAnswers()
     // A refused vote still finishes; the answer's status tells.
     service.server.route("/ocs/v1/content/vote/555", HttpResponse::ocs({}, 102, "no vote"));
     const JobOutcome voted = runJob(service.provider.voteForContent(QStringLiteral("555"), 50));
-    QCOMPARE(voted.metadata.error(), Metadata::Success);
+    QCOMPARE(voted.metadata.error(), Metadata::StatusError);
     QCOMPARE(voted.metadata.statusCode(), 102);
     QCOMPARE(voted.metadata.message(), QStringLiteral("no vote"));
 }
