@@ -1,10 +1,12 @@
 #include "basejob.h"
 #include "basejob_p.h"
 #include "credentialattributes_p.h"
+#include "platformdependent.h"
 #include "platformdependent_v3.h"
 #include "sorvane_debug.h"
 
 #include <QAuthenticator>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -49,6 +51,18 @@ QString authenticationText(bool answered)
                                      "server with");
 }
 
+// One origin as one network access manager reaches it.
+QString originOf(const QNetworkAccessManager *manager, const QUrl &url)
+{
+    return QString::number(quintptr(manager), 16) + QLatin1Char(' ') + url.scheme() +
+           QLatin1String("://") + url.host() + QLatin1Char(':') +
+           QString::number(effectivePort(url));
+}
+
+// For each origin and manager, the pair that answered its last challenge (which the manager
+// keeps and sends again unasked on every later request to that origin).
+thread_local QHash<QString, std::pair<QString, QString>> answeredOrigins;
+
 } // namespace
 
 BaseJob::BaseJob(PlatformDependent *internals)
@@ -64,6 +78,29 @@ bool BaseJob::isAborted() const { return d->aborted; }
 PlatformDependent *BaseJob::internals() { return d->platform; }
 
 void BaseJob::setMetadata(const Metadata &data) const { d->metadata = data; }
+
+QNetworkRequest BaseJob::withCurrentCredentials(const QNetworkRequest &request)
+{
+    const QString user = request.attribute(Internal::UserAttribute).toString();
+    if (user.isEmpty() || answeredOrigins.isEmpty() || !d->platform) {
+        return request;
+    }
+    const auto last =
+        answeredOrigins.constFind(originOf(d->platform->networkAccessManager(), request.url()));
+    const std::pair<QString, QString> own{
+        user, request.attribute(Internal::PasswordAttribute).toString()};
+    if (last == answeredOrigins.cend() || *last == own) {
+        return request;
+    }
+    // Another user's pair would go out: the server already asked this origin for credentials,
+    // so this request's own pair is sent in its place. A server that wants another scheme
+    // answers 401, and the challenge is answered as always.
+    QNetworkRequest current = request;
+    current.setRawHeader("Authorization",
+                         "Basic " +
+                             QByteArray(own.first.toUtf8() + ':' + own.second.toUtf8()).toBase64());
+    return current;
+}
 
 void BaseJob::start()
 {
@@ -172,7 +209,7 @@ void BaseJob::dataFinished()
                 request.setAttribute(Internal::PasswordAttribute, QVariant());
             }
             reply->deleteLater();
-            QNetworkReply *next = d->platform->get(request);
+            QNetworkReply *next = d->platform->get(withCurrentCredentials(request));
             d->reply = next;
             if (!next) {
                 finishWithoutReply();
@@ -245,6 +282,7 @@ void BaseJob::authenticationRequired(QNetworkReply *reply, QAuthenticator *authe
         if (!candidate.first.isEmpty() && !d->answered.contains(candidate)) {
             d->answered.append(candidate);
             d->lastAnswer = candidate;
+            answeredOrigins.insert(originOf(reply->manager(), reply->url()), candidate);
             authenticator->setUser(candidate.first);
             authenticator->setPassword(candidate.second);
             return;

@@ -8,6 +8,7 @@
 #include <QObject>
 
 class QAuthenticator;
+class QNetworkRequest;
 class QNetworkReply;
 
 namespace Sorvane {
@@ -45,6 +46,10 @@ protected:
     explicit BaseJob(PlatformDependent *internals);
 
     PlatformDependent *internals();
+    /// The request as it goes out: when another pair of credentials answered this origin's last
+    /// challenge on this thread, Qt would send that pair again unasked; the request's own pair
+    /// goes instead.
+    QNetworkRequest withCurrentCredentials(const QNetworkRequest &request);
     void setMetadata(const Metadata &data) const;
 
     /// Sends the request through the platform object and returns its reply.

@@ -13,7 +13,10 @@ namespace Sorvane {
 
 namespace Internal {
 // Non-template pieces of Parser<T>, kept in the library.
-SORVANE_EXPORT void readMetaSection(QXmlStreamReader &xml, Metadata &metadata);
+/// Reads the "meta" section the reader has just entered; `totalItemsRead`, when given, is set
+/// when the section holds "totalitems".
+SORVANE_EXPORT void readMetaSection(QXmlStreamReader &xml, Metadata &metadata,
+                                    bool *totalItemsRead = nullptr);
 SORVANE_EXPORT void warnMetaError(const QXmlStreamReader &xml);
 SORVANE_EXPORT void warnParseError(const QXmlStreamReader &xml, const QString &document);
 SORVANE_EXPORT void warnParseListError(const QXmlStreamReader &xml, const QString &document);
@@ -139,6 +142,7 @@ template<class T> QList<T> Parser<T>::parseList(const QString &xml)
     QList<T> items;
     QXmlStreamReader reader(xml);
     Internal::Envelope envelope;
+    bool totalItemsRead = false;
     while (!reader.atEnd()) {
         const auto outer = reader.readNext();
         if (outer == QXmlStreamReader::EndElement) {
@@ -164,7 +168,10 @@ template<class T> QList<T> Parser<T>::parseList(const QString &xml)
             }
             envelope.dataRead(reader, complete);
         } else if (reader.name() == QLatin1String("meta")) {
-            parseMetadataXml(reader);
+            Internal::readMetaSection(reader, m_metadata, &totalItemsRead);
+            if (reader.hasError()) {
+                Internal::warnMetaError(reader);
+            }
             envelope.metaRead(reader);
         } else {
             envelope.startElement(reader);
@@ -174,6 +181,10 @@ template<class T> QList<T> Parser<T>::parseList(const QString &xml)
         Internal::warnParseListError(reader, xml);
     }
     envelope.finish(reader, m_metadata);
+    // An answer that does not say how many records there are holds those it gave.
+    if (!totalItemsRead) {
+        m_metadata.setTotalItems(int(items.size()));
+    }
     return items;
 }
 

@@ -80,8 +80,9 @@ PostJob::~PostJob() = default;
 
 QNetworkReply *PostJob::executeRequest()
 {
-    return m_body->device ? internals()->post(m_body->request, m_body->device)
-                          : internals()->post(m_body->request, m_body->bytes);
+    return m_body->device
+               ? internals()->post(withCurrentCredentials(m_body->request), m_body->device)
+               : internals()->post(withCurrentCredentials(m_body->request), m_body->bytes);
 }
 
 void PostJob::parse(const QString &xml) { setMetadata(Internal::readPostAnswer(xml)); }
