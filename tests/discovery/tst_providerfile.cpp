@@ -306,6 +306,15 @@ void TestProviderFile::encodingOfFiles_data()
                           QString::fromUtf8(body);
     QTest::newRow("UTF-16 with a byte order mark")
         << QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2) << name;
+    // Years of provider files are Latin-1 without saying so.
+    QTest::newRow("Latin-1 without a declaration")
+        << QByteArray("<provider><location>http://a/</location><name>Gr\xf6\xdf"
+                      "e</name></provider>")
+        << QStringLiteral("Gr\u00f6\u00dfe");
+    QTest::newRow("Latin-1 under a declaration without encoding")
+        << QByteArray("<?xml version=\"1.0\"?><provider><location>http://a/</location><name>"
+                      "Caf\xe9</name></provider>")
+        << QStringLiteral("Caf\u00e9");
 }
 
 void TestProviderFile::encodingOfFiles()
