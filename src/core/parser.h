@@ -44,6 +44,12 @@ public:
     {
         m_brokenInSection = m_brokenInSection || xml.hasError();
     }
+    /// After a record was read; `wholeData` for a record that is the "data" section itself.
+    void recordRead(const QXmlStreamReader &xml, bool wholeData)
+    {
+        sectionRead(xml);
+        m_dataComplete = m_dataComplete || (wholeData && !xml.hasError());
+    }
     void metaRead(const QXmlStreamReader &xml)
     {
         m_sawMeta = true;
@@ -123,8 +129,9 @@ template<class T> T Parser<T>::parse(const QString &xml)
             parseMetadataXml(reader);
             envelope.metaRead(reader);
         } else if (elements.contains(reader.name())) {
+            const bool wholeData = reader.name() == QLatin1String("data");
             item = parseXml(reader);
-            envelope.sectionRead(reader);
+            envelope.recordRead(reader, wholeData);
         } else {
             envelope.startElement(reader);
         }

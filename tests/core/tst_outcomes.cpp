@@ -8,6 +8,7 @@
 #include "wirefixture.h"
 #include <Sorvane/category.h>
 #include <Sorvane/comment.h>
+#include <Sorvane/config.h>
 #include <Sorvane/content.h>
 #include <Sorvane/downloaditem.h>
 #include <Sorvane/itemjob.h>
@@ -164,6 +165,8 @@ private Q_SLOTS:
     void cutAnswers_data();
     void cutAnswers();
     void cutByTheNestingBound();
+    void recordThatIsTheDataSection_data();
+    void recordThatIsTheDataSection();
 
 private:
     LocalService service;
@@ -680,6 +683,36 @@ void OutcomesTest::cutByTheNestingBound()
     QCOMPARE(outcome.metadata.error(), Metadata::StatusError);
     QCOMPARE(outcome.metadata.statusCode(), 100);
     QCOMPARE(comments.size(), 1);
+}
+
+void OutcomesTest::recordThatIsTheDataSection_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<Metadata::Error>("error");
+
+    const QByteArray head = "<ocs><meta><statuscode>100</statuscode></meta>";
+    const QByteArray data = "<data><version>1.7</version><website>example.org</website></data>";
+    QTest::newRow("whole") << QByteArray(head + data + "</ocs>") << Metadata::Success;
+    QTest::newRow("no end tag of the root") << QByteArray(head + data) << Metadata::Success;
+    QTest::newRow("cut inside") << QByteArray(head + data.left(20)) << Metadata::StatusError;
+}
+
+// The server configuration is read from the data section itself.
+void OutcomesTest::recordThatIsTheDataSection()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(Metadata::Error, error);
+
+    service.server.route("/ocs/v1/config", HttpResponse::text(200, body, "text/xml"));
+    if (!body.endsWith("</ocs>")) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^parse\\(\\):: XML Error: ")));
+    }
+    const JobOutcome outcome =
+        runJob(new ItemJob<Config>(service.platform.get(), service.request("config")));
+
+    QVERIFY(outcome.finishedOnce());
+    QCOMPARE(outcome.metadata.error(), error);
 }
 
 QTEST_MAIN(OutcomesTest)
