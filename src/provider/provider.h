@@ -148,7 +148,7 @@ public:
     // Content catalogue.
 
     /// The categories. While a categories job runs on this thread, every call on this thread
-    /// returns that same job.
+    /// returns that same job; one caller's abort() leaves it running for the others.
     ListJob<Category> *requestCategories();
     ListJob<License> *requestLicenses();
     ListJob<Distribution> *requestDistributions();
