@@ -647,7 +647,7 @@ void Connection::startDelivery(const HttpResponse &response, bool head)
     const int status = response.status;
     const bool bodyAllowed = status >= 200 && status != 204 && status != 304;
     const bool chunked = response.chunked && bodyAllowed;
-    m_closeAfter = !m_keepAlive || response.closeMidBody ||
+    m_closeAfter = !m_keepAlive || response.closeMidBody || (response.noLength && !chunked) ||
                    hasToken(headerValue(response.headers, "Connection"), "close");
 
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' +
@@ -656,7 +656,8 @@ void Connection::startDelivery(const HttpResponse &response, bool head)
         out += header.first + ": " + header.second + "\r\n";
     if (chunked && !containsHeader(response.headers, "Transfer-Encoding"))
         out += "Transfer-Encoding: chunked\r\n";
-    if (!chunked && bodyAllowed && !containsHeader(response.headers, "Content-Length"))
+    if (!chunked && bodyAllowed && !response.noLength &&
+        !containsHeader(response.headers, "Content-Length"))
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     if (!containsHeader(response.headers, "Connection")) {
         if (m_closeAfter)

@@ -53,6 +53,7 @@ struct HttpResponse
     int pieceDelayMs = 0;      ///< ... with this pause between them
     bool chunked = false;      ///< Transfer-Encoding: chunked (pieces become chunks)
     bool closeMidBody = false; ///< announce the full length, send half the body, close
+    bool noLength = false;     ///< no Content-Length: the body ends where the connection closes
     bool silent = false;       ///< accept the request and never answer
 
     HttpResponse &header(const QByteArray &name, const QByteArray &value);

@@ -1,10 +1,12 @@
 #include "basejob.h"
 #include "basejob_p.h"
 #include "credentialattributes_p.h"
+#include "platformdependent.h"
 #include "platformdependent_v3.h"
 #include "sorvane_debug.h"
 
 #include <QAuthenticator>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -34,6 +36,33 @@ bool sameOrigin(const QUrl &from, const QUrl &to)
            effectivePort(from) == effectivePort(to);
 }
 
+// Redirections lead to other HTTP resources only: a file:, ftp: or data: target would hand a
+// local file or made-up bytes to the job as the server's answer.
+bool isHttpScheme(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QString authenticationText(bool answered)
+{
+    return answered ? QStringLiteral("Authentication failed: the server refused the credentials")
+                    : QStringLiteral("Authentication required: no credentials to answer the "
+                                     "server with");
+}
+
+// One origin as one network access manager reaches it.
+QString originOf(const QNetworkAccessManager *manager, const QUrl &url)
+{
+    return QString::number(quintptr(manager), 16) + QLatin1Char(' ') + url.scheme() +
+           QLatin1String("://") + url.host() + QLatin1Char(':') +
+           QString::number(effectivePort(url));
+}
+
+// For each origin and manager, the pair that answered its last challenge (which the manager
+// keeps and sends again unasked on every later request to that origin).
+thread_local QHash<QString, std::pair<QString, QString>> answeredOrigins;
+
 } // namespace
 
 BaseJob::BaseJob(PlatformDependent *internals)
@@ -50,6 +79,29 @@ PlatformDependent *BaseJob::internals() { return d->platform; }
 
 void BaseJob::setMetadata(const Metadata &data) const { d->metadata = data; }
 
+QNetworkRequest BaseJob::withCurrentCredentials(const QNetworkRequest &request)
+{
+    const QString user = request.attribute(Internal::UserAttribute).toString();
+    if (user.isEmpty() || answeredOrigins.isEmpty() || !d->platform) {
+        return request;
+    }
+    const auto last =
+        answeredOrigins.constFind(originOf(d->platform->networkAccessManager(), request.url()));
+    const std::pair<QString, QString> own{
+        user, request.attribute(Internal::PasswordAttribute).toString()};
+    if (last == answeredOrigins.cend() || *last == own) {
+        return request;
+    }
+    // Another user's pair would go out: the server already asked this origin for credentials,
+    // so this request's own pair is sent in its place. A server that wants another scheme
+    // answers 401, and the challenge is answered as always.
+    QNetworkRequest current = request;
+    current.setRawHeader("Authorization",
+                         "Basic " +
+                             QByteArray(own.first.toUtf8() + ':' + own.second.toUtf8()).toBase64());
+    return current;
+}
+
 void BaseJob::start()
 {
     if (d->started) {
@@ -61,6 +113,10 @@ void BaseJob::start()
 
 void BaseJob::abort()
 {
+    if (d->holders > 1) {
+        --d->holders;
+        return;
+    }
     d->aborted = true;
     if (d->reply) {
         d->reply->abort();
@@ -127,8 +183,10 @@ void BaseJob::dataFinished()
     // failure; only the job's own abort() ends in Success.
     bool failed = error != QNetworkReply::NoError &&
                   (error != QNetworkReply::OperationCanceledError || !d->aborted);
+    const bool authenticationEnded = d->authenticationEnded;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString redirectionText;
     if (error == QNetworkReply::NoError && isRedirection(status)) {
         const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         const QNetworkRequest previous = reply->request();
@@ -140,9 +198,9 @@ void BaseJob::dataFinished()
             url = target;
             qCDebug(SORVANE_LOG) << "resolving absolute URL redirection to" << url.toString();
         }
-        if (!target.isEmpty() && url.isValid() &&
-            reply->operation() == QNetworkAccessManager::GetOperation &&
-            d->redirections < BaseJobPrivate::MaxRedirections) {
+        const bool follow = !target.isEmpty() && url.isValid() && isHttpScheme(url) &&
+                            reply->operation() == QNetworkAccessManager::GetOperation;
+        if (follow && d->redirections < BaseJobPrivate::MaxRedirections) {
             ++d->redirections;
             QNetworkRequest request = previous;
             request.setUrl(url);
@@ -151,7 +209,7 @@ void BaseJob::dataFinished()
                 request.setAttribute(Internal::PasswordAttribute, QVariant());
             }
             reply->deleteLater();
-            QNetworkReply *next = d->platform->get(request);
+            QNetworkReply *next = d->platform->get(withCurrentCredentials(request));
             d->reply = next;
             if (!next) {
                 finishWithoutReply();
@@ -161,12 +219,28 @@ void BaseJob::dataFinished()
             return;
         }
         failed = true;
+        if (follow) {
+            redirectionText = QStringLiteral("Too many redirections: gave up after %1")
+                                  .arg(BaseJobPrivate::MaxRedirections);
+        } else if (!target.isEmpty() && url.isValid() && !isHttpScheme(url)) {
+            redirectionText =
+                QStringLiteral("Redirection to a %1: URL not followed").arg(url.scheme());
+        }
     }
 
+    d->done = true;
     if (failed) {
         d->metadata.setError(Metadata::TransportError);
         d->metadata.setStatusCode(status);
-        d->metadata.setStatusString(reply->errorString());
+        if (!redirectionText.isEmpty()) {
+            d->metadata.setStatusString(redirectionText);
+        } else if (authenticationEnded || status == 401 ||
+                   error == QNetworkReply::AuthenticationRequiredError) {
+            d->metadata.setStatusCode(401);
+            d->metadata.setStatusString(authenticationText(!d->answered.isEmpty()));
+        } else {
+            d->metadata.setStatusString(reply->errorString());
+        }
         d->metadata.setHeaders(reply->rawHeaderPairs());
     } else if (error == QNetworkReply::OperationCanceledError) {
         d->metadata.setError(Metadata::Success);
@@ -175,9 +249,12 @@ void BaseJob::dataFinished()
         if (const auto zero = body.indexOf('\0'); zero >= 0) {
             body.truncate(zero);
         }
+        // The reading of the answer decides its outcome: it alone knows whether the answer came
+        // whole and in which form it gave its status.
+        Metadata unread;
+        unread.setError(Metadata::StatusError);
+        d->metadata = unread;
         parse(QString::fromUtf8(body));
-        const int code = d->metadata.statusCode();
-        d->metadata.setError(code < 100 || code > 199 ? Metadata::StatusError : Metadata::Success);
     }
 
     Q_EMIT finished(this);
@@ -189,9 +266,34 @@ void BaseJob::dataFinished()
 
 void BaseJob::authenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
 {
+    // Challenges of other requests are theirs to answer.
+    if (d->done || reply != d->reply) {
+        return;
+    }
+    // The request's own pair first, then what the provider manager put on the authenticator
+    // (stored or prompted credentials); each pair answers one challenge at most. When none is
+    // left the authenticator stays as it is and the request ends with the server's 401.
     const QNetworkRequest request = reply->request();
-    authenticator->setUser(request.attribute(Internal::UserAttribute).toString());
-    authenticator->setPassword(request.attribute(Internal::PasswordAttribute).toString());
+    const std::pair<QString, QString> own{
+        request.attribute(Internal::UserAttribute).toString(),
+        request.attribute(Internal::PasswordAttribute).toString()};
+    const std::pair<QString, QString> offered{authenticator->user(), authenticator->password()};
+    for (const auto &candidate : {own, offered}) {
+        if (!candidate.first.isEmpty() && !d->answered.contains(candidate)) {
+            d->answered.append(candidate);
+            d->lastAnswer = candidate;
+            answeredOrigins.insert(originOf(reply->manager(), reply->url()), candidate);
+            authenticator->setUser(candidate.first);
+            authenticator->setPassword(candidate.second);
+            return;
+        }
+    }
+    if (offered != d->lastAnswer) {
+        // Someone changed the authenticator to a pair already refused: only ending the request
+        // keeps it from being sent again.
+        d->authenticationEnded = true;
+        reply->abort();
+    }
 }
 
 } // namespace Sorvane

@@ -8,6 +8,7 @@
 #include <QObject>
 
 class QAuthenticator;
+class QNetworkRequest;
 class QNetworkReply;
 
 namespace Sorvane {
@@ -34,7 +35,8 @@ Q_SIGNALS:
 public Q_SLOTS:
     /// Sends the request on the next pass of the event loop; later calls do nothing.
     void start();
-    /// Cancels the job. A job whose request is in flight still emits finished(), with Success.
+    /// Cancels the job. A job whose request is in flight still emits finished(), with Success. A
+    /// job shared between callers (requestCategories()) goes on until every holder aborted.
     void abort();
 
 protected Q_SLOTS:
@@ -44,6 +46,10 @@ protected:
     explicit BaseJob(PlatformDependent *internals);
 
     PlatformDependent *internals();
+    /// The request as it goes out: when another pair of credentials answered this origin's last
+    /// challenge on this thread, Qt would send that pair again unasked; the request's own pair
+    /// goes instead.
+    QNetworkRequest withCurrentCredentials(const QNetworkRequest &request);
     void setMetadata(const Metadata &data) const;
 
     /// Sends the request through the platform object and returns its reply.
@@ -56,6 +62,7 @@ private Q_SLOTS:
     void authenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
 
 private:
+    friend class BaseJobPrivate;
     void finishWithoutReply();
 
     std::unique_ptr<BaseJobPrivate> d;

@@ -1,13 +1,18 @@
 #ifndef SORVANE_BASEJOB_P_H
 #define SORVANE_BASEJOB_P_H
 
+#include "basejob.h"
 #include "metadata.h"
 
+#include <QList>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QString>
+#include <utility>
 
 namespace Sorvane {
 
+class BaseJob;
 class PlatformDependent;
 
 class BaseJobPrivate
@@ -18,13 +23,24 @@ public:
 
     explicit BaseJobPrivate(PlatformDependent *platform) : platform(platform) {}
 
+    /// One more caller holds the job (a request shared between callers): an abort() ends the
+    /// request only when every holder has aborted.
+    static void addHolder(BaseJob *job) { ++job->d->holders; }
+
     mutable Metadata metadata;
     PlatformDependent *platform;
     QPointer<QNetworkReply> reply;
+    /// The pairs of user name and password this request has answered a challenge with.
+    QList<std::pair<QString, QString>> answered;
+    /// The pair last put on the authenticator, to tell whether anyone changed it since.
+    std::pair<QString, QString> lastAnswer;
     int redirections = 0;
+    int holders = 1;
     bool aborted = false;
     bool started = false;
     bool sent = false;
+    bool done = false;
+    bool authenticationEnded = false;
 };
 
 } // namespace Sorvane

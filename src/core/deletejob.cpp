@@ -12,7 +12,7 @@ DeleteJob::~DeleteJob() = default;
 QNetworkReply *DeleteJob::executeRequest()
 {
     auto *platform = dynamic_cast<PlatformDependentV2 *>(internals());
-    return platform ? platform->deleteResource(m_request) : nullptr;
+    return platform ? platform->deleteResource(withCurrentCredentials(m_request)) : nullptr;
 }
 
 } // namespace Sorvane

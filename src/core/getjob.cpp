@@ -9,6 +9,9 @@ GetJob::GetJob(PlatformDependent *internals, const QNetworkRequest &request)
 
 GetJob::~GetJob() = default;
 
-QNetworkReply *GetJob::executeRequest() { return internals()->get(m_request); }
+QNetworkReply *GetJob::executeRequest()
+{
+    return internals()->get(withCurrentCredentials(m_request));
+}
 
 } // namespace Sorvane

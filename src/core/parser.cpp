@@ -24,7 +24,7 @@ QString maskPasswords(const QString &document)
 
 namespace Internal {
 
-void readMetaSection(QXmlStreamReader &xml, Metadata &metadata)
+void readMetaSection(QXmlStreamReader &xml, Metadata &metadata, bool *totalItemsRead)
 {
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -43,6 +43,9 @@ void readMetaSection(QXmlStreamReader &xml, Metadata &metadata)
             metadata.setMessage(xml.readElementText());
         } else if (name == QLatin1String("totalitems")) {
             metadata.setTotalItems(Xml::readInt(xml));
+            if (totalItemsRead) {
+                *totalItemsRead = true;
+            }
         } else if (name == QLatin1String("itemsperpage")) {
             metadata.setItemsPerPage(Xml::readInt(xml));
         }

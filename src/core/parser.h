@@ -13,10 +13,68 @@ namespace Sorvane {
 
 namespace Internal {
 // Non-template pieces of Parser<T>, kept in the library.
-SORVANE_EXPORT void readMetaSection(QXmlStreamReader &xml, Metadata &metadata);
+/// Reads the "meta" section the reader has just entered; `totalItemsRead`, when given, is set
+/// when the section holds "totalitems".
+SORVANE_EXPORT void readMetaSection(QXmlStreamReader &xml, Metadata &metadata,
+                                    bool *totalItemsRead = nullptr);
 SORVANE_EXPORT void warnMetaError(const QXmlStreamReader &xml);
 SORVANE_EXPORT void warnParseError(const QXmlStreamReader &xml, const QString &document);
 SORVANE_EXPORT void warnParseListError(const QXmlStreamReader &xml, const QString &document);
+
+/// What the reading of one answer has seen of its envelope, and the outcome it decides: Success
+/// for a "statuscode" of 100, or for the older form without a "meta" section whose top-level
+/// "status" is "ok"; StatusError for every other answer and for one cut short (an XML error
+/// anywhere but after a complete "data" section, with nothing but the root still open).
+class SORVANE_EXPORT Envelope
+{
+public:
+    /// At a start tag that no section reader takes; reads the older form's top-level "status"
+    /// and "message".
+    void startElement(QXmlStreamReader &xml);
+    void endElement(QStringView name)
+    {
+        --m_depth;
+        if (name == QLatin1String("data") && m_openData > 0) {
+            --m_openData;
+            m_dataComplete = true;
+        }
+    }
+    /// After a section reader (the "meta" section, a record) returned.
+    void sectionRead(const QXmlStreamReader &xml)
+    {
+        m_brokenInSection = m_brokenInSection || xml.hasError();
+    }
+    /// After a record was read; `wholeData` for a record that is the "data" section itself.
+    void recordRead(const QXmlStreamReader &xml, bool wholeData)
+    {
+        sectionRead(xml);
+        m_dataComplete = m_dataComplete || (wholeData && !xml.hasError());
+    }
+    void metaRead(const QXmlStreamReader &xml)
+    {
+        m_sawMeta = true;
+        sectionRead(xml);
+    }
+    /// After the records of a "data" section were read up to its end tag, or the reader's end.
+    void dataRead(const QXmlStreamReader &xml, bool complete)
+    {
+        m_dataComplete = m_dataComplete || complete;
+        m_brokenInSection = m_brokenInSection || !complete;
+        sectionRead(xml);
+    }
+    /// Sets the outcome, and the older form's status and message, on the answer's metadata.
+    void finish(const QXmlStreamReader &xml, Metadata &metadata) const;
+
+private:
+    QString m_status;
+    QString m_message;
+    int m_depth = 0;
+    int m_openData = 0;
+    bool m_sawMeta = false;
+    bool m_sawStatus = false;
+    bool m_dataComplete = false;
+    bool m_brokenInSection = false;
+};
 } // namespace Internal
 
 /// Reads an OCS answer into records of type T and the answer's Metadata. Every record type has a
@@ -57,19 +115,31 @@ template<class T> T Parser<T>::parse(const QString &xml)
     const QStringList elements = xmlElement();
     T item;
     QXmlStreamReader reader(xml);
+    Internal::Envelope envelope;
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            envelope.endElement(reader.name());
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement) {
             continue;
         }
         if (reader.name() == QLatin1String("meta")) {
             parseMetadataXml(reader);
+            envelope.metaRead(reader);
         } else if (elements.contains(reader.name())) {
+            const bool wholeData = reader.name() == QLatin1String("data");
             item = parseXml(reader);
+            envelope.recordRead(reader, wholeData);
+        } else {
+            envelope.startElement(reader);
         }
     }
     if (reader.hasError()) {
         Internal::warnParseError(reader, xml);
     }
+    envelope.finish(reader, m_metadata);
     return item;
 }
 
@@ -78,11 +148,19 @@ template<class T> QList<T> Parser<T>::parseList(const QString &xml)
     const QStringList elements = xmlElement();
     QList<T> items;
     QXmlStreamReader reader(xml);
+    Internal::Envelope envelope;
+    bool totalItemsRead = false;
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement) {
+        const auto outer = reader.readNext();
+        if (outer == QXmlStreamReader::EndElement) {
+            envelope.endElement(reader.name());
+            continue;
+        }
+        if (outer != QXmlStreamReader::StartElement) {
             continue;
         }
         if (reader.name() == QLatin1String("data")) {
+            bool complete = false;
             while (!reader.atEnd()) {
                 const auto token = reader.readNext();
                 if (token == QXmlStreamReader::StartElement) {
@@ -91,15 +169,28 @@ template<class T> QList<T> Parser<T>::parseList(const QString &xml)
                     }
                 } else if (token == QXmlStreamReader::EndElement &&
                            reader.name() == QLatin1String("data")) {
+                    complete = true;
                     break;
                 }
             }
+            envelope.dataRead(reader, complete);
         } else if (reader.name() == QLatin1String("meta")) {
-            parseMetadataXml(reader);
+            Internal::readMetaSection(reader, m_metadata, &totalItemsRead);
+            if (reader.hasError()) {
+                Internal::warnMetaError(reader);
+            }
+            envelope.metaRead(reader);
+        } else {
+            envelope.startElement(reader);
         }
     }
     if (reader.hasError()) {
         Internal::warnParseListError(reader, xml);
+    }
+    envelope.finish(reader, m_metadata);
+    // An answer that does not say how many records there are holds those it gave.
+    if (!totalItemsRead) {
+        m_metadata.setTotalItems(int(items.size()));
     }
     return items;
 }

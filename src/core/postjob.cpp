@@ -23,18 +23,27 @@ QByteArray Internal::encodeForm(const QMap<QString, QString> &parameters)
 Metadata Internal::readPostAnswer(const QString &xml)
 {
     Metadata metadata;
+    Envelope envelope;
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement) {
+        const auto outer = reader.readNext();
+        if (outer == QXmlStreamReader::EndElement) {
+            envelope.endElement(reader.name());
+            continue;
+        }
+        if (outer != QXmlStreamReader::StartElement) {
             continue;
         }
         if (reader.name() == QLatin1String("meta")) {
             readMetaSection(reader, metadata);
+            envelope.metaRead(reader);
         } else if (reader.name() == QLatin1String("data")) {
+            bool complete = false;
             while (!reader.atEnd()) {
                 const auto token = reader.readNext();
                 if (token == QXmlStreamReader::EndElement &&
                     reader.name() == QLatin1String("data")) {
+                    complete = true;
                     break;
                 }
                 if (token == QXmlStreamReader::StartElement &&
@@ -43,8 +52,12 @@ Metadata Internal::readPostAnswer(const QString &xml)
                     metadata.setResultingId(reader.readElementText());
                 }
             }
+            envelope.dataRead(reader, complete);
+        } else {
+            envelope.startElement(reader);
         }
     }
+    envelope.finish(reader, metadata);
     return metadata;
 }
 
@@ -67,8 +80,9 @@ PostJob::~PostJob() = default;
 
 QNetworkReply *PostJob::executeRequest()
 {
-    return m_body->device ? internals()->post(m_body->request, m_body->device)
-                          : internals()->post(m_body->request, m_body->bytes);
+    return m_body->device
+               ? internals()->post(withCurrentCredentials(m_body->request), m_body->device)
+               : internals()->post(withCurrentCredentials(m_body->request), m_body->bytes);
 }
 
 void PostJob::parse(const QString &xml) { setMetadata(Internal::readPostAnswer(xml)); }

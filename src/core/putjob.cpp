@@ -26,8 +26,8 @@ QNetworkReply *PutJob::executeRequest()
     if (!platform) {
         return nullptr;
     }
-    return m_body->device ? platform->put(m_body->request, m_body->device)
-                          : platform->put(m_body->request, m_body->bytes);
+    return m_body->device ? platform->put(withCurrentCredentials(m_body->request), m_body->device)
+                          : platform->put(withCurrentCredentials(m_body->request), m_body->bytes);
 }
 
 void PutJob::parse(const QString &xml) { setMetadata(Internal::readPostAnswer(xml)); }

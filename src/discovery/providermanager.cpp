@@ -1,4 +1,5 @@
 #include "providermanager.h"
+#include "credentialattributes_p.h"
 #include "platformdependent_v3.h"
 #include "providerfilereader_p.h"
 #include "providermanager_p.h"
@@ -13,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QPluginLoader>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -43,21 +45,63 @@ PlatformDependent *createDefaultPlatform()
 // URLs in warnings may carry a password: print them without it.
 QString displayUrl(const QUrl &url) { return url.toDisplayString(QUrl::RemovePassword); }
 
+// Provider files were written for years in Latin-1 without saying so: bytes that are not UTF-8,
+// in a file that declares no encoding and has no UTF-16 byte-order mark, are read as Latin-1.
+bool readAsLatin1(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
+        return false;
+    }
+    if (bytes.startsWith("<?xml")) {
+        const qsizetype end = bytes.indexOf("?>");
+        if (bytes.left(end < 0 ? bytes.size() : end).contains("encoding")) {
+            return false;
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    Q_UNUSED(text)
+    return utf8.hasError();
+}
+
 } // namespace
 
 void ProviderManagerPrivate::read(QXmlStreamReader &xml, const QUrl &file)
 {
+    int read = 0;
     readProviderFile(xml, platform, [&](const Provider &provider) {
         const QUrl baseUrl = provider.baseUrl();
         providers.insert(baseUrl, provider);
         fileToBaseUrl.insert(file, baseUrl);
+        ++read;
         Q_EMIT q->providerAdded(provider);
     });
     if (xml.hasError()) {
         qCDebug(SORVANE_LOG) << "error:" << xml.errorString() << "in" << file;
     }
+    if (read == 0) {
+        // Nothing usable came of the file: the application hears of it as of a failed download.
+        const QString reason = xml.hasError() ? xml.errorString()
+                                              : QStringLiteral("no provider entry with a location");
+        qWarning() << "ProviderManager: the provider file yields no provider:" << displayUrl(file)
+                   << reason;
+        Q_EMIT q->failedToLoad(file, QNetworkReply::UnknownContentError);
+        return;
+    }
     if (pendingDownloads.isEmpty()) {
         Q_EMIT q->defaultProvidersLoaded();
+    }
+}
+
+void ProviderManagerPrivate::readBytes(const QByteArray &bytes, const QUrl &file)
+{
+    if (readAsLatin1(bytes)) {
+        QXmlStreamReader xml(QString::fromLatin1(bytes));
+        read(xml, file);
+    } else {
+        // From its bytes, so that the encoding of the XML declaration is honoured.
+        QXmlStreamReader xml(bytes);
+        read(xml, file);
     }
 }
 
@@ -81,8 +125,10 @@ void ProviderManager::loadDefaultProviders()
 {
     if (auto *platform = dynamic_cast<PlatformDependentV3 *>(d->platform);
         platform && !platform->isReady()) {
+        // Once, however often the application asks: each readiness loads the files once.
         connect(platform, &PlatformDependentV3::readyChanged, this,
-                &ProviderManager::slotLoadDefaultProvidersInternal, Qt::QueuedConnection);
+                &ProviderManager::slotLoadDefaultProvidersInternal,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
         return;
     }
     QTimer::singleShot(0, this, &ProviderManager::slotLoadDefaultProvidersInternal);
@@ -116,12 +162,12 @@ void ProviderManager::addProviderFile(const QUrl &file)
         QFile localFile(file.toLocalFile());
         if (!localFile.open(QIODevice::ReadOnly)) {
             qWarning() << "ProviderManager::addProviderFile: could not open provider file: "
-                       << displayUrl(file);
+                       << displayUrl(file) << localFile.errorString();
+            Q_EMIT failedToLoad(file, localFile.exists() ? QNetworkReply::ContentAccessDenied
+                                                         : QNetworkReply::ContentNotFoundError);
             return;
         }
-        // From its bytes, so that the encoding of the XML declaration is honoured.
-        QXmlStreamReader xml(localFile.readAll());
-        d->read(xml, file);
+        d->readBytes(localFile.readAll(), file);
         return;
     }
 
@@ -163,8 +209,7 @@ void ProviderManager::fileFinished(const QString &url)
         Q_EMIT failedToLoad(file, reply->error());
         return;
     }
-    QXmlStreamReader xml(reply->readAll());
-    d->read(xml, file);
+    d->readBytes(reply->readAll(), file);
 }
 
 QList<QUrl> ProviderManager::defaultProviderFiles() { return d->platform->defaultProviderFiles(); }
@@ -207,7 +252,12 @@ void ProviderManager::authenticate(QNetworkReply *reply, QAuthenticator *authent
     const QUrl url = reply->url();
     const auto match = std::find_if(d->providers.keyBegin(), d->providers.keyEnd(),
                                     [&](const QUrl &baseUrl) { return baseUrl.isParentOf(url); });
-    const QUrl baseUrl = match == d->providers.keyEnd() ? QUrl() : *match;
+    // A request under no stored provider (none read yet, or all forgotten) answers with its own
+    // credentials.
+    if (match == d->providers.keyEnd()) {
+        return;
+    }
+    const QUrl baseUrl = *match;
 
     QString user;
     QString password;
@@ -223,10 +273,23 @@ void ProviderManager::authenticate(QNetworkReply *reply, QAuthenticator *authent
         authenticator->setPassword(password);
         return;
     }
-    qWarning() << "ProviderManager::authenticate: No authentication credentials provided, aborting."
-               << displayUrl(url);
+    // A request that carries credentials of its own answers its first challenge with them.
+    if (firstChallenge &&
+        !reply->request().attribute(Internal::UserAttribute).toString().isEmpty()) {
+        return;
+    }
+    // The authenticator is left as it is, so the request ends with the server's 401 and its
+    // headers; each pair answers one challenge at most, so nothing is sent again.
+    if (firstChallenge) {
+        qWarning() << "ProviderManager::authenticate: No authentication credentials provided, "
+                      "aborting."
+                   << displayUrl(url);
+    } else {
+        qWarning() << "ProviderManager::authenticate: The provider refused the credentials, "
+                      "aborting."
+                   << displayUrl(url);
+    }
     Q_EMIT authenticationCredentialsMissing(d->providers.value(baseUrl));
-    reply->abort();
 }
 
 void ProviderManager::proxyAuthenticationRequired(const QNetworkProxy &proxy,

@@ -23,6 +23,8 @@ public:
     /// Records and announces the providers of one provider file, then tells whether nothing is
     /// left to download.
     void read(QXmlStreamReader &xml, const QUrl &file);
+    /// read() on the bytes of a file from disk or the network.
+    void readBytes(const QByteArray &bytes, const QUrl &file);
 
     ProviderManager *q;
     PlatformDependent *platform = nullptr;

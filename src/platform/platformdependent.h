@@ -27,9 +27,9 @@ public:
     virtual void addToDefaultProviderFiles(const QUrl &url) = 0;
     virtual void removeFromDefaultProviderFiles(const QUrl &url) = 0;
     virtual void setProviderEnabled(const QUrl &baseUrl, bool enabled) = 0;
-    virtual bool isProviderEnabled(const QUrl &baseUrl) const = 0;
+    virtual bool isProviderEnabled(const QUrl &baseUrl) = 0;
     /// True when loadCredentials() for the same base URL can succeed.
-    virtual bool hasCredentials(const QUrl &baseUrl) const = 0;
+    virtual bool hasCredentials(const QUrl &baseUrl) = 0;
     /// Fills both out-arguments and returns true, or returns false and leaves them alone.
     virtual bool loadCredentials(const QUrl &baseUrl, QString &user, QString &password) = 0;
     /// Asks the user; true when the out-arguments hold the answer.

@@ -62,13 +62,13 @@ void QtPlatformDependent::setProviderEnabled(const QUrl &baseUrl, bool enabled)
     qWarning() << "sorvane-qt does not support disabling of providers yet";
 }
 
-bool QtPlatformDependent::isProviderEnabled(const QUrl &baseUrl) const
+bool QtPlatformDependent::isProviderEnabled(const QUrl &baseUrl)
 {
     Q_UNUSED(baseUrl)
     return true;
 }
 
-bool QtPlatformDependent::hasCredentials(const QUrl &baseUrl) const
+bool QtPlatformDependent::hasCredentials(const QUrl &baseUrl)
 {
     return credentials.contains(baseUrl.toString());
 }

@@ -24,8 +24,8 @@ public:
     void addToDefaultProviderFiles(const QUrl &url) override;
     void removeFromDefaultProviderFiles(const QUrl &url) override;
     void setProviderEnabled(const QUrl &baseUrl, bool enabled) override;
-    bool isProviderEnabled(const QUrl &baseUrl) const override;
-    bool hasCredentials(const QUrl &baseUrl) const override;
+    bool isProviderEnabled(const QUrl &baseUrl) override;
+    bool hasCredentials(const QUrl &baseUrl) override;
     bool loadCredentials(const QUrl &baseUrl, QString &user, QString &password) override;
     bool promptForCredentials(const QUrl &baseUrl, QString &user, QString &password) override;
     bool saveCredentials(const QUrl &baseUrl, const QString &user,

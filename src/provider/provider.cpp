@@ -16,14 +16,32 @@ OcsPath::OcsPath(const char *literal) : m_path(QString::fromLatin1(literal)) {}
 OcsPath::OcsPath(const char *pattern, std::initializer_list<QString> ids)
 {
     const QString text = QString::fromLatin1(pattern);
+    const auto idAt = [&](qsizetype i) -> const QString & {
+        const int index = text.at(i).digitValue() - 1;
+        Q_ASSERT(index >= 0 && size_t(index) < ids.size());
+        return *(ids.begin() + index);
+    };
     m_path.reserve(text.size() + 16);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('%') && i + 1 < text.size() && text.at(i + 1).isDigit()) {
-            const int index = text.at(++i).digitValue() - 1;
-            Q_ASSERT(index >= 0 && size_t(index) < ids.size());
-            const QString &id = *(ids.begin() + index);
-            if (id == QLatin1String(".") || id == QLatin1String("..")) {
+        if (c == QLatin1Char('[')) {
+            // An optional part: left out when every id in it is empty.
+            const qsizetype end = text.indexOf(QLatin1Char(']'), i);
+            Q_ASSERT(end > i);
+            bool anyId = false;
+            for (qsizetype j = i + 1; j + 1 < end; ++j) {
+                if (text.at(j) == QLatin1Char('%') && text.at(j + 1).isDigit()) {
+                    anyId = anyId || !idAt(j + 1).isEmpty();
+                }
+            }
+            if (!anyId) {
+                i = end;
+            }
+        } else if (c == QLatin1Char(']')) {
+            continue;
+        } else if (c == QLatin1Char('%') && i + 1 < text.size() && text.at(i + 1).isDigit()) {
+            const QString &id = idAt(++i);
+            if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String("..")) {
                 m_valid = false;
             }
             m_path += encodeSegment(id);
@@ -45,11 +63,8 @@ QUrl ProviderPrivate::createUrl(const QString &path) const
     return QUrl(baseUrlText + path, QUrl::TolerantMode);
 }
 
-QNetworkRequest ProviderPrivate::createRequest(const QUrl &url) const
+QString ProviderPrivate::userAgent() const
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/x-www-form-urlencoded"));
     QString agent = QCoreApplication::instance()
                         ? QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(),
                                                       QCoreApplication::applicationVersion())
@@ -57,7 +72,15 @@ QNetworkRequest ProviderPrivate::createRequest(const QUrl &url) const
     if (!additionalAgentInformation.isEmpty()) {
         agent = QStringLiteral("%1 (+%2)").arg(agent, additionalAgentInformation);
     }
-    request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+    return agent;
+}
+
+QNetworkRequest ProviderPrivate::createRequest(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
     setCredentials(request);
     return request;
 }
@@ -106,7 +129,9 @@ PostJob *ProviderPrivate::postMultipart(const OcsPath &path, const QueryItems &f
     // The uploads and removals that travel as multipart bodies are writes, which servers guard:
     // the request carries the provider's credentials like every other one, so that the job can
     // answer the server's challenge.
+    // The body's own Content-Type (with its boundary) stays; the agent is every request's.
     QNetworkRequest request = body.request();
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
     setCredentials(request);
     return new PostJob(platform, request, body.data());
 }

@@ -206,7 +206,7 @@ public:
     // Content catalogue.
 
     /// The categories. While a categories job runs on this thread, every call on this thread
-    /// returns that same job.
+    /// returns that same job; one caller's abort() leaves it running for the others.
     ListJob<Category> *requestCategories();
     /// The licenses under which the provider's items are published.
     ListJob<License> *requestLicenses();

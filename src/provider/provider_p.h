@@ -21,7 +21,10 @@ using QueryItems = QList<std::pair<QString, QString>>;
 
 /// A path relative to the base URL: a literal pattern whose %1, %2, ... are runtime ids. Each id
 /// is one path segment, percent-encoded so that it cannot add segments, a query or a fragment;
-/// an id that is "." or ".." makes the path invalid, and the operation returns no job.
+/// an id that is empty, "." or ".." makes the path invalid, and the operation returns no job.
+/// A part of the pattern in square brackets is optional: "achievements/data/%1[/%2]" leaves
+/// "/%2" out when the second id is empty (and so is the path for an empty first id). A bracketed
+/// part is left out when every id in it is empty; brackets do not nest.
 class SORVANE_AUTOTEST_EXPORT OcsPath
 {
 public:
@@ -76,12 +79,19 @@ public:
     {
         baseUrl = url;
         baseUrlText = url.toString();
+        // Paths are joined to the base URL's text: "http://host/v1" asks for
+        // "http://host/v1/config", as provider files written without the final slash mean.
+        if (!baseUrlText.isEmpty() && !baseUrlText.endsWith(QLatin1Char('/'))) {
+            baseUrlText += QLatin1Char('/');
+        }
     }
     /// The platform object, when the base URL is valid and there is one: the accessors that
     /// reach the platform ask nothing of it otherwise.
     PlatformDependent *platformForBaseUrl() const { return baseUrl.isValid() ? platform : nullptr; }
     QUrl createUrl(const QString &path) const;
     QNetworkRequest createRequest(const QUrl &url) const;
+    /// The user agent every request carries.
+    QString userAgent() const;
     /// Puts the user name and password on the request as attributes 1001 and 1002 (never sent;
     /// they answer authentication challenges), when there is a user name.
     void setCredentials(QNetworkRequest &request) const;

@@ -897,7 +897,7 @@ void CliTest::badInput_data()
         << none << 5 << u"connection refused"_s;
     QTest::newRow("providers file without providers")
         << QStringList{u"--providers"_s, u"@EMPTY@"_s, u"categories"_s} << none << 5
-        << u"no provider in "_s;
+        << u"cannot load the providers file "_s;
     QTest::newRow("provider not in the file")
         << demo + QStringList{u"--provider"_s, u"http://127.0.0.1:1/ocs/v1/"_s, u"categories"_s}
         << none << 5 << u"no provider http://127.0.0.1:1/ocs/v1/ in @DEMO@"_s;

@@ -747,6 +747,8 @@ void BaseJobTest::zeroByteEndsTheBody_data()
         << QByteArray(head + OneCategory + tail + '\0' + "<trailing>garbage") << 1 << false;
     QTest::newRow("inside the data")
         << QByteArray(head + OneCategory + '\0' + OneCategory + tail) << 1 << true;
+    QTest::newRow("after the data, in the root")
+        << QByteArray(head + OneCategory + "</data>" + '\0' + "</ocs>") << 1 << true;
     QTest::newRow("first byte") << QByteArray('\0' + head + OneCategory + tail) << 0 << true;
 }
 
@@ -767,7 +769,10 @@ void BaseJobTest::zeroByteEndsTheBody()
 
     QVERIFY(outcome.finishedOnce());
     QCOMPARE(items.size(), records);
-    QCOMPARE(outcome.metadata.error(), records > 0 ? Metadata::Success : Metadata::StatusError);
+    // A body that ends inside the data section is cut; one that ends after it lacks only the
+    // root's end tag.
+    const bool whole = records > 0 && body.indexOf('\0') > body.indexOf("</data>");
+    QCOMPARE(outcome.metadata.error(), whole ? Metadata::Success : Metadata::StatusError);
 }
 
 void BaseJobTest::statusRules_data()
@@ -782,7 +787,9 @@ void BaseJobTest::statusRules_data()
                OneCategory + "</data></ocs>";
     };
     QTest::newRow("100") << envelope("100") << Metadata::Success << 100 << false;
-    QTest::newRow("199") << envelope("199") << Metadata::Success << 199 << false;
+    QTest::newRow("101") << envelope("101") << Metadata::StatusError << 101 << false;
+    QTest::newRow("102") << envelope("102") << Metadata::StatusError << 102 << false;
+    QTest::newRow("199") << envelope("199") << Metadata::StatusError << 199 << false;
     QTest::newRow("200") << envelope("200") << Metadata::StatusError << 200 << false;
     QTest::newRow("99") << envelope("99") << Metadata::StatusError << 99 << false;
     QTest::newRow("not a number") << envelope("abc") << Metadata::StatusError << 0 << false;
@@ -803,7 +810,7 @@ void BaseJobTest::statusRules_data()
                                 << true;
     QTest::newRow("truncated after meta")
         << QByteArray("<ocs><meta><statuscode>100</statuscode></meta><data><category><id>1")
-        << Metadata::Success << 100 << true;
+        << Metadata::StatusError << 100 << true;
 }
 
 void BaseJobTest::statusRules()

@@ -148,6 +148,7 @@ void ParserTest::parseTakesTheLastRecordAnywhere()
     QCOMPARE(item.isValid(), !id.isEmpty());
 }
 
+// A list without "totalitems" counts the records it holds (none in these documents).
 void ParserTest::metadata_data()
 {
     QTest::addColumn<QString>("document");
@@ -161,9 +162,9 @@ void ParserTest::metadata_data()
                                 << QStringLiteral("fine") << 30 << 10;
     QTest::newRow("no totals") << QStringLiteral("<ocs><meta><statuscode>100</statuscode></meta>"
                                                  "</ocs>")
-                               << QString() << 100 << QString() << 1 << 1;
+                               << QString() << 100 << QString() << 0 << 1;
     QTest::newRow("no meta") << QStringLiteral("<ocs><data/></ocs>") << QString() << 0 << QString()
-                             << 1 << 1;
+                             << 0 << 1;
     QTest::newRow("not numbers")
         << QStringLiteral("<ocs><meta><statuscode>abc</statuscode><totalitems>1e3</totalitems>"
                           "<itemsperpage>-</itemsperpage></meta></ocs>")
@@ -180,11 +181,11 @@ void ParserTest::metadata_data()
     QTest::newRow("names at any depth below meta")
         << QStringLiteral("<ocs><meta><extra><statuscode>101</statuscode></extra>"
                           "<message>m</message></meta></ocs>")
-        << QString() << 101 << QStringLiteral("m") << 1 << 1;
+        << QString() << 101 << QStringLiteral("m") << 0 << 1;
     // Inside "data", a "meta" element is neither a record nor the meta section.
     QTest::newRow("meta inside data")
         << QStringLiteral("<ocs><data><meta><statuscode>100</statuscode></meta></data></ocs>")
-        << QString() << 0 << QString() << 1 << 1;
+        << QString() << 0 << QString() << 0 << 1;
 }
 
 void ParserTest::metadata()

@@ -211,7 +211,9 @@ void ProviderTest::createUrl_data()
     QTest::newRow("slash") << QStringLiteral("http://h.example/api/") << QStringLiteral("config")
                            << QStringLiteral("http://h.example/api/config");
     QTest::newRow("no slash") << QStringLiteral("http://h.example/api") << QStringLiteral("config")
-                              << QStringLiteral("http://h.example/apiconfig");
+                              << QStringLiteral("http://h.example/api/config");
+    QTest::newRow("host only") << QStringLiteral("http://h.example") << QStringLiteral("config")
+                               << QStringLiteral("http://h.example/config");
     QTest::newRow("empty path") << QStringLiteral("http://h.example/api/") << QString()
                                 << QStringLiteral("http://h.example/api/");
     QTest::newRow("port and deeper path")

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void encodeSegment();
     void ocsPath_data();
     void ocsPath();
+    void optionalSegment_data();
+    void optionalSegment();
     void idsReachTheServer_data();
     void idsReachTheServer();
     void noJobWithoutARequest_data();
@@ -96,6 +98,40 @@ void RequestPathTest::ocsPath_data()
     QTest::newRow("dot-dot") << QStringLiteral("12") << QStringLiteral("..") << QString() << false;
     QTest::newRow("dots inside") << QStringLiteral("a.b") << QStringLiteral("..x")
                                  << QStringLiteral("content/a.b/download/..x") << true;
+    // An empty id would ask for the listing above the record, or post to it.
+    QTest::newRow("empty first") << QString() << QStringLiteral("x") << QString() << false;
+    QTest::newRow("empty second") << QStringLiteral("12") << QString() << QString() << false;
+}
+
+void RequestPathTest::optionalSegment_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("both") << QStringLiteral("7") << QStringLiteral("u 1")
+                          << QStringLiteral("achievements/data/7/u%201") << true;
+    QTest::newRow("second empty") << QStringLiteral("7") << QString()
+                                  << QStringLiteral("achievements/data/7") << true;
+    QTest::newRow("second dot-dot")
+        << QStringLiteral("7") << QStringLiteral("..") << QString() << false;
+    QTest::newRow("first empty") << QString() << QStringLiteral("u") << QString() << false;
+    QTest::newRow("both empty") << QString() << QString() << QString() << false;
+}
+
+void RequestPathTest::optionalSegment()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, path);
+    QFETCH(bool, valid);
+
+    const OcsPath built("achievements/data/%1[/%2]", {first, second});
+    QCOMPARE(built.isValid(), valid);
+    if (valid) {
+        QCOMPARE(built.toString(), path);
+    }
 }
 
 void RequestPathTest::ocsPath()
@@ -166,6 +202,7 @@ void RequestPathTest::noJobWithoutARequest_data()
 
     QTest::newRow("dot") << QStringLiteral(".") << true << true << false << false;
     QTest::newRow("dot-dot") << QStringLiteral("..") << true << true << false << false;
+    QTest::newRow("empty") << QString() << true << true << false << false;
     QTest::newRow("invalid base URL") << QStringLiteral("1") << false << true << false << false;
     QTest::newRow("first revision") << QStringLiteral("1") << true << false << true << false;
     QTest::newRow("all there") << QStringLiteral("1") << true << true << true << true;

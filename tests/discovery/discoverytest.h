@@ -65,6 +65,14 @@ inline QString missingWarning(const QUrl &url)
         .arg(url.toDisplayString(QUrl::RemovePassword));
 }
 
+/// The warning of a challenge whose credentials the provider refused.
+inline QString refusedWarning(const QUrl &url)
+{
+    return QStringLiteral("ProviderManager::authenticate: The provider refused the credentials, "
+                          "aborting. \"%1\"")
+        .arg(url.toDisplayString(QUrl::RemovePassword));
+}
+
 /// One "provider" element with a location and a name.
 inline QByteArray providerEntry(const QByteArray &location, const QByteArray &name)
 {

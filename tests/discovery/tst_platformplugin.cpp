@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <QPluginLoader>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -49,6 +50,9 @@ private Q_SLOTS:
     void prompting_data();
     void prompting();
     void downloadNotSent();
+    void promptedJob_data();
+    void promptedJob();
+    void loadDefaultProvidersTwice();
 
 private:
     QObject *usePlugins(const QString &folder);
@@ -308,20 +312,20 @@ void TestPlatformPlugin::prompting()
     }
     const bool accepted = sent.constLast() == "alice:wonder";
     if (!accepted) {
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::missingWarning(fileUrl)));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(sent.size() > 1 ? Test::refusedWarning(fileUrl)
+                                                        : Test::missingWarning(fileUrl)));
     }
     ManagerLog log(manager);
     manager.addProviderFile(fileUrl);
 
     QTRY_COMPARE(log.lines.size(), 2);
-    QCOMPARE(
-        log.lines,
-        accepted
-            ? (QStringList{QStringLiteral("added %1 P").arg(location.toString()),
-                           QStringLiteral("loaded")})
-            : (QStringList{
-                  QStringLiteral("missing %1").arg(baseUrl.toString()),
-                  QStringLiteral("failed %1 OperationCanceledError").arg(fileUrl.toString())}));
+    QCOMPARE(log.lines, accepted
+                            ? (QStringList{QStringLiteral("added %1 P").arg(location.toString()),
+                                           QStringLiteral("loaded")})
+                            : (QStringList{QStringLiteral("missing %1").arg(baseUrl.toString()),
+                                           QStringLiteral("failed %1 AuthenticationRequiredError")
+                                               .arg(fileUrl.toString())}));
     QCOMPARE(plugin->property("prompts").toInt(), prompts);
     QCOMPARE(Test::credentialsSent(*m_server), sent);
 }
@@ -344,6 +348,90 @@ void TestPlatformPlugin::downloadNotSent()
     QCOMPARE(plugin->property("gets").toInt(), 1);
     QCOMPARE(m_server->requestCount(), 0);
     QVERIFY(manager.providers().isEmpty());
+}
+
+void TestPlatformPlugin::promptedJob_data()
+{
+    QTest::addColumn<QString>("promptPassword"); // null: the user gives no answer
+    QTest::addColumn<Metadata::Error>("error");
+    QTest::addColumn<int>("prompts");
+    QTest::addColumn<QList<QByteArray>>("sent");
+
+    QTest::newRow("the user answers") << QStringLiteral("wonder") << Metadata::Success << 1
+                                      << QList<QByteArray>{"-", "alice:wonder"};
+    // The same wrong pair, prompted again and again, is sent once: the request ends.
+    QTest::newRow("the user answers wrongly") << QStringLiteral("guess") << Metadata::TransportError
+                                              << 2 << QList<QByteArray>{"-", "alice:guess"};
+    QTest::newRow("the user declines")
+        << QString() << Metadata::TransportError << 1 << QList<QByteArray>{"-"};
+}
+
+// A job without credentials of its own under a prompting platform: today's overwrote the
+// prompted pair with its own empty one, and the two answered each other for ever.
+void TestPlatformPlugin::promptedJob()
+{
+    QFETCH(QString, promptPassword);
+    QFETCH(Metadata::Error, error);
+    QFETCH(int, prompts);
+    QFETCH(QList<QByteArray>, sent);
+
+    QObject *plugin = usePlugins(QStringLiteral("v2"));
+    QVERIFY(plugin);
+    if (!promptPassword.isNull()) {
+        plugin->setProperty("promptUser", QStringLiteral("alice"));
+        plugin->setProperty("promptPassword", promptPassword);
+    }
+    const QUrl baseUrl = m_server->url(QStringLiteral("ocs/v1/"));
+    m_server->route("/ocs/v1/content/categories",
+                    HttpResponse::ocs("<category><id>7</id><name>Tools</name></category>"));
+    m_server->requireBasicAuth("/ocs/v1/", "alice", "wonder");
+
+    ProviderManager manager;
+    manager.addProviderFromXml(QString::fromUtf8(providerEntry(baseUrl, QStringLiteral("P"))));
+    if (promptPassword.isNull()) {
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::missingWarning(m_server->url(
+                                               QStringLiteral("ocs/v1/content/categories")))));
+    }
+    ListJob<Category> *job = manager.providerByUrl(baseUrl).requestCategories();
+    QVERIFY(job);
+    std::optional<Metadata> metadata;
+    connect(job, &BaseJob::finished, this, [&] { metadata = job->metadata(); });
+    job->start();
+    QTRY_VERIFY(metadata.has_value());
+
+    QCOMPARE(metadata->error(), error);
+    if (error != Metadata::Success) {
+        QCOMPARE(metadata->statusCode(), 401);
+        QVERIFY(metadata->statusString().startsWith(promptPassword.isNull()
+                                                        ? QStringLiteral("Authentication required")
+                                                        : QStringLiteral("Authentication failed")));
+    }
+    QCOMPARE(plugin->property("prompts").toInt(), prompts);
+    QCOMPARE(Test::credentialsSent(*m_server), sent);
+}
+
+// However often the application asks before the platform is ready, the files are read once.
+void TestPlatformPlugin::loadDefaultProvidersTwice()
+{
+    QObject *plugin = usePlugins(QStringLiteral("v3"));
+    QVERIFY(plugin);
+    setReady(plugin, false);
+    const QUrl baseUrl = m_server->url(QStringLiteral("ocs/v1/"));
+    plugin->setProperty("defaultFiles", QVariant::fromValue(QList<QUrl>{m_files->write(
+                                            QStringLiteral("default.xml"),
+                                            providerEntry(baseUrl, QStringLiteral("D")))}));
+
+    ProviderManager manager;
+    ManagerLog log(manager);
+    for (int call = 0; call < 3; ++call) {
+        manager.loadDefaultProviders();
+    }
+    Test::runQueuedEvents();
+    QCOMPARE(log.lines, QStringList());
+    setReady(plugin, true);
+    Test::runQueuedEvents();
+    QCOMPARE(log.lines, (QStringList{QStringLiteral("added %1 D").arg(baseUrl.toString()),
+                                     QStringLiteral("loaded"), QStringLiteral("loaded")}));
 }
 
 QTEST_MAIN(TestPlatformPlugin)

@@ -62,6 +62,11 @@ private:
     std::unique_ptr<Test::ProviderFiles> m_files;
 };
 
+namespace {
+// The signals of a document that yields no provider (the file's URL left out).
+const QStringList FailedOnly{QStringLiteral("failed  UnknownContentError")};
+} // namespace
+
 void TestProviderFile::init()
 {
     Sorvane::Test::failOnUnexpectedWarnings();
@@ -86,12 +91,25 @@ void TestProviderFile::readDocument()
     for (const bool fromDisk : {false, true}) {
         ProviderManager manager(DefaultPlatform);
         ManagerLog log(manager);
+        // A document that yields no provider is reported as a failed download is.
+        if (announced.contains(FailedOnly.constFirst())) {
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(QStringLiteral(
+                    "^ProviderManager: the provider file yields no provider: \".*\" \".+\"$")));
+        }
+        QUrl file;
         if (fromDisk) {
-            manager.addProviderFile(m_files->write(QStringLiteral("providers.xml"), document));
+            file = m_files->write(QStringLiteral("providers.xml"), document);
+            manager.addProviderFile(file);
         } else {
             manager.addProviderFromXml(QString::fromUtf8(document));
         }
-        QCOMPARE(log.lines, announced);
+        QStringList lines = log.lines;
+        if (fromDisk) {
+            lines.replaceInStrings(file.toString(), QString());
+        }
+        QCOMPARE(lines, announced);
         QCOMPARE(stored(manager), providers);
     }
 }
@@ -147,7 +165,7 @@ void TestProviderFile::documents() { readDocument(); }
 void TestProviderFile::badDocuments_data()
 {
     addDocumentColumns();
-    const QStringList loadedOnly{QStringLiteral("loaded")};
+    const QStringList noProvider = FailedOnly;
 
     // The reading stops at the first error; the entry it was in is completed with what was read.
     QTest::newRow("malformed")
@@ -167,10 +185,10 @@ void TestProviderFile::badDocuments_data()
         << "<providers>" + providerEntry("http://a/", "A") + "<provider><location>http://b/oc"
         << QStringList{QStringLiteral("added http://a/ A"), QStringLiteral("loaded")}
         << QStringList{QStringLiteral("http://a/ A")};
-    QTest::newRow("empty") << QByteArray() << loadedOnly << QStringList();
+    QTest::newRow("empty") << QByteArray() << noProvider << QStringList();
     QTest::newRow("no provider")
         << QByteArray("<?xml version=\"1.0\"?><providers><server>http://a/</server></providers>")
-        << loadedOnly << QStringList();
+        << noProvider << QStringList();
     // Element text may not hold elements: the text before the child is what was read.
     QTest::newRow("a location with child elements")
         << QByteArray("<providers><provider><location>http://a/<b>x</b></location><name>A</name>"
@@ -179,12 +197,12 @@ void TestProviderFile::badDocuments_data()
         << QStringList{QStringLiteral("added http://a/ "), QStringLiteral("loaded")}
         << QStringList{QStringLiteral("http://a/ ")};
     QTest::newRow("not XML at all")
-        << QByteArray("Sorry, the page moved.") << loadedOnly << QStringList();
+        << QByteArray("Sorry, the page moved.") << noProvider << QStringList();
     QTest::newRow("an HTML page")
-        << QByteArray("<!DOCTYPE html><html><body><p>Not found<br></p></body></html>") << loadedOnly
+        << QByteArray("<!DOCTYPE html><html><body><p>Not found<br></p></body></html>") << noProvider
         << QStringList();
     QTest::newRow("binary") << QByteArray("\x1f\x8b\x08\x00\xff\xfe\x00<provider>", 16)
-                            << loadedOnly << QStringList();
+                            << noProvider << QStringList();
 }
 
 void TestProviderFile::badDocuments() { readDocument(); }
@@ -288,6 +306,15 @@ void TestProviderFile::encodingOfFiles_data()
                           QString::fromUtf8(body);
     QTest::newRow("UTF-16 with a byte order mark")
         << QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2) << name;
+    // Years of provider files are Latin-1 without saying so.
+    QTest::newRow("Latin-1 without a declaration")
+        << QByteArray("<provider><location>http://a/</location><name>Gr\xf6\xdf"
+                      "e</name></provider>")
+        << QStringLiteral("Gr\u00f6\u00dfe");
+    QTest::newRow("Latin-1 under a declaration without encoding")
+        << QByteArray("<?xml version=\"1.0\"?><provider><location>http://a/</location><name>"
+                      "Caf\xe9</name></provider>")
+        << QStringLiteral("Caf\u00e9");
 }
 
 void TestProviderFile::encodingOfFiles()
@@ -320,6 +347,8 @@ void TestProviderFile::fileMap()
                                         providerEntry("http://b/", "B") + "</providers>");
     const QUrl none = m_files->write(QStringLiteral("none.xml"), "<providers/>");
     manager.addProviderFile(two);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("yields no provider: .*none\\.xml")));
     manager.addProviderFile(none);
     manager.addProviderFromXml(QString::fromLatin1(providerEntry("http://t/", "T")));
 
@@ -372,13 +401,16 @@ void TestProviderFile::missingLocalFile()
 
     ProviderManager manager(DefaultPlatform);
     ManagerLog log(manager);
-    QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable(QStringLiteral("ProviderManager::addProviderFile: could not "
-                                                   "open provider file:  \"%1\"")
-                                        .arg(shown)));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("^ProviderManager::addProviderFile: could not open "
+                                          "provider file:  \"%1\" \".+\"$")
+                               .arg(QRegularExpression::escape(shown))));
     manager.addProviderFile(file);
     Test::runQueuedEvents();
-    QCOMPARE(log.lines, QStringList());
+    // Reported as a failed download is, with the reason of the file system.
+    QCOMPARE(log.lines,
+             QStringList{QStringLiteral("failed %1 ContentNotFoundError").arg(file.toString())});
     QVERIFY(manager.providers().isEmpty());
 }
 
@@ -390,11 +422,14 @@ void TestProviderFile::errorTrace()
     QTest::ignoreMessage(QtDebugMsg,
                          QRegularExpression(QStringLiteral("^error: \".+\" in QUrl\\(\"%1\"\\)$")
                                                 .arg(QRegularExpression::escape(file.toString()))));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("yields no provider: .*broken\\.xml")));
     ProviderManager manager(DefaultPlatform);
     ManagerLog log(manager);
     manager.addProviderFile(file);
     QLoggingCategory::setFilterRules(QString());
-    QCOMPARE(log.lines, QStringList{QStringLiteral("loaded")});
+    QCOMPARE(log.lines,
+             QStringList{QStringLiteral("failed %1 UnknownContentError").arg(file.toString())});
 }
 
 QTEST_MAIN(TestProviderFile)

@@ -7,6 +7,7 @@
 #include "strictsuite.h"
 #include <Sorvane/category.h>
 #include <Sorvane/listjob.h>
+#include <Sorvane/person.h>
 #include <Sorvane/providermanager.h>
 
 #include <optional>
@@ -60,6 +61,12 @@ private Q_SLOTS:
     void jobUnderChallenge_data();
     void jobUnderChallenge();
     void warningHidesPassword();
+    void remoteFileWithoutProviders();
+    void credentialsSavedAfterTheJob_data();
+    void credentialsSavedAfterTheJob();
+    void changingUser();
+    void challengeLeftToTheJob_data();
+    void challengeLeftToTheJob();
 
 private:
     QUrl serveProviderFile(const QString &path, const QUrl &location);
@@ -262,6 +269,7 @@ void TestProviderManager::authenticationAnswer_data()
         << QList<QByteArray>{"-", "alice:wrong"};
     QTest::newRow("nothing stored")
         << true << QString() << false << false << QList<QByteArray>{"-"};
+    // Left to the request itself, which has no credentials: it ends with the server's 401.
     QTest::newRow("under no provider")
         << false << QString() << false << false << QList<QByteArray>{"-"};
 }
@@ -292,17 +300,24 @@ void TestProviderManager::authenticationAnswer()
         }
     }
     ManagerLog log(manager);
-    if (!accepted) {
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::missingWarning(fileUrl)));
+    if (!accepted && underProvider) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(storedPassword.isNull() ? Test::missingWarning(fileUrl)
+                                                                : Test::refusedWarning(fileUrl)));
     }
     manager.addProviderFile(fileUrl);
 
-    const QStringList expected =
-        accepted
-            ? QStringList{Test::addedLine(location, StoreName), QStringLiteral("loaded")}
-            : QStringList{
-                  QStringLiteral("missing %1").arg(underProvider ? baseUrl.toString() : QString()),
-                  QStringLiteral("failed %1 OperationCanceledError").arg(fileUrl.toString())};
+    // The request ends with the server's 401, not with a cancellation that looks like a dead
+    // server.
+    QStringList expected;
+    if (accepted) {
+        expected = QStringList{Test::addedLine(location, StoreName), QStringLiteral("loaded")};
+    } else {
+        if (underProvider) {
+            expected << QStringLiteral("missing %1").arg(baseUrl.toString());
+        }
+        expected << QStringLiteral("failed %1 AuthenticationRequiredError").arg(fileUrl.toString());
+    }
     QTRY_COMPARE(log.lines, expected);
     QCOMPARE(Test::credentialsSent(*m_server), sent);
 }
@@ -316,7 +331,7 @@ void TestProviderManager::jobUnderChallenge_data()
 
     QTest::newRow("stored credentials")
         << true << Metadata::Success << QStringList() << QList<QByteArray>{"-", "alice:wonder"};
-    // The manager aborts the reply; the application must not see success for it.
+    // The request ends with the server's 401; the application must not see success for it.
     QTest::newRow("no credentials")
         << false << Metadata::TransportError << QStringList{QStringLiteral("missing %1")}
         << QList<QByteArray>{"-"};
@@ -358,6 +373,12 @@ void TestProviderManager::jobUnderChallenge()
 
     QCOMPARE(metadata->error(), error);
     QCOMPARE(categories.size(), stored ? 1 : 0);
+    if (!stored) {
+        QCOMPARE(metadata->statusCode(), 401);
+        QCOMPARE(metadata->statusString(),
+                 QStringLiteral("Authentication required: no credentials to answer the server "
+                                "with"));
+    }
     for (QString &line : announced) {
         line = line.arg(baseUrl.toString());
     }
@@ -372,13 +393,168 @@ void TestProviderManager::warningHidesPassword()
     fileUrl.setUserName(QStringLiteral("bob"));
     fileUrl.setPassword(QStringLiteral("secret"));
 
+    // A provider under the same user info, so that the challenge is the manager's to answer.
+    const QUrl baseUrl = fileUrl.resolved(QUrl(QStringLiteral("./")));
     ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(QString::fromUtf8(providerEntry(baseUrl, StoreName)));
     ManagerLog log(manager);
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::missingWarning(fileUrl)));
+    // Qt answers the first challenge with the URL's own pair, which the server refuses.
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::refusedWarning(fileUrl)));
     QTest::failOnWarning(QRegularExpression(QStringLiteral("secret")));
     manager.addProviderFile(fileUrl);
     QTRY_COMPARE(log.lines.size(), 2);
-    QCOMPARE(log.lines.first(), QStringLiteral("missing "));
+    QCOMPARE(log.lines.first(), QStringLiteral("missing %1").arg(baseUrl.toString()));
+}
+
+// A remote file that is no provider file (a captive portal's page, say) is reported as a failed
+// download, with a warning that names it.
+void TestProviderManager::remoteFileWithoutProviders()
+{
+    m_server->route(
+        "/portal/providers.xml",
+        HttpResponse::text(200, "<html><body>Sign in first</body></html>", "text/html"));
+    const QUrl fileUrl = m_server->url(QStringLiteral("portal/providers.xml"));
+    ProviderManager manager(DefaultPlatform);
+    ManagerLog log(manager);
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("ProviderManager: the provider file yields no "
+                                                   "provider: \"%1\" \"no provider entry with a "
+                                                   "location\"")
+                                        .arg(fileUrl.toString())));
+    manager.addProviderFile(fileUrl);
+    QTRY_COMPARE(
+        log.lines,
+        QStringList{QStringLiteral("failed %1 UnknownContentError").arg(fileUrl.toString())});
+}
+
+void TestProviderManager::credentialsSavedAfterTheJob_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<Metadata::Error>("error");
+    QTest::addColumn<QList<QByteArray>>("sent");
+
+    QTest::newRow("accepted") << QStringLiteral("wonder") << Metadata::Success
+                              << QList<QByteArray>{"-", "alice:wonder"};
+    QTest::newRow("refused") << QStringLiteral("wrong") << Metadata::TransportError
+                             << QList<QByteArray>{"-", "alice:wrong"};
+}
+
+// The job's request carries no credentials; the manager answers from the store. Today's job
+// overwrote that answer with its own empty one, and the manager took the empty pair for a first
+// challenge again: requests without end.
+void TestProviderManager::credentialsSavedAfterTheJob()
+{
+    QFETCH(QString, password);
+    QFETCH(Metadata::Error, error);
+    QFETCH(QList<QByteArray>, sent);
+
+    const QUrl baseUrl = m_server->url(QStringLiteral("private/ocs/v1/"));
+    m_server->route("/private/ocs/v1/content/categories",
+                    HttpResponse::ocs("<category><id>1</id><name>Games</name></category>"));
+    m_server->requireBasicAuth("/private/", "alice", "wonder");
+
+    ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(QString::fromUtf8(providerEntry(baseUrl, StoreName)));
+    Provider provider = manager.providerByUrl(baseUrl);
+    ListJob<Category> *job = provider.requestCategories();
+    QVERIFY(provider.saveCredentials(QStringLiteral("alice"), password));
+    if (error != Metadata::Success) {
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(Test::refusedWarning(baseUrl.resolved(
+                                               QUrl(QStringLiteral("content/categories"))))));
+    }
+    std::optional<Metadata> metadata;
+    connect(job, &BaseJob::finished, this, [&] { metadata = job->metadata(); });
+    job->start();
+    QTRY_VERIFY(metadata.has_value());
+
+    QCOMPARE(metadata->error(), error);
+    if (error != Metadata::Success) {
+        QCOMPARE(metadata->statusCode(), 401);
+        QCOMPARE(metadata->statusString(),
+                 QStringLiteral("Authentication failed: the server refused the credentials"));
+    }
+    QCOMPARE(Test::credentialsSent(*m_server), sent);
+}
+
+// alice, then bob, on providers of one manager: each request carries the pair of its provider.
+void TestProviderManager::changingUser()
+{
+    const QUrl baseUrl = m_server->url(QStringLiteral("ocs/v1/"));
+    m_server->routePrefix("/ocs/v1/", [](const HttpRequest &request) {
+        const QByteArray pair = QByteArray::fromBase64(request.header("Authorization").mid(6));
+        if (pair == "alice:a1" || pair == "bob:b2") {
+            return HttpResponse::ocs("<category><id>1</id><name>Games</name></category>");
+        }
+        HttpResponse refused = HttpResponse::text(401, QByteArray());
+        refused.header("WWW-Authenticate", "Basic realm=\"OCS\"");
+        return refused;
+    });
+    ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(QString::fromUtf8(providerEntry(baseUrl, StoreName)));
+    const auto runAs = [&](const QString &user, const QString &password) {
+        Provider provider = manager.providerByUrl(baseUrl);
+        provider.saveCredentials(user, password);
+        ListJob<Category> *job = provider.requestCategories();
+        std::optional<Metadata> metadata;
+        connect(job, &BaseJob::finished, this, [&] { metadata = job->metadata(); });
+        job->start();
+        return QTest::qWaitFor([&] { return metadata.has_value(); }) &&
+               metadata->error() == Metadata::Success;
+    };
+    QVERIFY(runAs(QStringLiteral("alice"), QStringLiteral("a1")));
+    QCOMPARE(Test::credentialsSent(*m_server).constLast(), QByteArray("alice:a1"));
+    QVERIFY(runAs(QStringLiteral("bob"), QStringLiteral("b2")));
+    QCOMPARE(Test::credentialsSent(*m_server).constLast(), QByteArray("bob:b2"));
+    // A provider read again from its file comes with bob's stored pair.
+    manager.addProviderFromXml(QString::fromUtf8(providerEntry(baseUrl, StoreName)));
+    QVERIFY(runAs(QStringLiteral("bob"), QStringLiteral("b2")));
+    QCOMPARE(Test::credentialsSent(*m_server).constLast(), QByteArray("bob:b2"));
+    QVERIFY(runAs(QStringLiteral("alice"), QStringLiteral("a1")));
+    QCOMPARE(Test::credentialsSent(*m_server).constLast(), QByteArray("alice:a1"));
+}
+
+void TestProviderManager::challengeLeftToTheJob_data()
+{
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("after clear()") << true;
+    QTest::newRow("a URL under no stored provider") << false;
+}
+
+// Without a stored provider for the URL the manager has nothing to answer with: the request's own
+// credentials answer, instead of the manager aborting it.
+void TestProviderManager::challengeLeftToTheJob()
+{
+    QFETCH(bool, cleared);
+
+    const QUrl baseUrl = m_server->url(QStringLiteral("private/ocs/v1/"));
+    m_server->route("/private/ocs/v1/content/categories",
+                    HttpResponse::ocs("<category><id>1</id><name>Games</name></category>"));
+    m_server->route("/private/other/content/categories",
+                    HttpResponse::ocs("<category><id>2</id><name>Tools</name></category>"));
+    m_server->requireBasicAuth("/private/", "alice", "wonder");
+
+    ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(QString::fromUtf8(providerEntry(baseUrl, StoreName)));
+    Provider provider = manager.providerByUrl(baseUrl);
+    QVERIFY(provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("wonder")));
+    ManagerLog log(manager);
+    BaseJob *job = nullptr;
+    if (cleared) {
+        manager.clear();
+        job = provider.requestCategories();
+    } else {
+        // Under another base URL; the request carries the provider's pair.
+        job = provider.doRequestPersonList(
+            m_server->url(QStringLiteral("private/other/content/categories")));
+    }
+    std::optional<Metadata> metadata;
+    connect(job, &BaseJob::finished, this, [&] { metadata = job->metadata(); });
+    job->start();
+    QTRY_VERIFY(metadata.has_value());
+
+    QCOMPARE(metadata->error(), Metadata::Success);
+    QCOMPARE(log.lines, QStringList());
+    QCOMPARE(Test::credentialsSent(*m_server), (QList<QByteArray>{"-", "alice:wonder"}));
 }
 
 QTEST_MAIN(TestProviderManager)

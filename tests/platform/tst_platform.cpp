@@ -48,12 +48,46 @@ QNetworkAccessManager *managerOfOtherThread(QtPlatformDependent &platform)
 
 } // namespace
 
+// A plugin's platform written to the documented signatures, every one marked override: it
+// compiles only when the interface's functions have exactly these signatures.
+class DocumentedPlatform : public Sorvane::PlatformDependent
+{
+public:
+    QStringList calls;
+
+    QList<QUrl> defaultProviderFiles() override { return {}; }
+    void addToDefaultProviderFiles(const QUrl &) override {}
+    void removeFromDefaultProviderFiles(const QUrl &) override {}
+    void setProviderEnabled(const QUrl &, bool) override {}
+    bool isProviderEnabled(const QUrl &) override
+    {
+        calls << QStringLiteral("isProviderEnabled");
+        return false;
+    }
+    bool hasCredentials(const QUrl &) override
+    {
+        calls << QStringLiteral("hasCredentials");
+        return false;
+    }
+    bool loadCredentials(const QUrl &, QString &, QString &) override { return false; }
+    bool promptForCredentials(const QUrl &, QString &, QString &) override { return false; }
+    bool saveCredentials(const QUrl &, const QString &, const QString &) override { return false; }
+    QNetworkReply *get(const QNetworkRequest &) override { return nullptr; }
+    QNetworkReply *post(const QNetworkRequest &, QIODevice *) override { return nullptr; }
+    QNetworkReply *post(const QNetworkRequest &, const QByteArray &) override { return nullptr; }
+    void setNetworkAccessManager(QNetworkAccessManager *) override {}
+    QNetworkAccessManager *networkAccessManager() override { return &manager; }
+
+    QNetworkAccessManager manager;
+};
+
 class PlatformTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
+    void documentedSignaturesOverride();
     void managerPerThread();
     void managersLeaveRedirectionsToTheJobs();
     void suppliedManager();
@@ -357,6 +391,19 @@ void PlatformTest::repliesBelongToTheCallingThread()
     QVERIFY(manager != platform.networkAccessManager());
     QCOMPARE(answer, QByteArray("done"));
     delete manager;
+}
+
+void PlatformTest::documentedSignaturesOverride()
+{
+    DocumentedPlatform platform;
+    const Sorvane::Provider provider(&platform, QUrl(QStringLiteral("http://ocs.example.org/v1/")),
+                                     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {});
+    QVERIFY(!provider.isEnabled());
+    QVERIFY(!provider.hasCredentials());
+    // The constructor asked once, the two accessors once each.
+    QCOMPARE(platform.calls,
+             (QStringList{QStringLiteral("hasCredentials"), QStringLiteral("isProviderEnabled"),
+                          QStringLiteral("hasCredentials")}));
 }
 
 QTEST_GUILESS_MAIN(PlatformTest)

@@ -144,12 +144,12 @@ public:
     void addToDefaultProviderFiles(const QUrl &) override { calls << QStringLiteral("add"); }
     void removeFromDefaultProviderFiles(const QUrl &) override { calls << QStringLiteral("rm"); }
     void setProviderEnabled(const QUrl &, bool) override { calls << QStringLiteral("enable"); }
-    bool isProviderEnabled(const QUrl &) const override
+    bool isProviderEnabled(const QUrl &) override
     {
         calls << QStringLiteral("isProviderEnabled");
         return true;
     }
-    bool hasCredentials(const QUrl &baseUrl) const override
+    bool hasCredentials(const QUrl &baseUrl) override
     {
         calls << QStringLiteral("hasCredentials");
         return inner.hasCredentials(baseUrl);

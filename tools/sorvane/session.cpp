@@ -336,9 +336,8 @@ void Session::check(const Metadata &metadata) const
         }
         throw Failure{Exit::Transport, text, metadata};
     }
-    // The library takes every code from 100 to 199 for an answer; OCS itself says 100 for
-    // success and numbers the failures of each call from 101.
-    if (metadata.error() == Metadata::StatusError || metadata.statusCode() != 100) {
+    // The library's outcome: 100 (or the older form's "ok") is success, every other code fails.
+    if (metadata.error() == Metadata::StatusError) {
         QString text = u"status error "_s + QString::number(metadata.statusCode());
         const QString message =
             metadata.message().isEmpty() ? metadata.statusString() : metadata.message();

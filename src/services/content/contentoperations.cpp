@@ -1,5 +1,6 @@
 // The content service's operations of Provider.
 
+#include "basejob_p.h"
 #include "category.h"
 #include "comment.h"
 #include "content.h"
@@ -104,6 +105,8 @@ ListJob<Category> *Provider::requestCategories()
     const QUrl url = d->createUrl(QStringLiteral("content/categories"));
     PendingCategories &pending = pendingCategories.localData();
     if (ListJob<Category> *job = pending.value(url)) {
+        // One caller's abort() must not take the categories from the others.
+        BaseJobPrivate::addHolder(job);
         return job;
     }
     auto *job = new ListJob<Category>(d->platform, d->createRequest(url));

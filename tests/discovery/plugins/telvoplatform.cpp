@@ -66,11 +66,8 @@ public:
     void addToDefaultProviderFiles(const QUrl &url) override { m_addedFiles.append(url); }
     void removeFromDefaultProviderFiles(const QUrl &url) override { m_removedFiles.append(url); }
     void setProviderEnabled(const QUrl &, bool) override {}
-    bool isProviderEnabled(const QUrl &) const override { return true; }
-    bool hasCredentials(const QUrl &baseUrl) const override
-    {
-        return m_credentials.contains(baseUrl);
-    }
+    bool isProviderEnabled(const QUrl &) override { return true; }
+    bool hasCredentials(const QUrl &baseUrl) override { return m_credentials.contains(baseUrl); }
     bool loadCredentials(const QUrl &baseUrl, QString &user, QString &password) override
     {
         if (!hasCredentials(baseUrl)) {

@@ -216,8 +216,9 @@ void ContentOperationsTest::requests_data()
     }) << QByteArray("GET") << QByteArray("/ocs/v1/comments/data/7/12/0")
                               << QByteArray("page=1&pagesize=20") << QByteArray();
     QTest::newRow("comments, negative paging") << Operation([](Provider &p) {
-        return p.requestComments(Comment::CommentType1, QStringLiteral("a b"), QString(), -1, -20);
-    }) << QByteArray("GET") << QByteArray("/ocs/v1/comments/data/1/a%20b/")
+        return p.requestComments(Comment::CommentType1, QStringLiteral("a b"), QStringLiteral("0"),
+                                 -1, -20);
+    }) << QByteArray("GET") << QByteArray("/ocs/v1/comments/data/1/a%20b/0")
                                                << QByteArray("page=-1&pagesize=-20")
                                                << QByteArray();
     QTest::newRow("comment") << Operation([](Provider &p) {
@@ -370,6 +371,8 @@ void ContentOperationsTest::multipartRequests()
     QCOMPARE(boundary.size(), 65);
     QCOMPARE(request.body, multipart(boundary, parts));
     QCOMPARE(request.header("Content-Length"), QByteArray::number(request.body.size()));
+    // The multipart request carries the agent of every other request.
+    QCOMPARE(request.header("User-Agent"), userAgent());
 }
 
 void ContentOperationsTest::largeUpload()
