@@ -1,6 +1,8 @@
 #ifndef SORVANE_DEMO_DEMOSTORE_H
 #define SORVANE_DEMO_DEMOSTORE_H
 
+#include "accountstore.h"
+#include "buildstore.h"
 #include "cataloguestore.h"
 #include "commentstore.h"
 #include "contentstore.h"
@@ -56,6 +58,8 @@ private:
     ContentStore m_content;
     CommentStore m_comments;
     KnowledgeBaseStore m_knowledgeBase;
+    BuildStore m_build;
+    AccountStore m_accountData;
     Router m_api;
 };
 
