@@ -31,6 +31,10 @@ QString serviceName(Service service)
         return u"comment"_s;
     case Service::KnowledgeBase:
         return u"knowledgebase"_s;
+    case Service::BuildService:
+        return u"build"_s;
+    case Service::AccountData:
+        return u"account data"_s;
     }
     return QString();
 }
@@ -46,6 +50,10 @@ bool offers(const Provider &provider, Service service)
         return provider.hasCommentService();
     case Service::KnowledgeBase:
         return provider.hasKnowledgebaseService();
+    // Provider files name no version for these: any provider may offer them.
+    case Service::BuildService:
+    case Service::AccountData:
+        return true;
     }
     return true;
 }
