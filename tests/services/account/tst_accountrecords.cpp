@@ -279,15 +279,26 @@ void AccountRecordsTest::privateDataFromServer()
   <key>theme</key>
   <value>dark</value>
   <timestamp>2010-05-21T10:00:00</timestamp>
+</privatedata>
+<privatedata>
+  <key>font</key>
+  <app>quillnotes</app>
+  <value>Quill Mono 11</value>
+  <timestamp>2024-03-01T09:30:00+01:00</timestamp>
 </privatedata>)");
     Metadata metadata;
     const PrivateData data = item(
         service.provider.requestPrivateData(QStringLiteral("quillnotes"), QStringLiteral("theme")),
         &metadata);
     QCOMPARE(metadata.error(), Metadata::Success);
-    QCOMPARE(data.keys(), QList<QString>{QStringLiteral("theme")});
+    QCOMPARE(data.keys(), (QList<QString>{QStringLiteral("font"), QStringLiteral("theme")}));
     QCOMPARE(data.attribute(QStringLiteral("theme")), QStringLiteral("dark"));
     QCOMPARE(data.timestamp(QStringLiteral("theme")), local(2010, 5, 21, 10, 0, 0));
+    QCOMPARE(data.attribute(QStringLiteral("font")), QStringLiteral("Quill Mono 11"));
+    // A time with an offset is that instant, the offset kept.
+    const QDateTime font = data.timestamp(QStringLiteral("font"));
+    QCOMPARE(font.toUTC(), QDateTime(QDate(2024, 3, 1), QTime(8, 30), Qt::UTC));
+    QCOMPARE(font.offsetFromUtc(), 3600);
 }
 
 void AccountRecordsTest::privateDataChildOrder_data()

@@ -348,12 +348,12 @@ void BuildServiceOperationsTest::largeUploadCostsOneCopy()
     PostJob *job = service.provider.uploadTarballToBuildService(u"41"_s, u"big.tar"_s, file);
     QVERIFY(job);
     const qint64 growth = peakResidentBytes() - before;
-    // One copy is the body; a second would add another 50 MB.
-    QVERIFY2(growth < Size + Size / 2, QByteArray::number(growth).constData());
 
     const HttpRequest request = send(service, job);
     QCOMPARE(request.path, QByteArray("/ocs/v1/buildservice/project/uploadsource/41"));
     QVERIFY(request.body == multipart(multipartBoundary(request), {{"source", file, "big.tar"}}));
+    // One copy is the body; a second would add another 50 MB.
+    QVERIFY2(growth < Size + Size / 2, QByteArray::number(growth).constData());
 }
 
 // Servers guard the upload: it answers the challenge with the provider's credentials.
