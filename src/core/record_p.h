@@ -44,8 +44,7 @@
 
 namespace Sorvane::Internal {
 
-template<class T>
-using Argument = std::conditional_t<std::is_scalar_v<T>, T, const T &>;
+template<class T> using Argument = std::conditional_t<std::is_scalar_v<T>, T, const T &>;
 
 /// "Class(field: value, ...)" for the fields named in `names` ("a, b, c").
 template<class Tuple>

@@ -140,7 +140,8 @@ template<class C, class T> struct MemberOf<T C::*>
     using Type = T;
 };
 template<class T> struct IsList : std::false_type
-{};
+{
+};
 template<class T> struct IsList<QList<T>> : std::true_type
 {
     using Element = T;

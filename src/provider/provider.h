@@ -1,8 +1,40 @@
 #ifndef SORVANE_PROVIDER_H
 #define SORVANE_PROVIDER_H
 
+// Everything the operations name, in their parameters and as the records of their jobs, so
+// that calling any of them needs this header only.
+#include "accountbalance.h"
+#include "achievement.h"
+#include "activity.h"
+#include "buildservice.h"
+#include "buildservicejob.h"
+#include "buildservicejoboutput.h"
+#include "category.h"
 #include "comment.h"
+#include "config.h"
+#include "content.h"
+#include "distribution.h"
+#include "downloaditem.h"
+#include "folder.h"
+#include "forum.h"
+#include "homepagetype.h"
+#include "itemdeletejob.h"
+#include "itemjob.h"
+#include "itempostjob.h"
+#include "itemputjob.h"
+#include "knowledgebaseentry.h"
+#include "license.h"
+#include "listjob.h"
+#include "message.h"
+#include "person.h"
+#include "postjob.h"
+#include "privatedata.h"
+#include "project.h"
+#include "publisher.h"
+#include "publisherfield.h"
+#include "remoteaccount.h"
 #include "sorvane_global.h"
+#include "topic.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QNetworkRequest>
@@ -72,21 +104,27 @@ public:
 
     /// An empty, invalid provider.
     Provider();
+    /// Another handle on the same provider.
     Provider(const Provider &other);
     Provider &operator=(const Provider &other);
     ~Provider();
+
+    /// A provider at the base URL with the service versions of its provider file (an empty
+    /// version for a service it does not list), requesting through the platform object.
 
     Provider(PlatformDependent *internals, const QUrl &baseUrl, const QString &name,
              const QUrl &icon, const QString &person, const QString &friendV,
              const QString &message, const QString &achievement, const QString &activity,
              const QString &content, const QString &fan, const QString &forum,
              const QString &knowledgebase, const QString &event, const QString &comment);
+    /// The same with the page on which the provider's users register.
     Provider(PlatformDependent *internals, const QUrl &baseUrl, const QString &name,
              const QUrl &icon, const QString &person, const QString &friendV,
              const QString &message, const QString &achievement, const QString &activity,
              const QString &content, const QString &fan, const QString &forum,
              const QString &knowledgebase, const QString &event, const QString &comment,
              const QString &registerUrl);
+    /// The same with the additional agent information of setAdditionalAgentInformation().
     Provider(PlatformDependent *internals, const QUrl &baseUrl, const QString &name,
              const QUrl &icon, const QString &person, const QString &friendV,
              const QString &message, const QString &achievement, const QString &activity,
@@ -94,25 +132,36 @@ public:
              const QString &knowledgebase, const QString &event, const QString &comment,
              const QString &registerUrl, const QString &additionalAgentInformation);
 
+    /// The URL every request path is appended to.
     QUrl baseUrl() const;
+    /// True when the base URL is valid: only a valid provider builds jobs.
     bool isValid() const;
+    /// Whether the platform lets this provider be used (true when the platform does not say).
     bool isEnabled() const;
+    /// Asks the platform to enable or disable the provider.
     void setEnabled(bool enabled);
+    /// The provider's name as its provider file gives it.
     QString name() const;
+    /// The provider's icon as its provider file gives it.
     QUrl icon() const;
+    /// The page on which the provider's users register, as its provider file gives it.
     const QString &getRegisterAccountUrl() const;
 
     /// Appended to the user agent of every request built from now on, as "app/version (+info)".
     void setAdditionalAgentInformation(const QString &additionalInformation);
     QString additionalAgentInformation() const;
 
+    /// Whether credentials are in use or the platform holds credentials for this provider.
     bool hasCredentials();
+    /// The same, without asking the platform when none are in use.
     bool hasCredentials() const;
     /// Loads the stored credentials for this provider and uses them for later requests.
     bool loadCredentials(QString &user, QString &password);
     /// Uses the credentials for later requests and asks the platform to store them.
     bool saveCredentials(const QString &user, const QString &password);
 
+    /// The version of each service the provider file lists; an empty string for a service it
+    /// does not list.
     QString personServiceVersion() const;
     QString friendServiceVersion() const;
     QString messageServiceVersion() const;
@@ -123,6 +172,7 @@ public:
     QString forumServiceVersion() const;
     QString knowledgebaseServiceVersion() const;
     QString commentServiceVersion() const;
+    /// Whether the provider file lists each service.
     bool hasPersonService() const;
     bool hasFriendService() const;
     bool hasMessageService() const;
@@ -139,18 +189,31 @@ public:
     /// A request with the common headers and, when the provider has a user name, its credentials
     /// as request attributes (never sent; they answer authentication challenges).
     QNetworkRequest createRequest(const QUrl &url);
+    /// The same for a path relative to the base URL.
     QNetworkRequest createRequest(const QString &path);
 
-    // Typed jobs for complete URLs.
+    // Typed jobs for complete URLs, built as the operations build theirs: for applications that
+    // reach a record through a path of their own. Each returns a new, unstarted job.
+
+    /// The server configuration at the URL.
     ItemJob<Config> *doRequestConfig(const QUrl &url);
+    /// One person at the URL.
     ItemJob<Person> *doRequestPerson(const QUrl &url);
+    /// The account balance at the URL.
     ItemJob<AccountBalance> *doRequestAccountBalance(const QUrl &url);
+    /// The persons at the URL.
     ListJob<Person> *doRequestPersonList(const QUrl &url);
+    /// The achievements at the URL.
     ListJob<Achievement> *doRequestAchievementList(const QUrl &url);
+    /// The activities at the URL.
     ListJob<Activity> *doRequestActivityList(const QUrl &url);
+    /// The message folders at the URL.
     ListJob<Folder> *doRequestFolderList(const QUrl &url);
+    /// The messages at the URL.
     ListJob<Message> *doRequestMessageList(const QUrl &url);
+    /// The forums at the URL.
     ListJob<Forum> *doRequestForumList(const QUrl &url);
+    /// The topics at the URL.
     ListJob<Topic> *doRequestTopicList(const QUrl &url);
 
     // Content catalogue.
@@ -158,8 +221,11 @@ public:
     /// The categories. While a categories job runs on this thread, every call on this thread
     /// returns that same job.
     ListJob<Category> *requestCategories();
+    /// The licenses that content items name.
     ListJob<License> *requestLicenses();
+    /// The distributions that downloads are made for.
     ListJob<Distribution> *requestDistributions();
+    /// The kinds of home page that content items link to.
     ListJob<HomePageType> *requestHomePageTypes();
 
     // Content items, downloads, publishing, comments and knowledge base.

@@ -13,6 +13,7 @@
 #include <Sorvane/project.h>
 #include <Sorvane/publisher.h>
 #include <Sorvane/remoteaccount.h>
+#include <Sorvane/target.h>
 
 #include <QChildEvent>
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "publisher.h"
 #include "record_p.h"
 #include "recordreader_p.h"
+#include "target.h"
 
 namespace Sorvane {
 

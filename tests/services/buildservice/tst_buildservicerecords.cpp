@@ -14,6 +14,7 @@
 #include <Sorvane/publisher.h>
 #include <Sorvane/publisherfield.h>
 #include <Sorvane/remoteaccount.h>
+#include <Sorvane/target.h>
 
 #include <QTest>
 
