@@ -5,6 +5,7 @@
 #include "buildstore.h"
 #include "cataloguestore.h"
 #include "commentstore.h"
+#include "communitystore.h"
 #include "contentstore.h"
 #include "filestore.h"
 #include "knowledgebasestore.h"
@@ -58,6 +59,7 @@ private:
     ContentStore m_content;
     CommentStore m_comments;
     KnowledgeBaseStore m_knowledgeBase;
+    CommunityStore m_community;
     BuildStore m_build;
     AccountStore m_accountData;
     Router m_api;

@@ -11,6 +11,7 @@
 #include "buildcommands.h"
 #include "commandline.h"
 #include "commands.h"
+#include "communitycommands.h"
 #include "failure.h"
 #include "output.h"
 #include "session.h"
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
     QList<Command> commands;
     commands += readingCommands();
     commands += writingCommands();
+    commands += communityCommands();
     commands += buildCommands();
     commands += accountCommands();
     Output output;
