@@ -192,7 +192,7 @@ void CliBuildTest::buildServices()
     QCOMPARE(ids(services), (QStringList{u"1"_s, u"2"_s}));
     const QJsonArray targets = services.at(0).toObject().value(u"targets"_s).toArray();
     QCOMPARE(targets.size(), 3);
-    QCOMPARE(targets.at(0).toObject().value(u"name"_s).toString(), u"Debian-like 12 (amd64)"_s);
+    QCOMPARE(targets.at(0).toObject().value(u"name"_s).toString(), u"Loom Linux 12 (amd64)"_s);
 }
 
 // A new build runs, is done the second time it is asked for, and can then be published.

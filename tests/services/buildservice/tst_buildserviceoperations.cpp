@@ -43,7 +43,7 @@ Project fullProject()
     project.setSummary(u"Notes & lists"_s);
     project.setDescription(u"Plain text, kept."_s);
     project.setDevelopers({u"Mara Quill"_s, u"Oren Vasko"_s});
-    project.setRequirements(u"qt6-base-dev"_s);
+    project.setRequirements(u"libquill-dev"_s);
     project.setSpecFile(u"Name: quillpad"_s);
     project.addExtendedAttribute(u"colour"_s, u"teal"_s);
     return project;
@@ -132,7 +132,7 @@ bool resetPeakResident()
 /// attributes left out.
 const QByteArray FullProjectForm =
     "description=Plain%20text%2C%20kept.&developers=Mara%20Quill%0AOren%20Vasko&license=MIT"
-    "&name=quillpad&requirements=qt6-base-dev&specfile=Name%3A%20quillpad"
+    "&name=quillpad&requirements=libquill-dev&specfile=Name%3A%20quillpad"
     "&summary=Notes%20%26%20lists&url=https%3A%2F%2Fquillpad.example.org&version=2.4.1";
 
 } // namespace

@@ -35,7 +35,7 @@ const QByteArray Projects = R"(
   <description>Notes, lists and sketches, kept in plain text.</description>
   <developers>Mara Quill
 Oren Vasko</developers>
-  <requirements>qt6-base-dev</requirements>
+  <requirements>libquill-dev</requirements>
   <specfile>Name: quillpad
 Version: 2.4.1</specfile>
 </project>
@@ -56,8 +56,8 @@ const QByteArray BuildServices = R"(
   <name>Loomworks Builder</name>
   <registrationurl>https://loomworks.example.org/register</registrationurl>
   <supportedtargets>
-    <target><id>deb-12</id><name>Debian-like 12</name></target>
-    <target><id>rpm-40</id><name>Rpm-like 40</name></target>
+    <target><id>deb-12</id><name>Loom Linux 12</name></target>
+    <target><id>rpm-40</id><name>Fern OS 40</name></target>
     <target><name>Unnamed target</name></target>
   </supportedtargets>
 </buildservice>
@@ -79,7 +79,7 @@ const QByteArray Jobs = R"(
   <project>41</project>
   <buildservice>1</buildservice>
   <target>deb-12</target>
-  <name>quillpad for Debian-like 12</name>
+  <name>quillpad for Loom Linux 12</name>
   <status>1</status>
   <progress>0.25</progress>
   <url>https://loomworks.example.org/jobs/501</url>
@@ -327,7 +327,7 @@ void BuildServiceRecordsTest::buildServices()
     QCOMPARE(first.url(), u"https://loomworks.example.org/register"_s);
     QCOMPARE(targetIds(first.targets()), (QStringList{u"deb-12"_s, u"rpm-40"_s, QString()}));
     QCOMPARE(targetNames(first.targets()),
-             (QStringList{u"Debian-like 12"_s, u"Rpm-like 40"_s, u"Unnamed target"_s}));
+             (QStringList{u"Loom Linux 12"_s, u"Fern OS 40"_s, u"Unnamed target"_s}));
     QVERIFY(first.targets().at(2).id.isNull());
     // Targets written back to back, and fields after the list, are all read.
     QCOMPARE(targetIds(services.at(1).targets()), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
@@ -369,7 +369,7 @@ void BuildServiceRecordsTest::jobs()
     QCOMPARE(running.projectId(), u"41"_s);
     QCOMPARE(running.buildServiceId(), u"1"_s);
     QCOMPARE(running.target(), u"deb-12"_s);
-    QCOMPARE(running.name(), u"quillpad for Debian-like 12"_s);
+    QCOMPARE(running.name(), u"quillpad for Loom Linux 12"_s);
     QCOMPARE(running.progress(), 0.25);
     QCOMPARE(running.url(), u"https://loomworks.example.org/jobs/501"_s);
     QCOMPARE(running.message(), u"Compiling"_s);
