@@ -3,6 +3,7 @@
 
 #include "parser.h"
 #include "sorvane_global.h"
+#include "target.h"
 
 #include <QList>
 #include <QString>
@@ -10,9 +11,6 @@
 namespace Sorvane {
 
 class BuildServicePrivate;
-// In target.h, which applications include to read the targets (a name this common stays out
-// of the provider's header).
-struct Target;
 
 /// A build service of the provider and the targets it builds for.
 class SORVANE_EXPORT BuildService

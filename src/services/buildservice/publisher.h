@@ -3,6 +3,7 @@
 
 #include "parser.h"
 #include "sorvane_global.h"
+#include "target.h"
 
 #include <QDebug>
 #include <QList>
@@ -12,9 +13,6 @@
 namespace Sorvane {
 
 class PublisherPrivate;
-// In target.h, which applications include to read the targets (a name this common stays out
-// of the provider's header).
-struct Target;
 
 /// A field that a publisher asks the user to fill in before it publishes.
 struct Field
