@@ -83,11 +83,16 @@ bool DemoStore::load(QString &error)
     if (!m_community.load(m_dataDir, error)) {
         return false;
     }
+    if (!m_build.load(m_dataDir, error) || !m_accountData.load(m_dataDir, error)) {
+        return false;
+    }
     m_catalogue.addRoutes(m_api);
     m_content.addRoutes(m_api, m_account);
     m_comments.addRoutes(m_api, m_account);
     m_knowledgeBase.addRoutes(m_api);
     m_community.addRoutes(m_api, m_account);
+    m_build.addRoutes(m_api, m_account);
+    m_accountData.addRoutes(m_api, m_account);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #ifndef SORVANE_DEMO_DEMOSTORE_H
 #define SORVANE_DEMO_DEMOSTORE_H
 
+#include "accountstore.h"
+#include "buildstore.h"
 #include "cataloguestore.h"
 #include "commentstore.h"
 #include "communitystore.h"
@@ -58,6 +60,8 @@ private:
     CommentStore m_comments;
     KnowledgeBaseStore m_knowledgeBase;
     CommunityStore m_community;
+    BuildStore m_build;
+    AccountStore m_accountData;
     Router m_api;
 };
 

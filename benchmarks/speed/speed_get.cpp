@@ -24,7 +24,7 @@ using namespace SpeedBench;
 
 namespace {
 
-constexpr double Target = 1.05;
+constexpr double TargetRatio = 1.05;
 constexpr int Block = 250;
 constexpr int AnswerItems = 6;
 
@@ -189,8 +189,8 @@ int main(int argc, char **argv)
     const QByteArray what = QByteArray::number(requests) +
                             " GETs ListJob<Category> / bare+parse, " + QByteArray(transport);
     const QByteArray cpuWhat = what + ", main-thread CPU";
-    bool met = row(cpuWhat.constData(), median(cpuRatios), Target);
+    bool met = row(cpuWhat.constData(), median(cpuRatios), TargetRatio);
     const QByteArray wallWhat = what + ", wall";
-    met = row(wallWhat.constData(), median(wallRatios), Target) && met;
+    met = row(wallWhat.constData(), median(wallRatios), TargetRatio) && met;
     return met ? 0 : 1;
 }

@@ -6,6 +6,9 @@
 #include "accountbalance.h"
 #include "achievement.h"
 #include "activity.h"
+#include "buildservice.h"
+#include "buildservicejob.h"
+#include "buildservicejoboutput.h"
 #include "category.h"
 #include "comment.h"
 #include "config.h"
@@ -26,6 +29,11 @@
 #include "message.h"
 #include "person.h"
 #include "postjob.h"
+#include "privatedata.h"
+#include "project.h"
+#include "publisher.h"
+#include "publisherfield.h"
+#include "remoteaccount.h"
 #include "sorvane_global.h"
 #include "topic.h"
 
@@ -69,10 +77,18 @@ class Forum;
 class Topic;
 
 // Build service.
+class BuildService;
+class BuildServiceJob;
+class BuildServiceJobOutput;
+class Project;
+class Publisher;
+class PublisherField;
+class RemoteAccount;
 
 // Account data.
 class AccountBalance;
 class Config;
+class PrivateData;
 
 /// One OCS service endpoint. Copies share one record: a change made through one handle is seen
 /// through all of them. Every request operation returns a new, unstarted job, or null when the
@@ -319,7 +335,58 @@ public:
 
     // Build service: projects, build jobs, publishers and remote accounts.
 
+    /// The user's projects on the build service.
+    ListJob<Project> *requestProjects();
+    ItemJob<Project> *requestProject(const QString &id);
+    /// Creates the project from its non-empty fields; the new id is the answer's resultingId().
+    PostJob *createProject(const Project &project);
+    /// Replaces the fields of the project that has the record's id.
+    PostJob *editProject(const Project &project);
+    /// Removes the project that has the record's id (the protocol sends its fields along).
+    PostJob *deleteProject(const Project &project);
+
+    /// The build services of the provider with their targets.
+    ListJob<BuildService> *requestBuildServices();
+    ItemJob<BuildService> *requestBuildService(const QString &id);
+    /// The build jobs of the project.
+    ListJob<BuildServiceJob> *requestBuildServiceJobs(const Project &project);
+    ItemJob<BuildServiceJob> *requestBuildServiceJob(const QString &id);
+    /// What the build job of that id wrote.
+    ItemJob<BuildServiceJobOutput> *requestBuildServiceJobOutput(const QString &id);
+    /// Starts a build of the job's project by its build service for its target; the new job's
+    /// id is the answer's resultingId().
+    PostJob *createBuildServiceJob(const BuildServiceJob &job);
+    PostJob *cancelBuildServiceJob(const BuildServiceJob &job);
+    /// Uploads a source archive for the project, as a multipart body.
+    PostJob *uploadTarballToBuildService(const QString &projectId, const QString &fileName,
+                                         const QByteArray &payload);
+
+    /// The publishers with the fields they ask for and their targets.
+    ListJob<Publisher> *requestPublishers();
+    ItemJob<Publisher> *requestPublisher(const QString &id);
+    /// Saves the value of one publisher field for the project.
+    PostJob *savePublisherField(const Project &project, const PublisherField &field);
+    /// Publishes the result of the build job through the publisher.
+    PostJob *publishBuildJob(const BuildServiceJob &job, const Publisher &publisher);
+
+    /// The user's accounts on remote services.
+    ListJob<RemoteAccount> *requestRemoteAccounts();
+    ItemJob<RemoteAccount> *requestRemoteAccount(const QString &id);
+    PostJob *createRemoteAccount(const RemoteAccount &account);
+    /// Replaces the fields of the account that has the record's id.
+    PostJob *editRemoteAccount(const RemoteAccount &account);
+    PostJob *deleteRemoteAccount(const QString &id);
+
     // Account data: configuration, private data and balance.
+
+    /// The provider's description of itself.
+    ItemJob<Config> *requestConfig();
+    /// The value and time of one key of the application's private data.
+    ItemJob<PrivateData> *requestPrivateData(const QString &app, const QString &key);
+    /// Stores the value under the application's key, as a multipart body.
+    PostJob *setPrivateData(const QString &app, const QString &key, const QString &value);
+    /// The balance of the account whose credentials the request carries.
+    ItemJob<AccountBalance> *requestAccountBalance();
 
 private:
     QExplicitlySharedDataPointer<ProviderPrivate> d;

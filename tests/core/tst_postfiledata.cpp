@@ -14,7 +14,7 @@ using namespace Sorvane::Test;
 
 namespace {
 
-const QUrl Target(QStringLiteral("http://127.0.0.1:1/ocs/v1/content/uploaddownload/42"));
+const QUrl UploadTarget(QStringLiteral("http://127.0.0.1:1/ocs/v1/content/uploaddownload/42"));
 
 /// The boundary that the builder announces in its request.
 QByteArray boundaryOf(PostFileData &body)
@@ -66,7 +66,7 @@ private Q_SLOTS:
 
 void PostFileDataTest::textFieldThenFile()
 {
-    PostFileData body(Target);
+    PostFileData body(UploadTarget);
     body.addFormField(QStringLiteral("contentid"), QStringLiteral("42"));
     body.addFile(QStringLiteral("a.txt"), "xyz", QStringLiteral("application/octet-stream"),
                  QStringLiteral("localfile"));
@@ -80,13 +80,13 @@ void PostFileDataTest::textFieldThenFile()
 
 void PostFileDataTest::noParts()
 {
-    PostFileData body(Target);
+    PostFileData body(UploadTarget);
     QCOMPARE(body.data(), closing(boundaryOf(body)));
 }
 
 void PostFileDataTest::closedOnce()
 {
-    PostFileData body(Target);
+    PostFileData body(UploadTarget);
     body.addFormField(QStringLiteral("a"), QStringLiteral("b"));
     const QByteArray first = body.data();
     QCOMPARE(body.data(), first);
@@ -98,13 +98,13 @@ void PostFileDataTest::closedOnce()
 
 void PostFileDataTest::request()
 {
-    PostFileData body(Target);
+    PostFileData body(UploadTarget);
     body.addFile(QStringLiteral("f.bin"), QByteArray(1000, 'z'), QStringLiteral("x/y"),
                  QStringLiteral("source"));
     const QNetworkRequest request = body.request();
     const QByteArray data = body.data();
 
-    QCOMPARE(request.url(), Target);
+    QCOMPARE(request.url(), UploadTarget);
     QCOMPARE(request.header(QNetworkRequest::ContentLengthHeader).toLongLong(),
              qint64(data.size()));
     QCOMPARE(request.header(QNetworkRequest::ContentTypeHeader).toByteArray(),
@@ -121,7 +121,7 @@ void PostFileDataTest::boundaries()
     const QRegularExpression shape(QStringLiteral("^-{10}[0-9A-Za-z]{55}$"));
     QSet<QByteArray> seen;
     for (int i = 0; i < 20; ++i) {
-        PostFileData body(Target);
+        PostFileData body(UploadTarget);
         const QByteArray boundary = boundaryOf(body);
         QCOMPARE(boundary.size(), 65);
         QVERIFY2(shape.match(QString::fromLatin1(boundary)).hasMatch(), boundary.constData());
@@ -191,7 +191,7 @@ void PostFileDataTest::namesAndValues()
     // Values and file bytes go out unchanged, whatever they hold.
     const QString oddValue = value + QStringLiteral("\"\r\n\u00e4");
     const QByteArray file("\"\r\n\0\xff", 5);
-    PostFileData body(Target);
+    PostFileData body(UploadTarget);
     body.addFormField(fieldName, oddValue);
     body.addFile(fileName, file, QStringLiteral("application/octet-stream"), fieldName);
     const QByteArray boundary = boundaryOf(body);
@@ -217,7 +217,7 @@ void PostFileDataTest::addingAfterClose()
     QFETCH(bool, file);
     QFETCH(bool, closeWithRequest);
 
-    PostFileData body(Target);
+    PostFileData body(UploadTarget);
     const QByteArray boundary = boundaryOf(body); // closes the body
     if (!closeWithRequest) {
         body.data();

@@ -7,6 +7,8 @@
 // command waits for its answers in a nested loop (Waiter), so that a Failure thrown on the way
 // reaches the one place below that turns it into a message and an exit status.
 
+#include "accountcommands.h"
+#include "buildcommands.h"
 #include "commandline.h"
 #include "commands.h"
 #include "communitycommands.h"
@@ -49,6 +51,8 @@ int main(int argc, char **argv)
     commands += readingCommands();
     commands += writingCommands();
     commands += communityCommands();
+    commands += buildCommands();
+    commands += accountCommands();
     Output output;
     Exit status = Exit::Ok;
     try {

@@ -37,6 +37,10 @@ QString serviceName(Service service)
         return u"event"_s;
     case Service::Achievement:
         return u"achievement"_s;
+    case Service::BuildService:
+        return u"build"_s;
+    case Service::AccountData:
+        return u"account data"_s;
     }
     return QString();
 }
@@ -61,6 +65,10 @@ bool offers(const Provider &provider, Service service)
         return true;
     case Service::Achievement:
         return provider.hasAchievementService();
+    // Provider files name no version for these: any provider may offer them.
+    case Service::BuildService:
+    case Service::AccountData:
+        return true;
     }
     return true;
 }

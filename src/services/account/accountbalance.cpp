@@ -14,26 +14,21 @@ public:
 };
 
 SORVANE_DEFINE_RECORD(AccountBalance)
-
-QString AccountBalance::balance() const { return d->balance; }
-void AccountBalance::setBalance(const QString &balance) { d->balance = balance; }
-QString AccountBalance::currency() const { return d->currency; }
-void AccountBalance::setCurrency(const QString &currency) { d->currency = currency; }
+SORVANE_RECORD_FIELD(AccountBalance, QString, balance, setBalance)
+SORVANE_RECORD_FIELD(AccountBalance, QString, currency, setCurrency)
 
 QStringList AccountBalance::Parser::xmlElement() const { return {QStringLiteral("person")}; }
 
 AccountBalance AccountBalance::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<AccountBalancePrivate> fields = {
+        Xml::field<&AccountBalancePrivate::balance>("balance"),
+        Xml::field<&AccountBalancePrivate::currency>("currency"),
+    };
     AccountBalance accountBalance;
     // Reading stops at the person's end tag, so that a "meta" section after the data still
-    // reaches the answer's metadata.
-    Xml::readRecord(xml, u"person", [&](QStringView name) {
-        if (name == u"balance") {
-            accountBalance.setBalance(xml.readElementText());
-        } else if (name == u"currency") {
-            accountBalance.setCurrency(xml.readElementText());
-        }
-    });
+    // reaches the answer's metadata instead of being taken for part of the balance.
+    Xml::readFields(xml, u"person", *accountBalance.d, fields);
     return accountBalance;
 }
 

@@ -34,5 +34,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::AccountBalance)
+Q_DECLARE_METATYPE(Sorvane::AccountBalance)
 
 #endif

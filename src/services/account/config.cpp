@@ -17,38 +17,35 @@ public:
 };
 
 SORVANE_DEFINE_RECORD(Config)
+SORVANE_RECORD_FIELD(Config, QString, version, setVersion)
+SORVANE_RECORD_FIELD(Config, QString, website, setWebsite)
+SORVANE_RECORD_FIELD(Config, QString, host, setHost)
+SORVANE_RECORD_FIELD(Config, QString, contact, setContact)
+SORVANE_RECORD_FIELD(Config, bool, ssl, setSsl)
 
-QString Config::version() const { return d->version; }
-void Config::setVersion(const QString &version) { d->version = version; }
-QString Config::website() const { return d->website; }
-void Config::setWebsite(const QString &website) { d->website = website; }
-QString Config::host() const { return d->host; }
-void Config::setHost(const QString &host) { d->host = host; }
-QString Config::contact() const { return d->contact; }
-void Config::setContact(const QString &contact) { d->contact = contact; }
-bool Config::ssl() const { return d->ssl; }
-void Config::setSsl(bool ssl) { d->ssl = ssl; }
 bool Config::isValid() const { return !d->version.isEmpty(); }
 
 QStringList Config::Parser::xmlElement() const { return {QStringLiteral("data")}; }
 
+namespace {
+// The OCS boolean is the lower-case word; nothing else counts as true.
+void readSsl(QXmlStreamReader &xml, ConfigPrivate &config)
+{
+    config.ssl = xml.readElementText() == u"true";
+}
+} // namespace
+
 Config Config::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<ConfigPrivate> fields = {
+        Xml::field<&ConfigPrivate::version>("version"),
+        Xml::field<&ConfigPrivate::website>("website"),
+        Xml::field<&ConfigPrivate::host>("host"),
+        Xml::field<&ConfigPrivate::contact>("contact"),
+        Xml::hook<ConfigPrivate>("ssl", &readSsl),
+    };
     Config config;
-    Xml::readRecord(xml, u"data", [&](QStringView name) {
-        if (name == u"version") {
-            config.setVersion(xml.readElementText());
-        } else if (name == u"website") {
-            config.setWebsite(xml.readElementText());
-        } else if (name == u"host") {
-            config.setHost(xml.readElementText());
-        } else if (name == u"contact") {
-            config.setContact(xml.readElementText());
-        } else if (name == u"ssl") {
-            // The OCS boolean is the lower-case word; nothing else counts as true.
-            config.setSsl(xml.readElementText() == u"true");
-        }
-    });
+    Xml::readFields(xml, u"data", *config.d, fields);
     return config;
 }
 

@@ -45,5 +45,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Config)
+Q_DECLARE_METATYPE(Sorvane::Config)
 
 #endif

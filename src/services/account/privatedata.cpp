@@ -1,0 +1,98 @@
+#include "privatedata.h"
+#include "record_p.h"
+#include "recordreader_p.h"
+
+#include <optional>
+#include <QMap>
+
+namespace Sorvane {
+
+class PrivateDataPrivate : public QSharedData
+{
+public:
+    QMap<QString, QString> attributes;
+    QMap<QString, QDateTime> timestamps;
+
+    SORVANE_RECORD_FIELDS(attributes, timestamps)
+};
+
+SORVANE_DEFINE_RECORD(PrivateData)
+
+void PrivateData::setAttribute(const QString &key, const QString &value)
+{
+    d->attributes.insert(key, value);
+    d->timestamps.insert(key, QDateTime::currentDateTime());
+}
+
+QString PrivateData::attribute(const QString &key) const { return d->attributes.value(key); }
+
+void PrivateData::setTimestamp(const QString &key, const QDateTime &timestamp)
+{
+    d->timestamps.insert(key, timestamp);
+}
+
+QDateTime PrivateData::timestamp(const QString &key) const { return d->timestamps.value(key); }
+
+QList<QString> PrivateData::keys() const { return d->attributes.keys(); }
+
+QStringList PrivateData::Parser::xmlElement() const { return {QStringLiteral("privatedata")}; }
+
+namespace {
+
+// One "privatedata" entry as the server wrote it, whatever the order of its children.
+struct Entry
+{
+    QString key;
+    std::optional<QString> value;
+    std::optional<QDateTime> timestamp;
+};
+
+void readKey(QXmlStreamReader &xml, Entry &entry) { entry.key = xml.readElementText(); }
+void readValue(QXmlStreamReader &xml, Entry &entry) { entry.value = xml.readElementText(); }
+void readTimestamp(QXmlStreamReader &xml, Entry &entry)
+{
+    entry.timestamp = Xml::readIsoDateTime(xml);
+}
+
+Entry readEntry(QXmlStreamReader &xml)
+{
+    static const Xml::FieldTable<Entry> fields = {
+        Xml::hook<Entry>("key", &readKey),
+        Xml::hook<Entry>("value", &readValue),
+        Xml::hook<Entry>("timestamp", &readTimestamp),
+    };
+    Entry entry;
+    Xml::readFields(xml, u"privatedata", entry, fields);
+    return entry;
+}
+
+} // namespace
+
+PrivateData PrivateData::Parser::parseXml(QXmlStreamReader &xml)
+{
+    PrivateData data;
+    // The entries of one answer make one record: the reader stands on the first entry and goes on
+    // to the end of the data section. Each entry is read whole before it is stored, so its value
+    // and time belong to its own key in any child order, and the server's time is kept.
+    const auto store = [&data](const Entry &entry) {
+        if (entry.value) {
+            data.setAttribute(entry.key, *entry.value);
+        }
+        if (entry.timestamp) {
+            data.setTimestamp(entry.key, *entry.timestamp);
+        }
+    };
+    store(readEntry(xml));
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement && xml.name() == u"privatedata") {
+            store(readEntry(xml));
+        } else if (token == QXmlStreamReader::EndElement &&
+                   (xml.name() == u"data" || xml.name() == u"user")) {
+            break;
+        }
+    }
+    return data;
+}
+
+} // namespace Sorvane

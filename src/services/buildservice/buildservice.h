@@ -1,0 +1,49 @@
+#ifndef SORVANE_BUILDSERVICE_H
+#define SORVANE_BUILDSERVICE_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+#include "target.h"
+
+#include <QList>
+#include <QString>
+
+namespace Sorvane {
+
+class BuildServicePrivate;
+
+/// A build service of the provider and the targets it builds for.
+class SORVANE_EXPORT BuildService
+{
+    SORVANE_DECLARE_RECORD(BuildService)
+
+public:
+    /// Reads "buildservice" elements, and "user" elements that carry one.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<BuildService>
+    {
+    public:
+        QStringList xmlElement() const override;
+        BuildService parseXml(QXmlStreamReader &xml) override;
+    };
+
+    QString id() const;
+    void setId(const QString &id);
+    QString name() const;
+    void setName(const QString &name);
+    /// The page where a user registers with the build service, as the server wrote it.
+    QString url() const;
+    void setUrl(const QString &url);
+    /// The supported targets, in the order the server listed them.
+    QList<Target> targets() const;
+    void addTarget(const Target &target);
+
+    /// True when the build service has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::BuildService)
+Q_DECLARE_METATYPE(Sorvane::BuildService)
+
+#endif

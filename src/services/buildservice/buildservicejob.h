@@ -1,0 +1,64 @@
+#ifndef SORVANE_BUILDSERVICEJOB_H
+#define SORVANE_BUILDSERVICEJOB_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QString>
+
+namespace Sorvane {
+
+class BuildServiceJobPrivate;
+
+/// One build of one project by one build service for one target, with its state and progress.
+class SORVANE_EXPORT BuildServiceJob
+{
+    SORVANE_DECLARE_RECORD(BuildServiceJob)
+
+public:
+    /// Reads "buildjob" elements, and "user" elements that carry one.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<BuildServiceJob>
+    {
+    public:
+        QStringList xmlElement() const override;
+        BuildServiceJob parseXml(QXmlStreamReader &xml) override;
+    };
+
+    QString id() const;
+    void setId(const QString &id);
+    QString name() const;
+    void setName(const QString &name);
+    /// The state as the protocol numbers it: 1 running, 2 completed, 3 failed; 0 (and any other
+    /// number) is none of them.
+    void setStatus(int status);
+    bool isRunning() const;
+    bool isCompleted() const;
+    bool isFailed() const;
+    /// The progress as the provider reports it; the protocol sends single precision.
+    double progress() const;
+    void setProgress(double progress);
+    /// The id of the project built.
+    QString projectId() const;
+    void setProjectId(const QString &projectId);
+    /// The id of the target built for.
+    QString target() const;
+    void setTarget(const QString &target);
+    /// The id of the build service that runs the job.
+    QString buildServiceId() const;
+    void setBuildServiceId(const QString &buildServiceId);
+    QString url() const;
+    void setUrl(const QString &url);
+    /// What the provider says about the job.
+    QString message() const;
+    void setMessage(const QString &message);
+
+    /// True when the job has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::BuildServiceJob)
+Q_DECLARE_METATYPE(Sorvane::BuildServiceJob)
+
+#endif

@@ -1,0 +1,70 @@
+#ifndef SORVANE_PROJECT_H
+#define SORVANE_PROJECT_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace Sorvane {
+
+class ProjectPrivate;
+
+/// A project that the user keeps on the provider's build service: the software, its version,
+/// license and description, its developers and its package specification.
+class SORVANE_EXPORT Project
+{
+    SORVANE_DECLARE_RECORD(Project)
+
+public:
+    /// Reads "project" elements, and "user" elements that carry a project.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Project>
+    {
+    public:
+        QStringList xmlElement() const override;
+        Project parseXml(QXmlStreamReader &xml) override;
+    };
+
+    QString id() const;
+    void setId(const QString &id);
+    QString name() const;
+    void setName(const QString &name);
+    QString version() const;
+    void setVersion(const QString &version);
+    QString license() const;
+    void setLicense(const QString &license);
+    /// The home page, as the server wrote it.
+    QString url() const;
+    void setUrl(const QString &url);
+    QString summary() const;
+    void setSummary(const QString &summary);
+    QString description() const;
+    void setDescription(const QString &description);
+    /// One entry per developer; the protocol writes them one per line.
+    QList<QString> developers() const;
+    void setDevelopers(const QList<QString> &developers);
+    /// The build requirements; sent with writes, never read from an answer.
+    QString requirements() const;
+    void setRequirements(const QString &requirements);
+    /// The package specification file. A null text is not sent; an empty one is.
+    QString specFile() const;
+    void setSpecFile(const QString &specFile);
+
+    /// Inserts or replaces an attribute of the project's own; these are never sent or read.
+    void addExtendedAttribute(const QString &key, const QString &value);
+    /// The attribute's value, or an empty string when the project has none of that key.
+    QString extendedAttribute(const QString &key) const;
+    QMap<QString, QString> extendedAttributes() const;
+
+    /// True when the project has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Project)
+Q_DECLARE_METATYPE(Sorvane::Project)
+
+#endif

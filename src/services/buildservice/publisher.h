@@ -1,0 +1,83 @@
+#ifndef SORVANE_PUBLISHER_H
+#define SORVANE_PUBLISHER_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+#include "target.h"
+
+#include <QDebug>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+namespace Sorvane {
+
+class PublisherPrivate;
+
+/// A field that a publisher asks the user to fill in before it publishes.
+struct Field
+{
+    /// The kind of input, as the server names it.
+    QString type;
+    QString name;
+    int fieldsize = 0;
+    bool required = false;
+    /// The values the field may take, in the server's order; empty for a free field.
+    QList<QString> options;
+
+    friend bool operator==(const Field &a, const Field &b)
+    {
+        return a.type == b.type && a.name == b.name && a.fieldsize == b.fieldsize &&
+               a.required == b.required && a.options == b.options;
+    }
+    friend bool operator!=(const Field &a, const Field &b) { return !(a == b); }
+    friend QDebug operator<<(QDebug debug, const Field &field)
+    {
+        QDebugStateSaver saver(debug);
+        debug.nospace() << "Field(type: " << field.type << ", name: " << field.name
+                        << ", fieldsize: " << field.fieldsize << ", required: " << field.required
+                        << ", options: " << field.options << ')';
+        return debug;
+    }
+};
+
+/// A service that publishes the results of build jobs, with the fields it asks for and the
+/// targets it takes.
+class SORVANE_EXPORT Publisher
+{
+    SORVANE_DECLARE_RECORD(Publisher)
+
+public:
+    /// Reads "publisher" elements, and "user" elements that carry one.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<Publisher>
+    {
+    public:
+        QStringList xmlElement() const override;
+        Publisher parseXml(QXmlStreamReader &xml) override;
+    };
+
+    QString id() const;
+    void setId(const QString &id);
+    QString name() const;
+    void setName(const QString &name);
+    /// The page where a user registers with the publisher, as the server wrote it.
+    QString url() const;
+    void setUrl(const QString &url);
+    /// The fields to fill in, in the server's order.
+    QList<Field> fields() const;
+    void addField(const Field &field);
+    /// The targets it publishes to, by name, in the server's order.
+    QList<Target> targets() const;
+    void addTarget(const Target &target);
+
+    /// True when the publisher has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::Publisher)
+Q_DECLARE_METATYPE(Sorvane::Publisher)
+Q_DECLARE_METATYPE(Sorvane::Field)
+
+#endif

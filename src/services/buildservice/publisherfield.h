@@ -1,0 +1,44 @@
+#ifndef SORVANE_PUBLISHERFIELD_H
+#define SORVANE_PUBLISHERFIELD_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QString>
+
+namespace Sorvane {
+
+class PublisherFieldPrivate;
+
+/// The value a user gave for one field of a publisher, as stored for a project.
+class SORVANE_EXPORT PublisherField
+{
+    SORVANE_DECLARE_RECORD(PublisherField)
+
+public:
+    /// Reads "field" elements.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<PublisherField>
+    {
+    public:
+        QStringList xmlElement() const override;
+        PublisherField parseXml(QXmlStreamReader &xml) override;
+    };
+
+    QString name() const;
+    void setName(const QString &name);
+    QString type() const;
+    void setType(const QString &type);
+    /// The value stored for the field.
+    QString data() const;
+    void setData(const QString &data);
+
+    /// Always true: an empty value is a value too.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::PublisherField)
+Q_DECLARE_METATYPE(Sorvane::PublisherField)
+
+#endif

@@ -1,0 +1,51 @@
+#ifndef SORVANE_REMOTEACCOUNT_H
+#define SORVANE_REMOTEACCOUNT_H
+
+#include "parser.h"
+#include "sorvane_global.h"
+
+#include <QString>
+
+namespace Sorvane {
+
+class RemoteAccountPrivate;
+
+/// The user's account on a remote service, held by the provider for the build service.
+class SORVANE_EXPORT RemoteAccount
+{
+    SORVANE_DECLARE_RECORD(RemoteAccount)
+
+public:
+    /// Reads "remoteaccount" elements, and "user" elements that carry one.
+    class SORVANE_EXPORT Parser : public Sorvane::Parser<RemoteAccount>
+    {
+    public:
+        QStringList xmlElement() const override;
+        RemoteAccount parseXml(QXmlStreamReader &xml) override;
+    };
+
+    QString id() const;
+    void setId(const QString &id);
+    /// The kind of remote service.
+    QString type() const;
+    void setType(const QString &type);
+    QString remoteServiceId() const;
+    void setRemoteServiceId(const QString &remoteServiceId);
+    /// Further data of the account, as text.
+    QString data() const;
+    void setData(const QString &data);
+    QString login() const;
+    void setLogin(const QString &login);
+    QString password() const;
+    void setPassword(const QString &password);
+
+    /// True when the account has an id.
+    bool isValid() const;
+};
+
+} // namespace Sorvane
+
+Q_DECLARE_SHARED(Sorvane::RemoteAccount)
+Q_DECLARE_METATYPE(Sorvane::RemoteAccount)
+
+#endif

@@ -1,0 +1,722 @@
+// The commands of the build service: projects and their source archives, the build services
+// and their targets, build jobs with their output, publishing, and remote accounts.
+
+#include "buildcommands.h"
+
+#include "failure.h"
+#include "output.h"
+
+#include <Sorvane/buildservice.h>
+#include <Sorvane/buildservicejob.h>
+#include <Sorvane/buildservicejoboutput.h>
+#include <Sorvane/postjob.h>
+#include <Sorvane/project.h>
+#include <Sorvane/publisher.h>
+#include <Sorvane/remoteaccount.h>
+#include <Sorvane/target.h>
+
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace Sorvane;
+
+namespace SorvaneCli {
+
+namespace {
+
+// --- records as JSON ---------------------------------------------------------------------
+
+QJsonArray stringArray(const QList<QString> &texts)
+{
+    QJsonArray array;
+    for (const QString &text : texts) {
+        array.append(text);
+    }
+    return array;
+}
+
+QJsonObject toJson(const Project &project);
+QJsonObject toJson(const Target &target);
+QJsonObject toJson(const BuildService &service);
+QJsonObject toJson(const BuildServiceJob &job);
+QJsonObject toJson(const Field &field);
+QJsonObject toJson(const Publisher &publisher);
+QJsonObject toJson(const RemoteAccount &account);
+
+template<class T> QJsonArray toJsonArray(const QList<T> &records)
+{
+    QJsonArray array;
+    for (const T &record : records) {
+        array.append(toJson(record));
+    }
+    return array;
+}
+
+QJsonObject toJson(const Project &project)
+{
+    return {{u"id"_s, project.id()},
+            {u"name"_s, project.name()},
+            {u"version"_s, project.version()},
+            {u"license"_s, project.license()},
+            {u"url"_s, project.url()},
+            {u"summary"_s, project.summary()},
+            {u"description"_s, project.description()},
+            {u"developers"_s, stringArray(project.developers())},
+            {u"specFile"_s, project.specFile()}};
+}
+
+QJsonObject toJson(const Target &target)
+{
+    return {{u"id"_s, target.id}, {u"name"_s, target.name}};
+}
+
+QJsonObject toJson(const BuildService &service)
+{
+    return {{u"id"_s, service.id()},
+            {u"name"_s, service.name()},
+            {u"url"_s, service.url()},
+            {u"targets"_s, toJsonArray(service.targets())}};
+}
+
+QString statusWord(const BuildServiceJob &job)
+{
+    return job.isRunning()     ? u"running"_s
+           : job.isCompleted() ? u"completed"_s
+           : job.isFailed()    ? u"failed"_s
+                               : u"unknown"_s;
+}
+
+QJsonObject toJson(const BuildServiceJob &job)
+{
+    return {{u"id"_s, job.id()},
+            {u"name"_s, job.name()},
+            {u"status"_s, statusWord(job)},
+            {u"progress"_s, job.progress()},
+            {u"projectId"_s, job.projectId()},
+            {u"buildServiceId"_s, job.buildServiceId()},
+            {u"target"_s, job.target()},
+            {u"url"_s, job.url()},
+            {u"message"_s, job.message()}};
+}
+
+QJsonObject toJson(const Field &field)
+{
+    return {{u"type"_s, field.type},
+            {u"name"_s, field.name},
+            {u"fieldsize"_s, field.fieldsize},
+            {u"required"_s, field.required},
+            {u"options"_s, stringArray(field.options)}};
+}
+
+QJsonObject toJson(const Publisher &publisher)
+{
+    return {{u"id"_s, publisher.id()},
+            {u"name"_s, publisher.name()},
+            {u"url"_s, publisher.url()},
+            {u"fields"_s, toJsonArray(publisher.fields())},
+            {u"targets"_s, toJsonArray(publisher.targets())}};
+}
+
+QJsonObject toJson(const RemoteAccount &account)
+{
+    // The password stays out of what the program prints.
+    return {{u"id"_s, account.id()},
+            {u"type"_s, account.type()},
+            {u"remoteServiceId"_s, account.remoteServiceId()},
+            {u"login"_s, account.login()},
+            {u"data"_s, account.data()}};
+}
+
+QString joined(const QJsonArray &values, const QString &member)
+{
+    QStringList texts;
+    for (const QJsonValue &value : values) {
+        texts.append(member.isEmpty() ? value.toString() : value[member].toString());
+    }
+    return texts.join(u", "_s);
+}
+
+// A write whose answer carries no record: the metadata and what was done.
+void confirm(Invocation &invocation, BaseJob *job, const QJsonObject &data, const QString &done)
+{
+    invocation.print(Report(data, invocation.session().fetch(job)).line(done));
+}
+
+QByteArray readLocalFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Failure{Exit::LocalFile, u"cannot read %1: %2"_s.arg(path, file.errorString())};
+    }
+    return file.readAll();
+}
+
+// --- projects -----------------------------------------------------------------------------
+
+const QList<Column> projectFields = {
+    {u"ID"_s, u"id"_s},
+    {u"Name"_s, u"name"_s},
+    {u"Version"_s, u"version"_s},
+    {u"License"_s, u"license"_s},
+    {u"Home page"_s, u"url"_s},
+    {u"Summary"_s, u"summary"_s},
+    {u"Developers"_s, u"developerList"_s},
+    {u"Description"_s, u"description"_s},
+};
+
+QList<QCommandLineOption> projectOptions()
+{
+    return {
+        {u"name"_s, u"The project's name."_s, u"NAME"_s},
+        {u"version"_s, u"The software's version."_s, u"VERSION"_s},
+        {u"license"_s, u"The software's license, as text."_s, u"LICENSE"_s},
+        {u"url"_s, u"The software's home page."_s, u"URL"_s},
+        {u"summary"_s, u"A one-line summary."_s, u"TEXT"_s},
+        {u"description"_s, u"The description."_s, u"TEXT"_s},
+        {u"developer"_s, u"A developer; may be repeated."_s, u"NAME"_s},
+        {u"requirements"_s, u"The build requirements."_s, u"TEXT"_s},
+        {u"spec-file"_s, u"Read the package specification from FILE."_s, u"FILE"_s},
+    };
+}
+
+// Fills the project from the options; reports whether any field was given.
+bool applyProjectOptions(const Invocation &invocation, Project &project)
+{
+    bool any = false;
+    const auto apply = [&](const QString &option, void (Project::*set)(const QString &)) {
+        if (invocation.isSet(option)) {
+            (project.*set)(invocation.value(option));
+            any = true;
+        }
+    };
+    apply(u"name"_s, &Project::setName);
+    apply(u"version"_s, &Project::setVersion);
+    apply(u"license"_s, &Project::setLicense);
+    apply(u"url"_s, &Project::setUrl);
+    apply(u"summary"_s, &Project::setSummary);
+    apply(u"description"_s, &Project::setDescription);
+    apply(u"requirements"_s, &Project::setRequirements);
+    if (invocation.isSet(u"developer"_s)) {
+        project.setDevelopers(invocation.values(u"developer"_s));
+        any = true;
+    }
+    if (invocation.isSet(u"spec-file"_s)) {
+        project.setSpecFile(QString::fromUtf8(readLocalFile(invocation.value(u"spec-file"_s))));
+        any = true;
+    }
+    return any;
+}
+
+void listProjects(Invocation &invocation)
+{
+    const auto answer = invocation.session().fetch(invocation.provider().requestProjects());
+    const QJsonArray rows = toJsonArray(answer.value);
+    invocation.print(Report(rows, answer.metadata)
+                         .table({{u"ID"_s, u"id"_s},
+                                 {u"Name"_s, u"name"_s},
+                                 {u"Version"_s, u"version"_s},
+                                 {u"License"_s, u"license"_s},
+                                 {u"Summary"_s, u"summary"_s}},
+                                rows));
+}
+
+void project(Invocation &invocation)
+{
+    const QString action = invocation.argument(0);
+    const QString id = invocation.argument(1);
+    Provider provider = invocation.provider();
+    Project project;
+    if (action == u"create"_s) {
+        if (!id.isEmpty()) {
+            invocation.usageError(u"project create takes no ID"_s);
+        }
+        applyProjectOptions(invocation, project);
+        if (project.name().isEmpty()) {
+            invocation.usageError(u"project create needs --name"_s);
+        }
+        const Metadata metadata = invocation.session().fetch(provider.createProject(project));
+        QJsonObject data = toJson(project);
+        data.insert(u"id"_s, metadata.resultingId());
+        invocation.print(Report(data, metadata)
+                             .line(metadata.resultingId().isEmpty()
+                                       ? u"Created project %1."_s.arg(project.name())
+                                       : u"Created project %1: %2."_s.arg(metadata.resultingId(),
+                                                                          project.name())));
+        return;
+    }
+    if (action == u"edit"_s || action == u"delete"_s) {
+        if (id.isEmpty()) {
+            invocation.usageError(
+                u"missing argument ID (usage: sorvane project %1 ID)"_s.arg(action));
+        }
+        project.setId(id);
+        if (action == u"edit"_s) {
+            if (!applyProjectOptions(invocation, project)) {
+                invocation.usageError(u"project edit needs at least one field to change"_s);
+            }
+            confirm(invocation, provider.editProject(project), toJson(project),
+                    u"Changed project %1."_s.arg(id));
+        } else {
+            confirm(invocation, provider.deleteProject(project), QJsonObject{{u"id"_s, id}},
+                    u"Deleted project %1."_s.arg(id));
+        }
+        return;
+    }
+    if (!id.isEmpty()) {
+        invocation.usageError(u"unexpected argument '%1' (usage: sorvane project ID, or sorvane "
+                              u"project create|edit|delete ...)"_s.arg(id));
+    }
+    const auto answer = invocation.session().fetch(provider.requestProject(action));
+    if (!answer.value.isValid()) {
+        throw Failure{Exit::Status, u"the provider has no project "_s + action, answer.metadata};
+    }
+    QJsonObject record = toJson(answer.value);
+    QJsonObject shown = record;
+    shown.insert(u"developerList"_s, joined(record.value(u"developers"_s).toArray(), {}));
+    Report report(record, answer.metadata);
+    report.details(projectFields, shown);
+    invocation.print(report);
+}
+
+// --- build services and jobs -----------------------------------------------------------------
+
+void listBuildServices(Invocation &invocation)
+{
+    const auto answer = invocation.session().fetch(invocation.provider().requestBuildServices());
+    const QJsonArray rows = toJsonArray(answer.value);
+    QJsonArray shown;
+    for (const QJsonValue &row : rows) {
+        QJsonObject object = row.toObject();
+        object.insert(u"targetList"_s, joined(object.value(u"targets"_s).toArray(), u"id"_s));
+        shown.append(object);
+    }
+    invocation.print(Report(rows, answer.metadata)
+                         .table({{u"ID"_s, u"id"_s},
+                                 {u"Name"_s, u"name"_s},
+                                 {u"Targets"_s, u"targetList"_s},
+                                 {u"Registration"_s, u"url"_s}},
+                                shown));
+}
+
+const QList<Column> jobColumns = {{u"ID"_s, u"id"_s},
+                                  {u"Status"_s, u"status"_s},
+                                  {u"Progress"_s, u"percent"_s},
+                                  {u"Service"_s, u"buildServiceId"_s},
+                                  {u"Target"_s, u"target"_s},
+                                  {u"Message"_s, u"message"_s}};
+
+QJsonObject shownJob(const QJsonObject &job)
+{
+    QJsonObject shown = job;
+    const QString percent =
+        QString::number(qRound(job.value(u"progress"_s).toDouble() * 100)) + u'%';
+    shown.insert(u"percent"_s, percent);
+    return shown;
+}
+
+void listJobs(Invocation &invocation)
+{
+    Project project;
+    project.setId(invocation.argument(0));
+    const auto answer =
+        invocation.session().fetch(invocation.provider().requestBuildServiceJobs(project));
+    const QJsonArray rows = toJsonArray(answer.value);
+    QJsonArray shown;
+    for (const QJsonValue &row : rows) {
+        shown.append(shownJob(row.toObject()));
+    }
+    invocation.print(Report(rows, answer.metadata).table(jobColumns, shown));
+}
+
+void showJob(Invocation &invocation)
+{
+    const QString id = invocation.argument(0);
+    Provider provider = invocation.provider();
+    if (invocation.isSet(u"output"_s)) {
+        const auto answer = invocation.session().fetch(provider.requestBuildServiceJobOutput(id));
+        if (!answer.value.isValid()) {
+            throw Failure{Exit::Status, u"the provider has no output of job "_s + id,
+                          answer.metadata};
+        }
+        const QString output = answer.value.output();
+        if (invocation.output().json()) {
+            invocation.print(
+                Report(QJsonObject{{u"id"_s, id}, {u"output"_s, output}}, answer.metadata));
+        } else {
+            const QByteArray text = output.toUtf8();
+            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+            if (!text.endsWith('\n')) {
+                std::fputc('\n', stdout);
+            }
+            std::fflush(stdout);
+        }
+        return;
+    }
+    const auto answer = invocation.session().fetch(provider.requestBuildServiceJob(id));
+    if (!answer.value.isValid()) {
+        throw Failure{Exit::Status, u"the provider has no build job "_s + id, answer.metadata};
+    }
+    const QJsonObject record = toJson(answer.value);
+    invocation.print(Report(record, answer.metadata)
+                         .details({{u"ID"_s, u"id"_s},
+                                   {u"Name"_s, u"name"_s},
+                                   {u"Status"_s, u"status"_s},
+                                   {u"Progress"_s, u"percent"_s},
+                                   {u"Project"_s, u"projectId"_s},
+                                   {u"Service"_s, u"buildServiceId"_s},
+                                   {u"Target"_s, u"target"_s},
+                                   {u"Link"_s, u"url"_s},
+                                   {u"Message"_s, u"message"_s}},
+                                  shownJob(record)));
+}
+
+void build(Invocation &invocation)
+{
+    BuildServiceJob job;
+    job.setProjectId(invocation.argument(0));
+    job.setBuildServiceId(invocation.argument(1));
+    job.setTarget(invocation.argument(2));
+    const Metadata metadata =
+        invocation.session().fetch(invocation.provider().createBuildServiceJob(job));
+    const QString id = metadata.resultingId();
+    invocation.print(
+        Report(QJsonObject{{u"id"_s, id},
+                           {u"projectId"_s, job.projectId()},
+                           {u"buildServiceId"_s, job.buildServiceId()},
+                           {u"target"_s, job.target()}},
+               metadata)
+            .line(id.isEmpty() ? u"Started a build."_s : u"Started build job %1."_s.arg(id)));
+}
+
+void cancelJob(Invocation &invocation)
+{
+    BuildServiceJob job;
+    job.setId(invocation.argument(0));
+    confirm(invocation, invocation.provider().cancelBuildServiceJob(job),
+            QJsonObject{{u"id"_s, job.id()}}, u"Cancelled build job %1."_s.arg(job.id()));
+}
+
+// The upload's reply belongs to the library's job; the program learns of it when the network
+// access manager takes it as a child, and follows its progress from then on.
+class UploadProgress : public QObject
+{
+public:
+    UploadProgress() : m_columns(terminalColumns(STDERR_FILENO))
+    {
+        if (m_columns > 0) {
+            QCoreApplication::instance()->installEventFilter(this);
+        }
+    }
+    ~UploadProgress() override
+    {
+        if (m_drawn) {
+            std::fputs("\n", stderr);
+            std::fflush(stderr);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            // The child is still being built: look at it once construction is over.
+            QPointer<QObject> child = static_cast<QChildEvent *>(event)->child();
+            Q_UNUSED(watched);
+            QTimer::singleShot(0, this, [this, child] {
+                if (auto *reply = qobject_cast<QNetworkReply *>(child.data())) {
+                    connect(reply, &QNetworkReply::uploadProgress, this,
+                            [this](qint64 sent, qint64 total) { draw(sent, total); });
+                }
+            });
+        }
+        return false;
+    }
+
+private:
+    void draw(qint64 sent, qint64 total)
+    {
+        if (total <= 0) {
+            return;
+        }
+        const QString amount = humanSize(sent) + u" of "_s + humanSize(total);
+        const int width = std::max(10, std::min(40, m_columns - int(amount.size()) - 10));
+        const int filled = int(sent * width / total);
+        const QString line = u"\r["_s + QString(filled, u'#') + QString(width - filled, u' ') +
+                             u"] "_s + QString::number(int(sent * 100 / total)).rightJustified(3) +
+                             u"% "_s + amount + u"\x1b[K"_s;
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        m_drawn = true;
+    }
+
+    int m_columns;
+    bool m_drawn = false;
+};
+
+void uploadSource(Invocation &invocation)
+{
+    const QString projectId = invocation.argument(0);
+    const QString path = invocation.argument(1);
+    const QByteArray payload = readLocalFile(path);
+    const QString fileName = QFileInfo(path).fileName();
+    PostJob *job = invocation.provider().uploadTarballToBuildService(projectId, fileName, payload);
+    Metadata metadata;
+    {
+        UploadProgress progress;
+        metadata = invocation.session().fetch(job);
+    }
+    invocation.print(Report(QJsonObject{{u"projectId"_s, projectId},
+                                        {u"fileName"_s, fileName},
+                                        {u"bytes"_s, qint64(payload.size())}},
+                            metadata)
+                         .line(u"Uploaded %1 (%2) to project %3."_s.arg(
+                             fileName, humanSize(payload.size()), projectId)));
+}
+
+// --- publishing ---------------------------------------------------------------------------
+
+void listPublishers(Invocation &invocation)
+{
+    const auto answer = invocation.session().fetch(invocation.provider().requestPublishers());
+    const QJsonArray rows = toJsonArray(answer.value);
+    QJsonArray shown;
+    for (const QJsonValue &row : rows) {
+        QJsonObject object = row.toObject();
+        object.insert(u"fieldList"_s, joined(object.value(u"fields"_s).toArray(), u"name"_s));
+        object.insert(u"targetList"_s, joined(object.value(u"targets"_s).toArray(), u"name"_s));
+        shown.append(object);
+    }
+    invocation.print(Report(rows, answer.metadata)
+                         .table({{u"ID"_s, u"id"_s},
+                                 {u"Name"_s, u"name"_s},
+                                 {u"Fields"_s, u"fieldList"_s},
+                                 {u"Targets"_s, u"targetList"_s}},
+                                shown));
+}
+
+void publish(Invocation &invocation)
+{
+    BuildServiceJob job;
+    job.setId(invocation.argument(0));
+    Publisher publisher;
+    publisher.setId(invocation.argument(1));
+    confirm(invocation, invocation.provider().publishBuildJob(job, publisher),
+            QJsonObject{{u"jobId"_s, job.id()}, {u"publisherId"_s, publisher.id()}},
+            u"Published the result of build job %1 through publisher %2."_s.arg(job.id(),
+                                                                                publisher.id()));
+}
+
+// --- remote accounts ----------------------------------------------------------------------
+
+const QList<Column> accountColumns = {{u"ID"_s, u"id"_s},
+                                      {u"Type"_s, u"type"_s},
+                                      {u"Service"_s, u"remoteServiceId"_s},
+                                      {u"Login"_s, u"login"_s},
+                                      {u"Data"_s, u"data"_s}};
+
+void listRemoteAccounts(Invocation &invocation)
+{
+    const auto answer = invocation.session().fetch(invocation.provider().requestRemoteAccounts());
+    const QJsonArray rows = toJsonArray(answer.value);
+    invocation.print(Report(rows, answer.metadata).table(accountColumns, rows));
+}
+
+// Fills the account from the options; reports whether any field was given. The password comes
+// from the environment, never from the command line that every user can see.
+bool applyAccountOptions(const Invocation &invocation, RemoteAccount &account)
+{
+    bool any = false;
+    const auto apply = [&](const QString &option, void (RemoteAccount::*set)(const QString &)) {
+        if (invocation.isSet(option)) {
+            (account.*set)(invocation.value(option));
+            any = true;
+        }
+    };
+    apply(u"type"_s, &RemoteAccount::setType);
+    apply(u"service"_s, &RemoteAccount::setRemoteServiceId);
+    apply(u"login"_s, &RemoteAccount::setLogin);
+    apply(u"data"_s, &RemoteAccount::setData);
+    const QByteArray password = qgetenv("SORVANE_REMOTE_PASSWORD");
+    if (!password.isNull()) {
+        account.setPassword(QString::fromLocal8Bit(password));
+        any = true;
+    }
+    return any;
+}
+
+void remoteAccount(Invocation &invocation)
+{
+    const QString action = invocation.argument(0);
+    const QString id = invocation.argument(1);
+    Provider provider = invocation.provider();
+    RemoteAccount account;
+    if (action == u"add"_s) {
+        if (!id.isEmpty()) {
+            invocation.usageError(u"remote-account add takes no ID"_s);
+        }
+        applyAccountOptions(invocation, account);
+        if (account.remoteServiceId().isEmpty() || account.login().isEmpty()) {
+            invocation.usageError(u"remote-account add needs --service and --login"_s);
+        }
+        confirm(invocation, provider.createRemoteAccount(account), toJson(account),
+                u"Added the account %1 on %2."_s.arg(account.login(), account.remoteServiceId()));
+        return;
+    }
+    if (action == u"edit"_s || action == u"remove"_s) {
+        if (id.isEmpty()) {
+            invocation.usageError(
+                u"missing argument ID (usage: sorvane remote-account %1 ID)"_s.arg(action));
+        }
+        if (action == u"remove"_s) {
+            confirm(invocation, provider.deleteRemoteAccount(id), QJsonObject{{u"id"_s, id}},
+                    u"Removed remote account %1."_s.arg(id));
+            return;
+        }
+        // The protocol replaces every field: start from what the provider holds.
+        const auto current = invocation.session().fetch(provider.requestRemoteAccount(id));
+        if (!current.value.isValid()) {
+            throw Failure{Exit::Status, u"the provider has no remote account "_s + id,
+                          current.metadata};
+        }
+        account = current.value;
+        if (!applyAccountOptions(invocation, account)) {
+            invocation.usageError(u"remote-account edit needs at least one field to change"_s);
+        }
+        confirm(invocation, provider.editRemoteAccount(account), toJson(account),
+                u"Changed remote account %1."_s.arg(id));
+        return;
+    }
+    if (!id.isEmpty()) {
+        invocation.usageError(u"unexpected argument '%1' (usage: sorvane remote-account ID, or "
+                              u"sorvane remote-account add|edit|remove ...)"_s.arg(id));
+    }
+    const auto answer = invocation.session().fetch(provider.requestRemoteAccount(action));
+    if (!answer.value.isValid()) {
+        throw Failure{Exit::Status, u"the provider has no remote account "_s + action,
+                      answer.metadata};
+    }
+    const QJsonObject record = toJson(answer.value);
+    invocation.print(Report(record, answer.metadata).details(accountColumns, record));
+}
+
+QList<QCommandLineOption> accountOptions()
+{
+    return {
+        {u"type"_s, u"The kind of remote service."_s, u"TYPE"_s},
+        {u"service"_s, u"The remote service's id."_s, u"ID"_s},
+        {u"login"_s, u"The login on the remote service."_s, u"NAME"_s},
+        {u"data"_s, u"Further data the remote service needs."_s, u"TEXT"_s},
+    };
+}
+
+} // namespace
+
+QList<Command> buildCommands()
+{
+    return {
+        {u"projects"_s,
+         {},
+         u"List the build-service projects"_s,
+         u"Their ids are what project, jobs, build and upload-source take."_s,
+         {},
+         Service::BuildService,
+         listProjects},
+        {u"project"_s,
+         {u"ID|create|edit|delete"_s, u"[ID]"_s},
+         u"Show, create, change or delete a build-service project"_s,
+         u"'project ID' shows one project; 'project create --name NAME ...' creates one and "
+         u"prints its id; 'project edit ID ...' sends the fields given; 'project delete ID' "
+         u"removes it. The writes need --user."_s,
+         projectOptions(),
+         Service::BuildService,
+         project},
+        {u"build-services"_s,
+         {},
+         u"List the build services and their targets"_s,
+         u"The ids of a service and of its targets are what build takes."_s,
+         {},
+         Service::BuildService,
+         listBuildServices},
+        {u"jobs"_s,
+         {u"PROJECT-ID"_s},
+         u"List the build jobs of a project"_s,
+         u"Shows each job's status (running, completed, failed) and progress."_s,
+         {},
+         Service::BuildService,
+         listJobs},
+        {u"job"_s,
+         {u"ID"_s},
+         u"Show one build job, or what it wrote"_s,
+         u"With --output the job's output is printed as it is."_s,
+         {{u"output"_s, u"Print the job's output instead of its fields."_s}},
+         Service::BuildService,
+         showJob},
+        {u"build"_s,
+         {u"PROJECT-ID"_s, u"SERVICE-ID"_s, u"TARGET"_s},
+         u"Start a build of a project"_s,
+         u"The build service SERVICE-ID builds the project for its target TARGET (see "
+         u"build-services); prints the new job's id. Needs --user."_s,
+         {},
+         Service::BuildService,
+         build},
+        {u"cancel-job"_s,
+         {u"ID"_s},
+         u"Cancel a running build job"_s,
+         u"Needs --user."_s,
+         {},
+         Service::BuildService,
+         cancelJob},
+        {u"upload-source"_s,
+         {u"PROJECT-ID"_s, u"FILE"_s},
+         u"Upload a source archive for a project"_s,
+         u"Sends FILE under its own name, with a progress bar when stderr is a terminal. "
+         u"Needs --user."_s,
+         {},
+         Service::BuildService,
+         uploadSource},
+        {u"publishers"_s,
+         {},
+         u"List the publishers with the fields they ask for"_s,
+         u"Their ids are what publish-job takes."_s,
+         {},
+         Service::BuildService,
+         listPublishers},
+        // "publish" is the content item's.
+        {u"publish-job"_s,
+         {u"JOB-ID"_s, u"PUBLISHER-ID"_s},
+         u"Publish the result of a build job"_s,
+         u"Only a completed job has a result. Needs --user."_s,
+         {},
+         Service::BuildService,
+         publish},
+        {u"remote-accounts"_s,
+         {},
+         u"List the account's accounts on remote services"_s,
+         u"Passwords are never shown. Needs --user."_s,
+         {},
+         Service::BuildService,
+         listRemoteAccounts},
+        {u"remote-account"_s,
+         {u"ID|add|edit|remove"_s, u"[ID]"_s},
+         u"Show, add, change or remove a remote account"_s,
+         u"'remote-account ID' shows one; 'remote-account add --service ID --login NAME ...' "
+         u"adds one; 'remote-account edit ID ...' changes the fields given; 'remote-account "
+         u"remove ID' removes it. The password is read from SORVANE_REMOTE_PASSWORD. Needs "
+         u"--user."_s,
+         accountOptions(),
+         Service::BuildService,
+         remoteAccount},
+    };
+}
+
+} // namespace SorvaneCli
