@@ -41,7 +41,9 @@ void PostFileDataPrivate::beginPart(const QString &fieldName)
 void PostFileDataPrivate::closeBody()
 {
     finished = true;
-    body += "--" + boundary + "--";
+    // Plain appends: a string-builder += of the whole delimiter makes Qt reserve twice the body's
+    // size, a second copy of a large upload.
+    body.append("--").append(boundary).append("--");
 }
 
 void PostFileDataPrivate::warnIfClosed() const
