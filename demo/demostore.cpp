@@ -78,10 +78,15 @@ bool DemoStore::load(QString &error)
         !m_knowledgeBase.load(m_dataDir, error) || !m_comments.load(m_dataDir, error)) {
         return false;
     }
+    // Persons, friendships, fans (of the items), messages and activities.
+    if (!m_social.load(m_dataDir, m_account.user(), error)) {
+        return false;
+    }
     m_catalogue.addRoutes(m_api);
     m_content.addRoutes(m_api, m_account);
     m_comments.addRoutes(m_api, m_account);
     m_knowledgeBase.addRoutes(m_api);
+    m_social.addRoutes(m_api, m_account);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "knowledgebasestore.h"
 #include "router.h"
 #include "service.h"
+#include "socialstore.h"
 
 #include <QString>
 
@@ -56,6 +57,7 @@ private:
     ContentStore m_content;
     CommentStore m_comments;
     KnowledgeBaseStore m_knowledgeBase;
+    SocialStore m_social{m_files, [this](const QString &id) { return m_content.contains(id); }};
     Router m_api;
 };
 
