@@ -12,6 +12,7 @@
 #include "failure.h"
 #include "output.h"
 #include "session.h"
+#include "socialcommands.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     QList<Command> commands;
     commands += readingCommands();
     commands += writingCommands();
+    commands += socialCommands();
     Output output;
     Exit status = Exit::Ok;
     try {

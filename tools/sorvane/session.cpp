@@ -31,6 +31,16 @@ QString serviceName(Service service)
         return u"comment"_s;
     case Service::KnowledgeBase:
         return u"knowledgebase"_s;
+    case Service::Person:
+        return u"person"_s;
+    case Service::Friend:
+        return u"friend"_s;
+    case Service::Fan:
+        return u"fan"_s;
+    case Service::Message:
+        return u"message"_s;
+    case Service::Activity:
+        return u"activity"_s;
     }
     return QString();
 }
@@ -46,6 +56,16 @@ bool offers(const Provider &provider, Service service)
         return provider.hasCommentService();
     case Service::KnowledgeBase:
         return provider.hasKnowledgebaseService();
+    case Service::Person:
+        return provider.hasPersonService();
+    case Service::Friend:
+        return provider.hasFriendService();
+    case Service::Fan:
+        return provider.hasFanService();
+    case Service::Message:
+        return provider.hasMessageService();
+    case Service::Activity:
+        return provider.hasActivityService();
     }
     return true;
 }

@@ -27,7 +27,17 @@ namespace SorvaneCli {
 QString networkErrorText(QNetworkReply::NetworkError error);
 
 /// The OCS service that a command talks to; it decides which provider is chosen.
-enum class Service { None, Content, Comment, KnowledgeBase };
+enum class Service {
+    None,
+    Content,
+    Comment,
+    KnowledgeBase,
+    Person,
+    Friend,
+    Fan,
+    Message,
+    Activity,
+};
 
 /// A nested event loop that runs until done() or a deadline. The program has no other event
 /// loop: main() calls the commands directly, and they wait for each answer in turn.
