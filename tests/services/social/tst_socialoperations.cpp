@@ -4,6 +4,7 @@
 // that the server refuses.
 
 #include "jobfixture.h"
+#include "recordfixture.h"
 #include "strictsuite.h"
 #include "wirefixture.h"
 #include <Sorvane/activity.h>
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void friendListPaging();
     void foldersAndMessages();
     void activityFeed();
+    void emptyAnswers();
     void refusedWrites_data();
     void refusedWrites();
     void olderAnswerForm();
@@ -553,6 +555,35 @@ void TestSocialOperations::activityFeed()
     QCOMPARE(mara.avatarUrl(), QUrl(u"https://people.example.org/avatars/mquill.png"_s));
     QCOMPARE(feed.at(1).associatedPerson().firstName(), u"Tobin"_s);
     QVERIFY(!feed.at(2).associatedPerson().isValid());
+}
+
+// Answers with nothing in them: an empty data section reads as no records, and a body that is
+// not an OCS document at all is no success, whatever the reader says about it on the way.
+void TestSocialOperations::emptyAnswers()
+{
+    answerAll(service, HttpResponse::ocs(QByteArray()));
+    Metadata metadata;
+    QVERIFY(list(service.provider.requestActivities(), &metadata).isEmpty());
+    QCOMPARE(metadata.error(), Metadata::Success);
+    const int emptyTotal = metadata.totalItems();
+    QCOMPARE(item(service.provider.requestPerson(u"mquill"_s), &metadata), Person());
+    QCOMPARE(metadata.error(), Metadata::Success);
+    QCOMPARE(item(service.provider.requestMessage(folder(u"0"_s), u"1"_s)), Message());
+
+    for (const QByteArray &body : {QByteArray(), QByteArray("   "), QByteArray("not xml")}) {
+        answerAll(service, HttpResponse::text(200, body, "text/xml"));
+        MessageCapture quiet;
+        const JobOutcome outcome = runJob(service.provider.requestFriends(u"mquill"_s, 0, 10));
+        QVERIFY(outcome.finishedOnce());
+        QVERIFY2(outcome.metadata.error() != Metadata::Success, body.constData());
+        Person self = readRecord<Person>(u"<person><personid>x</personid></person>"_s);
+        QVERIFY(runJob(service.provider.requestPersonSelf(), [&](const ItemJob<Person> &job) {
+                    self = job.result();
+                }).finishedOnce());
+        QVERIFY(!self.isValid());
+    }
+    // Without "totalitems" the list tells: none.
+    QCOMPARE(emptyTotal, 0);
 }
 
 void TestSocialOperations::refusedWrites_data()
