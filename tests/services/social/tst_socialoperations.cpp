@@ -356,7 +356,16 @@ void TestSocialOperations::noJob_data()
 void TestSocialOperations::noJob()
 {
     QFETCH(Operation, operation);
-    QVERIFY(refuses(service, operation, service.provider));
+    MessageCapture messages;
+    // A job built all the same is deleted unstarted, so that the failure is the only report.
+    BaseJob *job = operation(service.provider);
+    const bool built = job != nullptr;
+    delete job;
+    QCoreApplication::processEvents();
+    QVERIFY(!built);
+    QCOMPARE(service.server.requestCount(), 0);
+    QCOMPARE(service.platform->sentCount(), 0);
+    QVERIFY(messages.messages().isEmpty());
 }
 
 void TestSocialOperations::personSearchAnswer()
