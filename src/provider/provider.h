@@ -1,9 +1,32 @@
 #ifndef SORVANE_PROVIDER_H
 #define SORVANE_PROVIDER_H
 
+// Everything the operations name, in their parameters and as the records of their jobs, so
+// that calling any of them needs this header only.
+#include "accountbalance.h"
+#include "achievement.h"
+#include "activity.h"
+#include "category.h"
 #include "comment.h"
+#include "config.h"
+#include "content.h"
+#include "distribution.h"
+#include "downloaditem.h"
+#include "folder.h"
+#include "forum.h"
+#include "homepagetype.h"
+#include "itemdeletejob.h"
+#include "itemjob.h"
+#include "itempostjob.h"
+#include "itemputjob.h"
+#include "knowledgebaseentry.h"
+#include "license.h"
+#include "listjob.h"
 #include "message.h"
+#include "person.h"
+#include "postjob.h"
 #include "sorvane_global.h"
+#include "topic.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QNetworkRequest>

@@ -106,7 +106,7 @@ struct Table
 };
 
 // The records of a data file of the demo store, each as its children's texts.
-QList<QMap<QString, QString>> dataRecords(const QString &fileName, const QString &element)
+inline QList<QMap<QString, QString>> dataRecords(const QString &fileName, const QString &element)
 {
     QFile file(QStringLiteral(SORVANE_DEMO_DATA_DIR) + u'/' + fileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -126,12 +126,12 @@ QList<QMap<QString, QString>> dataRecords(const QString &fileName, const QString
     return records;
 }
 
-QString text(const QJsonValue &value)
+inline QString text(const QJsonValue &value)
 {
     return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
 }
 
-QStringList ids(const QJsonArray &records)
+inline QStringList ids(const QJsonArray &records)
 {
     QStringList result;
     for (const QJsonValue &record : records) {

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +32,8 @@ QList<QCommandLineOption> globalOptions()
          u"BASE_URL"_s},
         {u"user"_s,
          u"Log in as NAME. The password comes from $SORVANE_PASSWORD or is asked on the "
-         u"terminal, never from the command line."_s,
+         u"terminal, never from the command line; commands that only read ask for it only "
+         u"when the provider wants credentials."_s,
          u"NAME"_s},
         {u"json"_s, u"Print one JSON document: the records' fields under \"data\" and the answer's "
                     u"status code, message and totals under \"meta\"."_s},
@@ -147,11 +149,12 @@ void printProgramHelp(const QList<Command> &commands)
         {u"SORVANE_PROVIDERS"_s,
          u"Providers files or URLs, separated by blanks, read when --providers is not given."_s},
         {u"SORVANE_PASSWORD"_s,
-         u"The password for --user; without it the password is asked on the terminal."_s},
+         u"The password for --user; when it is unset or empty the password is asked on the "
+         u"terminal."_s},
     };
     const QList<std::pair<QString, QString>> statuses = {
         {u"0"_s, u"success"_s},
-        {u"1"_s, u"a local file could not be read or written"_s},
+        {u"1"_s, u"a local file could not be read or written, or standard output not written"_s},
         {u"2"_s, u"usage error: unknown command or option, missing or malformed argument"_s},
         {u"3"_s, u"transport error: the server is down or silent, answered with an HTTP error, or "
                  u"--timeout passed"_s},
@@ -212,6 +215,30 @@ void checkArgumentCount(const Command &command, const QStringList &given)
         throw Failure{Exit::Usage,
                       u"%1: unexpected argument '%2' (usage: sorvane %3)"_s.arg(
                           command.name, given.at(command.arguments.size()), synopsis(command))};
+    }
+    // An empty id would name the whole collection, or nothing, depending on the provider; it
+    // is never what was meant.
+    for (qsizetype i = 0; i < std::min(given.size(), command.arguments.size()); ++i) {
+        if (given.at(i).isEmpty() && !command.arguments.at(i).startsWith(u'[')) {
+            throw Failure{Exit::Usage,
+                          u"%1: %2 may not be empty (usage: sorvane %3)"_s.arg(
+                              command.name, command.arguments.at(i), synopsis(command))};
+        }
+    }
+}
+
+// An http(s) URL that does not parse is a typo on the command line, not a provider problem.
+void checkUrl(const QString &text, const QString &what, bool required)
+{
+    const bool web = text.startsWith(u"http://"_s, Qt::CaseInsensitive) ||
+                     text.startsWith(u"https://"_s, Qt::CaseInsensitive);
+    if (!web && !required) {
+        return;
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    if (!web || !url.isValid() || url.host().isEmpty()) {
+        throw Failure{Exit::Usage,
+                      u"%1 takes an http(s) URL, not '%2' (see sorvane --help)"_s.arg(what, text)};
     }
 }
 
@@ -289,7 +316,8 @@ uint Invocation::number(const QString &option, uint maximum) const
 
 void Invocation::usageError(const QString &message) const
 {
-    throw Failure{Exit::Usage, m_command.name + u": "_s + message};
+    // The output names the command before every message.
+    throw Failure{Exit::Usage, message};
 }
 
 CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> &commands)
@@ -378,7 +406,13 @@ CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> 
         settings.providerFiles =
             qEnvironmentVariable("SORVANE_PROVIDERS").split(u' ', Qt::SkipEmptyParts);
     }
+    for (const QString &file : std::as_const(settings.providerFiles)) {
+        checkUrl(file, u"--providers"_s, false);
+    }
     settings.providerUrl = value(u"provider"_s);
+    if (!settings.providerUrl.isEmpty()) {
+        checkUrl(settings.providerUrl, u"--provider"_s, true);
+    }
     settings.user = value(u"user"_s);
     settings.timeout =
         std::chrono::seconds(parseNumber(value(u"timeout"_s), INT_MAX, u"--timeout"_s));

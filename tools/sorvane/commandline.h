@@ -35,6 +35,9 @@ struct Command
     QList<QCommandLineOption> options;
     Service service = Service::Content;
     std::function<void(Invocation &)> run;
+    /// A command that only reads asks for the password of --user once the provider wants
+    /// credentials, and not before; one that writes asks before its first request.
+    bool readOnly = false;
 };
 
 /// A command as the command line called it, with the session it runs in. The accessors check

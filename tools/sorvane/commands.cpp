@@ -201,7 +201,7 @@ void download(Invocation &invocation)
     const QString id = invocation.argument(0);
     const QString item = invocation.argument(1);
     QString path = invocation.value(u"output"_s);
-    if (path == u"-"_s && invocation.output().json()) {
+    if (writesToStandardOutput(path) && invocation.output().json()) {
         invocation.usageError(u"--output - and --json cannot share standard output"_s);
     }
     Provider provider = invocation.provider();
@@ -225,7 +225,7 @@ void download(Invocation &invocation)
         }
     }
     const SavedFile saved = downloadFile(invocation.session(), url, path);
-    if (path == u"-"_s) {
+    if (writesToStandardOutput(path)) {
         return;
     }
     QJsonObject data = toJson(link.value);
@@ -370,7 +370,8 @@ QList<Command> readingCommands()
          u"Reads the providers files (see --providers) and shows every provider they name."_s,
          {},
          Service::None,
-         listProviders},
+         listProviders,
+         true},
         {u"categories"_s,
          {},
          u"List the content categories"_s,
@@ -382,7 +383,8 @@ QList<Command> readingCommands()
                            {{u"ID"_s, u"id"_s},
                             {u"Name"_s, u"name"_s},
                             {u"Display name"_s, u"displayName"_s}});
-         }},
+         },
+         true},
         {u"licenses"_s,
          {},
          u"List the licenses content is published under"_s,
@@ -392,25 +394,24 @@ QList<Command> readingCommands()
          [](Invocation &in) {
              listCatalogue(in, in.provider().requestLicenses(),
                            idAndName + QList<Column>{{u"Link"_s, u"url"_s}});
-         }},
+         },
+         true},
         {u"distributions"_s,
          {},
          u"List the distributions content is made for"_s,
          u"Their ids are what search --distribution takes."_s,
          {},
          Service::Content,
-         [](Invocation &in) {
-             listCatalogue(in, in.provider().requestDistributions(), idAndName);
-         }},
+         [](Invocation &in) { listCatalogue(in, in.provider().requestDistributions(), idAndName); },
+         true},
         {u"homepages"_s,
          {},
          u"List the kinds of home page content items link to"_s,
          u"Content items name these kinds in their home-page entries."_s,
          {},
          Service::Content,
-         [](Invocation &in) {
-             listCatalogue(in, in.provider().requestHomePageTypes(), idAndName);
-         }},
+         [](Invocation &in) { listCatalogue(in, in.provider().requestHomePageTypes(), idAndName); },
+         true},
         {u"search"_s,
          {u"[TEXT...]"_s},
          u"Search content items"_s,
@@ -428,7 +429,8 @@ QList<Command> readingCommands()
              sortOption()} +
              pagingOptions(),
          Service::Content,
-         search},
+         search,
+         true},
         {u"content"_s,
          {u"ID"_s},
          u"Show one content item with its downloads"_s,
@@ -436,23 +438,29 @@ QList<Command> readingCommands()
          u"every attribute the provider sent."_s,
          {},
          Service::Content,
-         showContent},
+         showContent,
+         true},
         {u"downloads"_s,
          {u"ID"_s},
          u"List the numbered downloads of a content item"_s,
          u"The numbers are what download ID ITEM takes."_s,
          {},
          Service::Content,
-         listDownloads},
+         listDownloads,
+         true},
         {u"download"_s,
          {u"ID"_s, u"ITEM"_s},
          u"Download a file of a content item"_s,
          u"Asks the provider where download ITEM of the item is, then fetches it, with a "
          u"progress bar when stderr is a terminal. Without --output the file is named after "
          u"its location and saved in the current folder, never over an existing file."_s,
-         {{u"output"_s, u"Save to FILE, replacing it; - writes to standard output."_s, u"FILE"_s}},
+         {{u"output"_s,
+           u"Save to FILE: a regular file is replaced once the download is complete; a pipe, a "
+           u"terminal or a device is written as it is; - writes to standard output."_s,
+           u"FILE"_s}},
          Service::Content,
-         download},
+         download,
+         true},
         {u"comments"_s,
          {u"TYPE"_s, u"ID"_s, u"[ID2]"_s},
          u"List the comments on an object, with their answers"_s,
@@ -461,7 +469,8 @@ QList<Command> readingCommands()
              u"defines. Answers are indented under the comment they answer."_s,
          pagingOptions(),
          Service::Comment,
-         listComments},
+         listComments,
+         true},
         {u"kb"_s,
          {u"search|ID"_s, u"[TEXT...]"_s},
          u"Search the knowledge base, or show one entry"_s,
@@ -472,7 +481,8 @@ QList<Command> readingCommands()
              sortOption()} +
              pagingOptions(),
          Service::KnowledgeBase,
-         knowledgeBase},
+         knowledgeBase,
+         true},
     };
 }
 

@@ -97,7 +97,8 @@ bool readSilently(int fd, const QByteArray &prompt, QByteArray &line)
 
 QString readPassword(const QString &user, const QString &where)
 {
-    if (qEnvironmentVariableIsSet("SORVANE_PASSWORD")) {
+    // An empty variable is an unset one: no account has an empty password worth sending.
+    if (!qEnvironmentVariableIsEmpty("SORVANE_PASSWORD")) {
         return qEnvironmentVariable("SORVANE_PASSWORD");
     }
     // The controlling terminal rather than stdin, so that a prompt still works when stdin is

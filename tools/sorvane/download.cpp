@@ -11,8 +11,12 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -62,7 +66,78 @@ private:
     bool m_drawn = false;
 };
 
+// The descriptor that a path names when it stands for one the program already holds
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N), or -1. Writing to the descriptor itself keeps what
+// the shell set up: the position in a file it appends to, the pipe of a process substitution.
+int heldDescriptor(const QString &path)
+{
+    if (path == u"/dev/stdout"_s) {
+        return STDOUT_FILENO;
+    }
+    if (path == u"/dev/stderr"_s) {
+        return STDERR_FILENO;
+    }
+    for (const QString &folder : {u"/dev/fd/"_s, u"/proc/self/fd/"_s}) {
+        if (path.startsWith(folder)) {
+            bool ok = false;
+            const int fd = path.mid(folder.size()).toInt(&ok);
+            return ok && fd >= 0 && ::fcntl(fd, F_GETFD) != -1 ? fd : -1;
+        }
+    }
+    return -1;
+}
+
+// Where the download goes. A regular file (or a new one) is written aside and renamed over the
+// target when complete, so that a failed download leaves nothing behind. Anything else that
+// exists (a FIFO, a terminal, a device such as /dev/null) is written as it is: renaming over it
+// would replace a device node or a pipe with a file.
+std::unique_ptr<QFileDevice> openTarget(const QString &path)
+{
+    const auto cannotWrite = [&path](const QString &reason) {
+        return Failure{Exit::LocalFile, u"cannot write %1: %2"_s.arg(path, reason)};
+    };
+    if (path == u"-"_s) {
+        auto out = std::make_unique<QFile>();
+        out->open(STDOUT_FILENO, QIODevice::WriteOnly);
+        return out;
+    }
+    if (const int fd = heldDescriptor(path); fd >= 0) {
+        auto out = std::make_unique<QFile>();
+        if (!out->open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            throw cannotWrite(out->errorString());
+        }
+        return out;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status = {};
+    if (::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        if (S_ISDIR(status.st_mode)) {
+            throw cannotWrite(u"it is a folder"_s);
+        }
+        const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            throw cannotWrite(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        auto out = std::make_unique<QFile>();
+        if (!out->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            throw cannotWrite(out->errorString());
+        }
+        return out;
+    }
+    auto out = std::make_unique<QSaveFile>(path);
+    if (!out->open(QIODevice::WriteOnly)) {
+        throw cannotWrite(out->errorString());
+    }
+    return out;
+}
+
 } // namespace
+
+bool writesToStandardOutput(const QString &path)
+{
+    return path == u"-"_s || heldDescriptor(path) == STDOUT_FILENO;
+}
 
 QString fileNameFor(const QUrl &url, const QString &fallback)
 {
@@ -72,19 +147,7 @@ QString fileNameFor(const QUrl &url, const QString &fallback)
 
 SavedFile downloadFile(Session &session, const QUrl &url, const QString &path)
 {
-    std::unique_ptr<QFileDevice> file;
-    if (path == u"-"_s) {
-        auto out = std::make_unique<QFile>();
-        out->open(STDOUT_FILENO, QIODevice::WriteOnly);
-        file = std::move(out);
-    } else {
-        // Written aside and renamed when complete: a failed download leaves nothing behind.
-        auto out = std::make_unique<QSaveFile>(path);
-        if (!out->open(QIODevice::WriteOnly)) {
-            throw Failure{Exit::LocalFile, u"cannot write %1: %2"_s.arg(path, out->errorString())};
-        }
-        file = std::move(out);
-    }
+    const std::unique_ptr<QFileDevice> file = openTarget(path);
 
     // A manager of its own: the file is not an OCS answer, and its server may be another host.
     QNetworkAccessManager network;
@@ -119,7 +182,9 @@ SavedFile downloadFile(Session &session, const QUrl &url, const QString &path)
         throw session.timedOut(Exit::Transport, u"downloading "_s + url.toString());
     }
     if (!writeError.isEmpty()) {
-        throw Failure{Exit::LocalFile, u"cannot write %1: %2"_s.arg(path, writeError)};
+        throw Failure{Exit::LocalFile,
+                      u"cannot write %1: %2"_s.arg(path == u"-"_s ? u"to standard output"_s : path,
+                                                   writeError)};
     }
     if (reply->error() != QNetworkReply::NoError) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -136,6 +201,8 @@ SavedFile downloadFile(Session &session, const QUrl &url, const QString &path)
             throw Failure{Exit::LocalFile,
                           u"cannot write %1: %2"_s.arg(path, complete->errorString())};
         }
+    } else if (!file->flush()) {
+        throw Failure{Exit::LocalFile, u"cannot write %1: %2"_s.arg(path, file->errorString())};
     } else {
         file->close();
     }

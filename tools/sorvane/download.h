@@ -22,6 +22,9 @@ struct SavedFile
 /// is a terminal. Throws a Failure for a file that cannot be written and for transport errors.
 SavedFile downloadFile(Session &session, const QUrl &url, const QString &path);
 
+/// Whether `path` ("-", /dev/stdout, /dev/fd/1) sends the file to standard output.
+bool writesToStandardOutput(const QString &path);
+
 /// The name of the file that a URL names, for saving it in the current folder.
 QString fileNameFor(const QUrl &url, const QString &fallback);
 

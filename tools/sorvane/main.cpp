@@ -63,12 +63,29 @@ int main(int argc, char **argv)
                 qInstallMessageHandler(quietMessages);
             }
             Session session(line.settings);
+            session.setPasswordOnDemand(line.command->readOnly);
             Invocation invocation(*line.command, *line.parser, session, output);
-            line.command->run(invocation);
+            for (;;) {
+                try {
+                    line.command->run(invocation);
+                    break;
+                } catch (const Failure &failure) {
+                    // A read that the provider refused without credentials: once more with the
+                    // password of --user. Reads print nothing before their last answer.
+                    if (failure.exit != Exit::Credentials || !session.wantCredentials()) {
+                        throw;
+                    }
+                }
+            }
         }
     } catch (const Failure &failure) {
         output.printFailure(failure);
         status = failure.exit;
+    }
+    // What could not be written to standard output is a failure too (a full disk, a closed
+    // descriptor), also for --help.
+    if (!output.finish() && status == Exit::Ok) {
+        status = Exit::LocalFile;
     }
     // Jobs and replies delete themselves from the event loop; let them go before the program.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

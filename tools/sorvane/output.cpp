@@ -4,12 +4,15 @@
 #include "records.h"
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -93,48 +96,215 @@ QString cellText(const QJsonValue &value, Format format)
     return plainText(value);
 }
 
-// A table cell is one line. Leading blanks stay: they indent answers under their comment.
+// Characters a server could use to rewrite the terminal or the order of what it shows: C0 and
+// C1 controls (escape sequences among them), and the bidirectional embeddings, overrides and
+// isolates.
+bool isUnsafe(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0x061c;
+}
+
+// A table cell or a message is one line of text that only shows. Line breaks and other blanks
+// become one blank (leading blanks stay: they indent answers under their comment); what could
+// steer the terminal becomes U+FFFD.
 QString oneLine(const QString &text)
 {
-    if (!text.contains(u'\n') && !text.contains(u'\t') && !text.contains(u'\r')) {
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return isUnsafe(c.unicode()) || (c.isSpace() && c != u' ');
+    });
+    if (plain) {
         return text;
     }
     qsizetype indent = 0;
     while (indent < text.size() && text.at(indent) == u' ') {
         ++indent;
     }
-    return QString(indent, u' ') + text.simplified();
-}
-
-QString elided(const QString &text, qsizetype width)
-{
-    if (text.size() <= width) {
-        return text;
-    }
-    return width <= 1 ? text.left(width) : text.left(width - 1) + u'\u2026';
-}
-
-// Narrows the widest columns until the table fits the terminal, down to a legible minimum.
-void fitColumns(QList<qsizetype> &widths, int columns)
-{
-    constexpr qsizetype minimum = 8;
-    const auto total = [&widths] {
-        qsizetype sum = 2 * (widths.size() - 1);
-        for (qsizetype width : std::as_const(widths)) {
-            sum += width;
+    QString line = text.simplified();
+    for (QChar &c : line) {
+        if (isUnsafe(c.unicode())) {
+            c = QChar(QChar::ReplacementCharacter);
         }
-        return sum;
-    };
-    while (total() > columns) {
-        auto widest = std::max_element(widths.begin(), widths.end());
-        if (*widest <= minimum) {
+    }
+    return QString(indent, u' ') + line;
+}
+
+// The columns a code point takes on a terminal: 0 for combining marks and zero-width
+// characters, 2 for East Asian wide and fullwidth characters and for emoji, else 1.
+int codePointWidth(char32_t c)
+{
+    const auto category = QChar::category(c);
+    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
+        category == QChar::Other_Format || (c >= 0x1160 && c <= 0x11ff) ||
+        (c >= 0xfe00 && c <= 0xfe0f) || c == 0x200b) {
+        return 0;
+    }
+    const bool wide = (c >= 0x1100 && c <= 0x115f) || c == 0x2329 || c == 0x232a ||
+                      (c >= 0x2e80 && c <= 0xa4cf && c != 0x303f) || (c >= 0xac00 && c <= 0xd7a3) ||
+                      (c >= 0xf900 && c <= 0xfaff) || (c >= 0xfe10 && c <= 0xfe19) ||
+                      (c >= 0xfe30 && c <= 0xfe6f) || (c >= 0xff00 && c <= 0xff60) ||
+                      (c >= 0xffe0 && c <= 0xffe6) || (c >= 0x1f300 && c <= 0x1f64f) ||
+                      (c >= 0x1f680 && c <= 0x1f6ff) || (c >= 0x1f900 && c <= 0x1f9ff) ||
+                      (c >= 0x1fa70 && c <= 0x1faff) || (c >= 0x20000 && c <= 0x2fffd) ||
+                      (c >= 0x30000 && c <= 0x3fffd);
+    return wide ? 2 : 1;
+}
+
+// Calls `visit(start, length, width)` for each code point of the text.
+template<class Visit> void forEachCodePoint(const QString &text, Visit visit)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar high = text.at(i);
+        qsizetype length = 1;
+        char32_t code = high.unicode();
+        if (high.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(high, text.at(i + 1));
+            length = 2;
+        }
+        if (!visit(i, length, codePointWidth(code))) {
             return;
         }
-        --*widest;
+        i += length;
     }
+}
+
+// Cut to `width` columns, with "…" where text was left out. Combining marks stay with the
+// character before them.
+QString elided(const QString &text, int width)
+{
+    if (displayWidth(text) <= width) {
+        return text;
+    }
+    const int room = std::max(0, width - 1);
+    int used = 0;
+    qsizetype end = 0;
+    forEachCodePoint(text, [&](qsizetype start, qsizetype length, int columns) {
+        if (used + columns > room) {
+            return false;
+        }
+        used += columns;
+        end = start + length;
+        return true;
+    });
+    return width <= 0 ? QString() : text.left(end) + u'\u2026';
+}
+
+QString padded(const QString &text, int width, bool right)
+{
+    const QString blanks(std::max(0, width - displayWidth(text)), u' ');
+    return right ? blanks + text : text + blanks;
+}
+
+// A column whose cells must stay whole: ids, numbers, sizes and dates. Only the others (names,
+// summaries, links) are narrowed.
+bool keepsWhole(const Column &column, bool numeric)
+{
+    return numeric || column.format != Format::Text || column.key == u"id"_s ||
+           column.key.endsWith(u"Id"_s);
 }
 
 } // namespace
+
+int displayWidth(const QString &text)
+{
+    int width = 0;
+    forEachCodePoint(text, [&width](qsizetype, qsizetype, int columns) {
+        width += columns;
+        return true;
+    });
+    return width;
+}
+
+QStringList tableLines(const QList<Column> &columns, const QJsonArray &rows, int terminalWidth)
+{
+    QList<int> widths;
+    QList<bool> numeric;
+    for (const Column &column : columns) {
+        widths.append(displayWidth(oneLine(column.header)));
+        numeric.append(true);
+    }
+    QList<QStringList> cells;
+    for (const QJsonValue &row : rows) {
+        QStringList line;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const Column &column = columns.at(i);
+            const QJsonValue value = member(row.toObject(), column.key);
+            if (!value.isDouble() && !value.isNull() && !value.isUndefined()) {
+                numeric[i] = false;
+            }
+            line.append(oneLine(cellText(value, column.format)));
+            widths[i] = std::max(widths.at(i), displayWidth(line.constLast()));
+        }
+        cells.append(line);
+    }
+
+    // On a terminal the table fits its width: the widest free-text column gives up a column at
+    // a time, down to a legible minimum; when even that is too wide, the last columns are left
+    // out (--json has them all).
+    qsizetype shown = columns.size();
+    if (terminalWidth > 0) {
+        constexpr int minimum = 8;
+        const auto minimal = [&](qsizetype i) {
+            return keepsWhole(columns.at(i), numeric.at(i)) ? widths.at(i)
+                                                            : std::min(widths.at(i), minimum);
+        };
+        const auto total = [&](auto width) {
+            int sum = 2 * int(shown - 1);
+            for (qsizetype i = 0; i < shown; ++i) {
+                sum += width(i);
+            }
+            return sum;
+        };
+        while (shown > 1 && total(minimal) > terminalWidth) {
+            --shown;
+        }
+        const auto current = [&widths](qsizetype i) { return widths.at(i); };
+        while (total(current) > terminalWidth) {
+            qsizetype widest = -1;
+            for (qsizetype i = 0; i < shown; ++i) {
+                if (widths.at(i) > minimal(i) && (widest < 0 || widths.at(i) > widths.at(widest))) {
+                    widest = i;
+                }
+            }
+            if (widest < 0) {
+                break;
+            }
+            --widths[widest];
+        }
+    }
+
+    QStringList lines;
+    const auto addRow = [&](const QStringList &line) {
+        QString text;
+        for (qsizetype i = 0; i < shown; ++i) {
+            const QString cell = elided(line.at(i), widths.at(i));
+            if (i > 0) {
+                text += u"  "_s;
+            }
+            if (numeric.at(i)) {
+                text += padded(cell, widths.at(i), true);
+            } else if (i + 1 < shown) {
+                text += padded(cell, widths.at(i), false);
+            } else {
+                // The last column is not padded, so that lines end without blanks.
+                text += cell;
+            }
+        }
+        lines.append(text);
+    };
+    QStringList headers;
+    QStringList rules;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        headers.append(oneLine(columns.at(i).header));
+        rules.append(QString(i < shown ? widths.at(i) : 0, u'-'));
+    }
+    addRow(headers);
+    addRow(rules);
+    for (const QStringList &line : std::as_const(cells)) {
+        addRow(line);
+    }
+    return lines;
+}
 
 Report::Report(QJsonValue data, std::optional<Sorvane::Metadata> metadata)
     : m_data(std::move(data)), m_metadata(std::move(metadata))
@@ -196,7 +366,8 @@ void Output::print(const Report &report)
             printDetails(block);
             break;
         case Report::Block::Line:
-            out << block.title << '\n';
+            // Lines carry ids and names from the provider.
+            out << oneLine(block.title) << '\n';
             break;
         }
     }
@@ -213,61 +384,9 @@ void Output::printTable(const Report::Block &block)
         out << "(none)\n";
         return;
     }
-    const qsizetype count = block.columns.size();
-    QList<qsizetype> widths;
-    QList<bool> numeric;
-    for (const Column &column : block.columns) {
-        widths.append(column.header.size());
-        numeric.append(true);
-    }
-    QList<QStringList> cells;
-    for (const QJsonValue &row : block.rows) {
-        QStringList line;
-        for (qsizetype i = 0; i < count; ++i) {
-            const Column &column = block.columns.at(i);
-            const QJsonValue value = member(row.toObject(), column.key);
-            if (!value.isDouble() && !value.isNull() && !value.isUndefined()) {
-                numeric[i] = false;
-            }
-            line.append(oneLine(cellText(value, column.format)));
-            widths[i] = std::max(widths.at(i), line.constLast().size());
-        }
-        cells.append(line);
-    }
-    const int columns = terminalColumns(STDOUT_FILENO);
-    if (columns > 0) {
-        fitColumns(widths, columns);
-    }
-
-    const auto printRow = [&](const QStringList &line) {
-        QString text;
-        for (qsizetype i = 0; i < count; ++i) {
-            const QString cell = elided(line.at(i), widths.at(i));
-            if (i > 0) {
-                text += u"  "_s;
-            }
-            if (numeric.at(i)) {
-                text += cell.rightJustified(widths.at(i));
-            } else if (i + 1 < count) {
-                text += cell.leftJustified(widths.at(i));
-            } else {
-                // The last column is not padded, so that lines end without blanks.
-                text += cell;
-            }
-        }
-        out << text << '\n';
-    };
-
-    QStringList headers;
-    QStringList rules;
-    for (qsizetype i = 0; i < count; ++i) {
-        headers.append(block.columns.at(i).header);
-        rules.append(QString(widths.at(i), u'-'));
-    }
-    printRow(headers);
-    printRow(rules);
-    for (const QStringList &line : std::as_const(cells)) {
-        printRow(line);
+    for (const QString &line :
+         tableLines(block.columns, block.rows, terminalColumns(STDOUT_FILENO))) {
+        out << line << '\n';
     }
 }
 
@@ -278,7 +397,13 @@ void Output::printDetails(const Report::Block &block)
     QList<std::pair<QString, QString>> lines;
     qsizetype width = 0;
     for (const Column &field : block.columns) {
-        const QString text = cellText(member(record, field.key), field.format).trimmed();
+        // Long texts keep their line breaks; each line shows as one line of plain text.
+        QStringList textLines =
+            cellText(member(record, field.key), field.format).trimmed().split(u'\n');
+        for (QString &line : textLines) {
+            line = oneLine(line);
+        }
+        const QString text = textLines.join(u'\n').trimmed();
         if (!text.isEmpty()) {
             lines.append({field.header + u':', text});
             width = std::max(width, field.header.size() + 1);
@@ -304,13 +429,43 @@ void Output::printFailure(const Failure &failure)
     }
     QJsonObject document = this->document();
     if (failure.metadata) {
-        document.insert(u"meta"_s, toJson(*failure.metadata));
+        QJsonObject meta = toJson(*failure.metadata);
+        // An answer that the library read as a success but the program could not use (no such
+        // item, a code other than 100) is still a failure.
+        if (failure.metadata->error() == Sorvane::Metadata::Success) {
+            meta.insert(u"error"_s, failure.exit == Exit::Transport ? u"transport"_s : u"status"_s);
+        }
+        document.insert(u"meta"_s, meta);
     }
     document.insert(u"error"_s, QJsonObject{{u"exitStatus"_s, int(failure.exit)},
                                             {u"message"_s, oneLine(failure.message)}});
     QTextStream &out = standardOutput();
     out << QJsonDocument(document).toJson(QJsonDocument::Indented);
     out.flush();
+}
+
+bool Output::finish()
+{
+    QTextStream &out = standardOutput();
+    out.flush();
+    QString reason;
+    if (out.status() != QTextStream::Ok && out.device()) {
+        reason = out.device()->errorString();
+    }
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout) && reason.isEmpty()) {
+        return true;
+    }
+    if (reason.isEmpty() || reason == u"Unknown error"_s) {
+        reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : u"write error"_s;
+    }
+    const QString prefix =
+        m_command.isEmpty() ? u"sorvane: "_s : u"sorvane: "_s + m_command + u": "_s;
+    QTextStream &err = standardError();
+    err << prefix << "cannot write to standard output: " << reason << '\n';
+    err.flush();
+    return false;
 }
 
 int terminalColumns(int fd)

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -71,6 +72,9 @@ public:
 
     void print(const Report &report);
     void printFailure(const Failure &failure);
+    /// Flushes standard output; false, with one line on stderr, when anything written to it
+    /// was lost.
+    bool finish();
 
 private:
     QJsonObject document() const;
@@ -81,6 +85,15 @@ private:
     QString m_command;
     QString m_provider;
 };
+
+/// The columns that the text takes on a terminal: wide characters count twice, combining marks
+/// not at all.
+int displayWidth(const QString &text);
+/// A table as lines: a header, a rule of dashes under each column, then the rows, each column
+/// as wide as its widest cell. With `terminalWidth` > 0 no line is wider: free-text columns are
+/// narrowed (their cells end in "…") and, where that is not enough, the last columns left out.
+/// Server text shows as one line without control or bidi characters.
+QStringList tableLines(const QList<Column> &columns, const QJsonArray &rows, int terminalWidth);
 
 /// The width of the terminal on the file descriptor, or 0 when it is not a terminal.
 int terminalColumns(int fd);

@@ -52,10 +52,12 @@ bool offers(const Provider &provider, Service service)
         break;
     case Service::Content:
         return provider.hasContentService();
+    // Provider files seldom list the comments and the knowledge base as services of their own:
+    // a content service answers them too.
     case Service::Comment:
-        return provider.hasCommentService();
+        return provider.hasCommentService() || provider.hasContentService();
     case Service::KnowledgeBase:
-        return provider.hasKnowledgebaseService();
+        return provider.hasKnowledgebaseService() || provider.hasContentService();
     case Service::Person:
         return provider.hasPersonService();
     case Service::Friend:
@@ -137,13 +139,16 @@ Session::Session(const Settings &settings)
 {
     QObject::connect(
         &m_manager, &ProviderManager::providerAdded, &m_manager, [this](const Provider &provider) {
-            // A later entry with the same base URL replaces the earlier one.
-            const auto same = [&provider](const Provider &known) {
-                return comparable(known.baseUrl()) == comparable(provider.baseUrl());
-            };
-            m_providers.erase(std::remove_if(m_providers.begin(), m_providers.end(), same),
-                              m_providers.end());
-            m_providers.append(provider);
+            // A later entry with the same base URL replaces the earlier one in its place.
+            const auto same = std::find_if(
+                m_providers.begin(), m_providers.end(), [&provider](const Provider &known) {
+                    return comparable(known.baseUrl()) == comparable(provider.baseUrl());
+                });
+            if (same != m_providers.end()) {
+                *same = provider;
+            } else {
+                m_providers.append(provider);
+            }
         });
     QObject::connect(&m_manager, &ProviderManager::failedToLoad, &m_manager,
                      [this](const QUrl &file, QNetworkReply::NetworkError error) {
@@ -165,6 +170,17 @@ Session::Session(const Settings &settings)
 }
 
 Session::~Session() = default;
+
+void Session::setPasswordOnDemand(bool onDemand) { m_askPasswordFirst = !onDemand; }
+
+bool Session::wantCredentials()
+{
+    if (m_settings.user.isEmpty() || m_credentialsSaved || m_askPasswordFirst) {
+        return false;
+    }
+    m_askPasswordFirst = true;
+    return true;
+}
 
 Failure Session::timedOut(Exit exit, const QString &what) const
 {
@@ -207,14 +223,18 @@ void Session::discover()
             files.append(file.toString());
         }
     }
-    Waiter waiter;
-    m_discovery = &waiter;
+    // One file after the other, so that the providers keep the order of the files and of the
+    // entries in each, whichever download finishes first: `providers` lists them in that order
+    // and the commands pick the first that fits from it.
     const auto forget = qScopeGuard([this] { m_discovery = nullptr; });
     for (const QString &file : std::as_const(files)) {
+        Waiter waiter;
+        m_discovery = &waiter;
         addProviderFile(file);
-    }
-    if (!m_pendingFiles.isEmpty() && !wait(waiter)) {
-        throw timedOut(Exit::Discovery, u"loading "_s + m_pendingFiles.join(u", "_s));
+        if (!m_pendingFiles.isEmpty() && !wait(waiter)) {
+            throw timedOut(Exit::Discovery, u"loading "_s + m_pendingFiles.join(u", "_s));
+        }
+        m_discovery = nullptr;
     }
     if (!m_failedFiles.isEmpty()) {
         throw Failure{Exit::Discovery,
@@ -262,7 +282,7 @@ Provider Session::provider(Service service)
         }
         chosen = *it;
     }
-    if (!m_settings.user.isEmpty() && !m_credentialsSaved) {
+    if (!m_settings.user.isEmpty() && !m_credentialsSaved && m_askPasswordFirst) {
         const QString password = readPassword(m_settings.user, chosen.baseUrl().toString());
         // Jobs answer authentication challenges from these; the built-in platform keeps them in
         // memory only.

@@ -85,6 +85,12 @@ public:
     /// The provider of --provider, or the first one offering the service. The first call loads
     /// the provider files and puts the credentials of --user into the provider.
     Sorvane::Provider provider(Service service);
+    /// Leaves the password of --user unasked until a request is refused for want of
+    /// credentials (see wantCredentials()): for commands that only read.
+    void setPasswordOnDemand(bool onDemand);
+    /// After a refusal for want of credentials: true when --user was given but its password not
+    /// yet asked; the next provider() asks for it, and the command is worth running again.
+    bool wantCredentials();
 
     template<class T> Answer<QList<T>> fetch(Sorvane::ListJob<T> *job)
     {
@@ -131,6 +137,7 @@ private:
     bool m_discovered = false;
     bool m_credentialsSaved = false;
     bool m_credentialsMissing = false;
+    bool m_askPasswordFirst = true;
 };
 
 } // namespace SorvaneCli
