@@ -54,6 +54,7 @@ DemoStore::DemoStore(const QString &dataDir, const Account &account)
                          [this](const QString &id) { return m_content.contains(id); });
     m_comments.addTarget(QStringLiteral("7"),
                          [this](const QString &id) { return m_knowledgeBase.contains(id); });
+    m_community.setContentLookup([this](const QString &id) { return m_content.contains(id); });
 }
 
 bool DemoStore::load(QString &error)
@@ -78,6 +79,10 @@ bool DemoStore::load(QString &error)
         !m_knowledgeBase.load(m_dataDir, error) || !m_comments.load(m_dataDir, error)) {
         return false;
     }
+    // Forums, events and achievements after the items, which achievements belong to.
+    if (!m_community.load(m_dataDir, error)) {
+        return false;
+    }
     // Persons, friendships, fans (of the items), messages and activities.
     if (!m_social.load(m_dataDir, m_account.user(), error)) {
         return false;
@@ -86,6 +91,7 @@ bool DemoStore::load(QString &error)
     m_content.addRoutes(m_api, m_account);
     m_comments.addRoutes(m_api, m_account);
     m_knowledgeBase.addRoutes(m_api);
+    m_community.addRoutes(m_api, m_account);
     m_social.addRoutes(m_api, m_account);
     return true;
 }

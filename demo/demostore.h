@@ -3,6 +3,7 @@
 
 #include "cataloguestore.h"
 #include "commentstore.h"
+#include "communitystore.h"
 #include "contentstore.h"
 #include "filestore.h"
 #include "knowledgebasestore.h"
@@ -57,6 +58,7 @@ private:
     ContentStore m_content;
     CommentStore m_comments;
     KnowledgeBaseStore m_knowledgeBase;
+    CommunityStore m_community;
     SocialStore m_social{m_files, [this](const QString &id) { return m_content.contains(id); }};
     Router m_api;
 };

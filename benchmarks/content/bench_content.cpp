@@ -56,7 +56,7 @@ QByteArray item(int n)
         {"name", "Midnight Glass " + number},
         {"version", "2." + QByteArray::number(n % 17)},
         {"typeid", QByteArray::number(400 + n % 30)},
-        {"typename", "Plasma Themes"},
+        {"typename", "Window Themes"},
         {"language", "en"},
         {"personid", user},
         {"profilepage", "https://store.example.org/u/" + user},
@@ -68,7 +68,7 @@ QByteArray item(int n)
         {"description", description},
         {"changelog", "Fixed the panel colours; new icons for the tray; " +
                           QByteArray::number(n % 9) + " smaller fixes."},
-        {"license", "GPLv3"},
+        {"license", "Open Share 3"},
         {"licensetype", "3"},
         {"comments", QByteArray::number(n % 40)},
         {"fans", QByteArray::number(n % 25)},
@@ -78,14 +78,14 @@ QByteArray item(int n)
         {"homepagetype1", "Homepage"},
         {"homepage1", "https://example.org/projects/" + id},
         {"downloadway1", "1"},
-        {"downloadtype1", "Linux"},
+        {"downloadtype1", "Tarball"},
         {"downloadprice1", "0"},
         {"downloadlink1", "https://store.example.org/dl/" + id + "/midnight-glass.tar.gz"},
         {"downloadname1", "midnight-glass-" + id + ".tar.gz"},
         {"downloadsize1", QByteArray::number(1000 + n % 5000)},
         {"downloadmd5sum1",
          QByteArray::number(quint64(n) * 2654435761u, 16).rightJustified(32, '0')},
-        {"tags", "plasma,theme,dark,glass"},
+        {"tags", "window,theme,dark,glass"},
     };
     QByteArray xml = "<content details=\"full\">\n";
     for (const auto &[name, value] : children) {

@@ -12,6 +12,7 @@
 #include "content.h"
 #include "distribution.h"
 #include "downloaditem.h"
+#include "event.h"
 #include "folder.h"
 #include "forum.h"
 #include "homepagetype.h"
@@ -28,6 +29,7 @@
 #include "sorvane_global.h"
 #include "topic.h"
 
+#include <QDateTime>
 #include <QExplicitlySharedDataPointer>
 #include <QNetworkRequest>
 #include <QString>
@@ -62,6 +64,7 @@ class Person;
 
 // Community services.
 class Achievement;
+class Event;
 class Forum;
 class Topic;
 
@@ -205,11 +208,11 @@ public:
     /// The categories. While a categories job runs on this thread, every call on this thread
     /// returns that same job.
     ListJob<Category> *requestCategories();
-    /// The licenses that content items name.
+    /// The licenses under which the provider's items are published.
     ListJob<License> *requestLicenses();
-    /// The distributions that downloads are made for.
+    /// The distributions the provider's items are built for.
     ListJob<Distribution> *requestDistributions();
-    /// The kinds of home page that content items link to.
+    /// The kinds of home page that items link to.
     ListJob<HomePageType> *requestHomePageTypes();
 
     // Content items, downloads, publishing, comments and knowledge base.
@@ -330,6 +333,44 @@ public:
     PostJob *postActivity(const QString &message);
 
     // Forums and topics, events and achievements.
+
+    /// The forums, each with its whole tree of sub-forums.
+    ListJob<Forum> *requestForums(uint page, uint pageSize);
+    /// The topics of the forum matching the search text and description; "new" and "alpha" are
+    /// the orders topic lists know, any other mode sends none.
+    ListJob<Topic> *requestTopics(const QString &forum, const QString &search,
+                                  const QString &description, SortMode mode, int page,
+                                  int pageSize);
+    /// Posts a new topic in the forum; the three fields are sent also when empty.
+    PostJob *postTopic(const QString &forumId, const QString &subject, const QString &content);
+
+    /// One event.
+    ItemJob<Event> *requestEvent(const QString &id);
+    /// Events from the start date on, in the country and matching the search text (either left
+    /// out when empty); "new" and "alpha" are the orders event lists know.
+    ListJob<Event> *requestEvent(const QString &country, const QString &search,
+                                 const QDate &startAt, SortMode mode, int page, int pageSize);
+
+    /// The achievements of the content item (the one of achievementId, when not empty) with the
+    /// progress of the user.
+    ListJob<Achievement> *requestAchievements(const QString &contentId,
+                                              const QString &achievementId, const QString &userId);
+    /// Defines a new achievement of the content item from the record's fields.
+    ItemPostJob<Achievement> *addNewAchievement(const QString &contentId,
+                                                const Achievement &achievement);
+    /// Replaces the achievement's fields as addNewAchievement() sends them. Null without a
+    /// platform object that can send PUT requests.
+    ItemPutJob<Achievement> *editAchievement(const QString &contentId, const QString &achievementId,
+                                             const Achievement &achievement);
+    /// Removes the achievement. Null without a platform object that can send DELETE requests.
+    ItemDeleteJob<Achievement> *deleteAchievement(const QString &contentId,
+                                                  const QString &achievementId);
+    /// Sets the user's progress towards the achievement: a number or a step's name as its text,
+    /// the names reached of a set achievement (a string list) one field each.
+    ItemPostJob<Achievement> *setAchievementProgress(const QString &id, const QVariant &progress,
+                                                     const QDateTime &timestamp);
+    /// Resets the user's progress. Null without a platform object that can send DELETE requests.
+    ItemDeleteJob<Achievement> *resetAchievementProgress(const QString &id);
 
     // Build service: projects, build jobs, publishers and remote accounts.
 

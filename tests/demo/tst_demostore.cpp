@@ -484,6 +484,282 @@ private Q_SLOTS:
         QCOMPARE(get(api(QStringLiteral("content/data/1001"))).first.value(QStringLiteral("score")),
                  QStringLiteral("91"));
     }
+
+    // Forums, topics, events and achievements: the reads first, then the writes.
+
+    void forumTree()
+    {
+        const Answer forums = get(api(QStringLiteral("forum/list")));
+        QCOMPARE(forums.statusCode, 100);
+        QCOMPARE(forums.ids,
+                 (QStringList{QStringLiteral("1"), QStringLiteral("6"), QStringLiteral("8")}));
+        QCOMPARE(forums.totalItems, 3);
+        QCOMPARE(forums.first.value(QStringLiteral("childcount")), QStringLiteral("2"));
+        QCOMPARE(forums.first.value(QStringLiteral("topics")), QStringLiteral("1"));
+        // General > Help > Installing: three levels of "forum".
+        QXmlStreamReader xml(forums.body);
+        int level = 0;
+        int deepest = 0;
+        while (!xml.atEnd()) {
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("forum")) {
+                deepest = qMax(deepest, ++level);
+            } else if (token == QXmlStreamReader::EndElement &&
+                       xml.name() == QLatin1String("forum")) {
+                --level;
+            }
+        }
+        QCOMPARE(deepest, 3);
+    }
+
+    void topics_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<int>("total");
+
+        QTest::newRow("one forum, newest first")
+            << "forum=4" << QStringList{QStringLiteral("104"), QStringLiteral("103")} << 2;
+        QTest::newRow("by subject")
+            << "forum=8&sortmode=alpha" << QStringList{QStringLiteral("109"), QStringLiteral("110")}
+            << 2;
+        QTest::newRow("searched everywhere")
+            << "forum=&search=cursor&description="
+            << QStringList{QStringLiteral("108"), QStringLiteral("105")} << 2;
+        QTest::newRow("description searched in the text")
+            << "description=pointer" << QStringList{QStringLiteral("108"), QStringLiteral("105")}
+            << 2;
+        QTest::newRow("second page of all")
+            << "page=1&pagesize=2" << QStringList{QStringLiteral("106"), QStringLiteral("105")}
+            << 11;
+    }
+    void topics()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, ids);
+        QFETCH(int, total);
+        const Answer answer = get(api(QStringLiteral("forum/topics/list"), query));
+        QCOMPARE(answer.statusCode, 100);
+        QCOMPARE(answer.ids, ids);
+        QCOMPARE(answer.totalItems, total);
+    }
+
+    void events_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("ids");
+
+        QTest::newRow("earliest first") << "" << QStringLiteral("5,2,1,4,3,6").split(u',');
+        QTest::newRow("in a country, still on at a date")
+            << "country=DE&startat=2024-05-01" << QStringLiteral("1,6").split(u',');
+        QTest::newRow("searched") << "search=lantern" << QStringLiteral("1,6").split(u',');
+        QTest::newRow("alphabetical")
+            << "sortmode=alpha&startat=" << QStringLiteral("2,1,6,3,5,4").split(u',');
+        QTest::newRow("newest first")
+            << "sortmode=new&page=0&pagesize=3" << QStringLiteral("6,3,4").split(u',');
+    }
+    void events()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, ids);
+        const Answer answer = get(api(QStringLiteral("event/data"), query));
+        QCOMPARE(answer.statusCode, 100);
+        QCOMPARE(answer.ids, ids);
+    }
+
+    void communityReads()
+    {
+        const Answer event = get(api(QStringLiteral("event/data/3")));
+        QCOMPARE(event.first.value(QStringLiteral("city")), QStringLiteral("Sarvelle"));
+        QCOMPARE(event.first.value(QStringLiteral("enddate")), QStringLiteral("2024-09-08+02:00"));
+
+        const Answer achievements =
+            get(api(QStringLiteral("achievements/content/1083"), QStringLiteral("user_id=demo")));
+        QCOMPARE(achievements.ids, (QStringList{QStringLiteral("1"), QStringLiteral("2"),
+                                                QStringLiteral("3"), QStringLiteral("4")}));
+        QCOMPARE(achievements.first.value(QStringLiteral("progress")), QStringLiteral("1"));
+        const Answer named =
+            get(api(QStringLiteral("achievements/content/1083/3"), QStringLiteral("user_id=demo")));
+        QCOMPARE(named.ids, QStringList{QStringLiteral("3")});
+        QCOMPARE(named.first.value(QStringLiteral("progress")), QStringLiteral("adept"));
+        // Progress is each user's own; the data file's per-user elements stay inside.
+        const Answer anonymous = get(api(QStringLiteral("achievements/content/1083/3")));
+        QVERIFY(!anonymous.first.contains(QStringLiteral("progress")));
+        QVERIFY(!anonymous.body.contains("userprogress"));
+    }
+
+    void communityUnknownIds_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("statusCode");
+        QTest::newRow("topics of an unknown forum")
+            << QStringLiteral("forum/topics/list") << QStringLiteral("forum=999") << 101;
+        QTest::newRow("unknown event") << QStringLiteral("event/data/99") << QString() << 101;
+        QTest::newRow("start date in another form")
+            << QStringLiteral("event/data") << QStringLiteral("startat=10.05.2024") << 103;
+        QTest::newRow("unknown sortmode")
+            << QStringLiteral("forum/topics/list") << QStringLiteral("sortmode=high") << 103;
+        QTest::newRow("achievements of an unknown item")
+            << QStringLiteral("achievements/content/4242") << QString() << 101;
+        QTest::newRow("achievement of another item")
+            << QStringLiteral("achievements/content/1083/5") << QString() << 101;
+    }
+    void communityUnknownIds()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, query);
+        QFETCH(int, statusCode);
+        const Answer answer = get(api(path, query));
+        QCOMPARE(answer.httpStatus, 200);
+        QCOMPARE(answer.statusCode, statusCode);
+        QVERIFY(!answer.message.isEmpty());
+    }
+
+    void postTopic()
+    {
+        QUrlQuery fields;
+        fields.addQueryItem(QStringLiteral("content"), QStringLiteral("Which widgets & why?"));
+        fields.addQueryItem(QStringLiteral("forum"), QStringLiteral("8"));
+        fields.addQueryItem(QStringLiteral("subject"), QStringLiteral("Favourite widgets"));
+        const Answer posted = postForm(QStringLiteral("forum/topic/add"), fields);
+        QCOMPARE(posted.statusCode, 100);
+        QCOMPARE(posted.ids, QStringList{QStringLiteral("112")});
+        QCOMPARE(posted.first.value(QStringLiteral("user")), user);
+        QCOMPARE(
+            get(api(QStringLiteral("forum/topics/list"), QStringLiteral("forum=8"))).ids.first(),
+            QStringLiteral("112"));
+
+        QCOMPARE(post(api(QStringLiteral("forum/topic/add")), "forum=8&content=x",
+                      "application/x-www-form-urlencoded")
+                     .statusCode,
+                 102);
+        QCOMPARE(post(api(QStringLiteral("forum/topic/add")), "forum=999&subject=x",
+                      "application/x-www-form-urlencoded")
+                     .statusCode,
+                 101);
+        QCOMPARE(post(api(QStringLiteral("forum/topic/add")), "forum=8&subject=x",
+                      "application/x-www-form-urlencoded", QByteArray())
+                     .httpStatus,
+                 401);
+    }
+
+    void achievementWrites()
+    {
+        const QByteArray form = "application/x-www-form-urlencoded";
+        const Answer added =
+            post(api(QStringLiteral("achievements/content/1001")),
+                 "dependencies%5B0%5D=5&description=All%20eight&name=Completist&points=25"
+                 "&steps=8&type=stepped&visibility=dependents",
+                 form);
+        QCOMPARE(added.statusCode, 100);
+        QCOMPARE(added.ids, QStringList{QStringLiteral("6")});
+        QCOMPARE(added.first.value(QStringLiteral("content_id")), QStringLiteral("1001"));
+        QVERIFY(added.body.contains("<achievement_id>5</achievement_id>"));
+
+        const Answer edited = send("PUT", QStringLiteral("achievement/content/1001/6"),
+                                   "name=Completionist&points=30&type=stepped&steps=8");
+        QCOMPARE(edited.statusCode, 100);
+        QCOMPARE(edited.first.value(QStringLiteral("name")), QStringLiteral("Completionist"));
+        QCOMPARE(edited.first.value(QStringLiteral("description")), QStringLiteral("All eight"));
+
+        QCOMPARE(
+            post(api(QStringLiteral("achievements/progress/6")), "progress=9", form).statusCode,
+            103);
+        const Answer progress =
+            post(api(QStringLiteral("achievements/progress/6")), "progress=4&timestamp=now", form);
+        QCOMPARE(progress.statusCode, 100);
+        QCOMPARE(progress.first.value(QStringLiteral("progress")), QStringLiteral("4"));
+        const QString mine = QStringLiteral("user_id=") + user;
+        QCOMPARE(get(api(QStringLiteral("achievements/content/1001/6"), mine))
+                     .first.value(QStringLiteral("progress")),
+                 QStringLiteral("4"));
+        // A set's names come as indexed fields.
+        QCOMPARE(post(api(QStringLiteral("achievements/progress/4")),
+                      "progress%5B0%5D=walk&progress%5B1%5D=long", form)
+                     .statusCode,
+                 100);
+        QCOMPARE(post(api(QStringLiteral("achievements/progress/4")), "progress%5B0%5D=nap", form)
+                     .statusCode,
+                 103);
+
+        QCOMPARE(send("DELETE", QStringLiteral("achievements/progress/6")).statusCode, 100);
+        QVERIFY(!get(api(QStringLiteral("achievements/content/1001/6"), mine))
+                     .first.contains(QStringLiteral("progress")));
+        QCOMPARE(send("DELETE", QStringLiteral("achievements/progress/1001/6")).statusCode, 100);
+        QCOMPARE(get(api(QStringLiteral("achievements/content/1001/6"))).statusCode, 101);
+    }
+
+    void refusedAchievementWrites_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("statusCode");
+        QTest::newRow("add without a name")
+            << QByteArray("POST") << QStringLiteral("achievements/content/1083")
+            << QByteArray("type=set") << 102;
+        QTest::newRow("unknown type word")
+            << QByteArray("POST") << QStringLiteral("achievements/content/1083")
+            << QByteArray("name=x&type=Stepped") << 103;
+        QTest::newRow("unknown visibility word")
+            << QByteArray("POST") << QStringLiteral("achievements/content/1083")
+            << QByteArray("name=x&visibility=hidden") << 103;
+        QTest::newRow("points not a number")
+            << QByteArray("POST") << QStringLiteral("achievements/content/1083")
+            << QByteArray("name=x&points=many") << 103;
+        QTest::newRow("dependency of another item")
+            << QByteArray("POST") << QStringLiteral("achievements/content/1083")
+            << QByteArray("name=x&dependencies%5B0%5D=5") << 103;
+        QTest::newRow("add to an unknown item")
+            << QByteArray("POST") << QStringLiteral("achievements/content/4242")
+            << QByteArray("name=x") << 101;
+        QTest::newRow("edit of an unknown achievement")
+            << QByteArray("PUT") << QStringLiteral("achievement/content/1083/99")
+            << QByteArray("name=x") << 101;
+        QTest::newRow("named step that is no option")
+            << QByteArray("POST") << QStringLiteral("achievements/progress/3")
+            << QByteArray("progress=grandmaster") << 103;
+        QTest::newRow("flowing progress past the end")
+            << QByteArray("POST") << QStringLiteral("achievements/progress/1")
+            << QByteArray("progress=1.5") << 103;
+        QTest::newRow("progress missing")
+            << QByteArray("POST") << QStringLiteral("achievements/progress/2") << QByteArray()
+            << 102;
+        QTest::newRow("reset of an unknown achievement")
+            << QByteArray("DELETE") << QStringLiteral("achievements/progress/99") << QByteArray()
+            << 101;
+        QTest::newRow("delete below another item")
+            << QByteArray("DELETE") << QStringLiteral("achievements/progress/1001/1")
+            << QByteArray() << 101;
+    }
+    void refusedAchievementWrites()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, statusCode);
+        const Answer answer = send(verb, path, body);
+        QCOMPARE(answer.httpStatus, 200);
+        QCOMPARE(answer.statusCode, statusCode);
+        QVERIFY(!answer.message.isEmpty());
+        QCOMPARE(send(verb, path, body, QByteArray()).httpStatus, 401);
+        QCOMPARE(get(api(QStringLiteral("achievements/content/1083"))).ids.size(), 4);
+    }
+
+private:
+    /// A write of any verb, form-encoded, with the account's credentials unless told otherwise.
+    Answer send(const QByteArray &verb, const QString &path, const QByteArray &body = {},
+                const QByteArray &authorization = basicAuthorization(user, password))
+    {
+        QNetworkRequest request(api(path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArray("application/x-www-form-urlencoded"));
+        if (!authorization.isEmpty()) {
+            request.setRawHeader("Authorization", authorization);
+        }
+        return finish(manager.sendCustomRequest(request, verb, body));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDemoStore)

@@ -9,6 +9,7 @@
 
 #include "commandline.h"
 #include "commands.h"
+#include "communitycommands.h"
 #include "failure.h"
 #include "output.h"
 #include "session.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     QList<Command> commands;
     commands += readingCommands();
     commands += writingCommands();
+    commands += communityCommands();
     commands += socialCommands();
     Output output;
     Exit status = Exit::Ok;

@@ -31,6 +31,12 @@ QString serviceName(Service service)
         return u"comment"_s;
     case Service::KnowledgeBase:
         return u"knowledgebase"_s;
+    case Service::Forum:
+        return u"forum"_s;
+    case Service::Event:
+        return u"event"_s;
+    case Service::Achievement:
+        return u"achievement"_s;
     case Service::Person:
         return u"person"_s;
     case Service::Friend:
@@ -58,6 +64,13 @@ bool offers(const Provider &provider, Service service)
         return provider.hasCommentService() || provider.hasContentService();
     case Service::KnowledgeBase:
         return provider.hasKnowledgebaseService() || provider.hasContentService();
+    case Service::Forum:
+        return provider.hasForumService();
+    case Service::Event:
+        // Providers do not tell whether they have one: any provider will do.
+        return true;
+    case Service::Achievement:
+        return provider.hasAchievementService();
     case Service::Person:
         return provider.hasPersonService();
     case Service::Friend:

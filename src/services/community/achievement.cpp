@@ -41,21 +41,6 @@ QStringList readTexts(QXmlStreamReader &xml, QStringView element, QStringView it
     return texts;
 }
 
-QVariant readProgress(QXmlStreamReader &xml, Achievement::Type type)
-{
-    switch (type) {
-    case Achievement::Stepped:
-        return Xml::readInt(xml);
-    case Achievement::NamedSteps:
-        return xml.readElementText();
-    case Achievement::Set:
-        return readTexts(xml, u"progress", u"reached");
-    case Achievement::Flowing:
-        break;
-    }
-    return xml.readElementText().toFloat();
-}
-
 } // namespace
 
 class AchievementPrivate : public QSharedData
@@ -81,6 +66,51 @@ public:
 
 SORVANE_DEFINE_RECORD(Achievement)
 
+namespace {
+
+void readDependencies(QXmlStreamReader &xml, AchievementPrivate &record)
+{
+    record.dependencies = readTexts(xml, u"dependencies", u"achievement_id");
+}
+
+void readOptions(QXmlStreamReader &xml, AchievementPrivate &record)
+{
+    record.options = readTexts(xml, u"options", u"option");
+}
+
+void readVisibility(QXmlStreamReader &xml, AchievementPrivate &record)
+{
+    record.visibility =
+        valueOfWord<Achievement::Visibility>(visibilityWords, xml.readElementText());
+}
+
+void readType(QXmlStreamReader &xml, AchievementPrivate &record)
+{
+    record.type = valueOfWord<Achievement::Type>(typeWords, xml.readElementText());
+}
+
+// By the type read so far: servers send the type first, and progress met before it is read as
+// Flowing.
+void readProgress(QXmlStreamReader &xml, AchievementPrivate &record)
+{
+    switch (record.type) {
+    case Achievement::Stepped:
+        record.progress = Xml::readInt(xml);
+        return;
+    case Achievement::NamedSteps:
+        record.progress = xml.readElementText();
+        return;
+    case Achievement::Set:
+        record.progress = readTexts(xml, u"progress", u"reached");
+        return;
+    case Achievement::Flowing:
+        break;
+    }
+    record.progress = xml.readElementText().toFloat();
+}
+
+} // namespace
+
 Achievement::Type Achievement::stringToAchievementType(const QString &achievementType)
 {
     return valueOfWord<Type>(typeWords, achievementType);
@@ -99,79 +129,50 @@ QString Achievement::achievementVisibilityToString(Visibility visibility)
     return wordOfValue(visibilityWords, visibility);
 }
 
-QString Achievement::id() const { return d->id; }
-void Achievement::setId(const QString &id) { d->id = id; }
-QString Achievement::contentId() const { return d->contentId; }
-void Achievement::setContentId(const QString &contentId) { d->contentId = contentId; }
-QString Achievement::name() const { return d->name; }
-void Achievement::setName(const QString &name) { d->name = name; }
-QString Achievement::description() const { return d->description; }
-void Achievement::setDescription(const QString &description) { d->description = description; }
-QString Achievement::explanation() const { return d->explanation; }
-void Achievement::setExplanation(const QString &explanation) { d->explanation = explanation; }
-int Achievement::points() const { return d->points; }
-void Achievement::setPoints(int points) { d->points = points; }
-QUrl Achievement::image() const { return d->image; }
-void Achievement::setImage(const QUrl &image) { d->image = image; }
-QList<QString> Achievement::dependencies() const { return d->dependencies; }
-void Achievement::setDependencies(const QList<QString> &dependencies)
-{
-    d->dependencies = dependencies;
-}
+SORVANE_RECORD_FIELD(Achievement, QString, id, setId)
+SORVANE_RECORD_FIELD(Achievement, QString, contentId, setContentId)
+SORVANE_RECORD_FIELD(Achievement, QString, name, setName)
+SORVANE_RECORD_FIELD(Achievement, QString, description, setDescription)
+SORVANE_RECORD_FIELD(Achievement, QString, explanation, setExplanation)
+SORVANE_RECORD_FIELD(Achievement, int, points, setPoints)
+SORVANE_RECORD_FIELD(Achievement, QUrl, image, setImage)
+SORVANE_RECORD_FIELD(Achievement, QList<QString>, dependencies, setDependencies)
+SORVANE_RECORD_FIELD(Achievement, Achievement::Visibility, visibility, setVisibility)
+SORVANE_RECORD_FIELD(Achievement, Achievement::Type, type, setType)
+SORVANE_RECORD_FIELD(Achievement, QList<QString>, options, setOptions)
+SORVANE_RECORD_FIELD(Achievement, int, steps, setSteps)
+SORVANE_RECORD_FIELD(Achievement, QVariant, progress, setProgress)
+
 void Achievement::addDependency(const QString &dependency) { d->dependencies.append(dependency); }
 void Achievement::removeDependency(const QString &dependency)
 {
     d->dependencies.removeOne(dependency);
 }
-Achievement::Visibility Achievement::visibility() const { return d->visibility; }
-void Achievement::setVisibility(Visibility visibility) { d->visibility = visibility; }
-Achievement::Type Achievement::type() const { return d->type; }
-void Achievement::setType(Type type) { d->type = type; }
-QList<QString> Achievement::options() const { return d->options; }
-void Achievement::setOptions(const QList<QString> &options) { d->options = options; }
 void Achievement::addOption(const QString &option) { d->options.append(option); }
 void Achievement::removeOption(const QString &option) { d->options.removeOne(option); }
-int Achievement::steps() const { return d->steps; }
-void Achievement::setSteps(int steps) { d->steps = steps; }
-QVariant Achievement::progress() const { return d->progress; }
-void Achievement::setProgress(const QVariant &progress) { d->progress = progress; }
 bool Achievement::isValid() const { return !d->id.isEmpty(); }
 
 QStringList Achievement::Parser::xmlElement() const { return {QStringLiteral("achievement")}; }
 
 Achievement Achievement::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<AchievementPrivate> fields = {
+        Xml::field<&AchievementPrivate::id>("id"),
+        Xml::field<&AchievementPrivate::contentId>("content_id"),
+        Xml::field<&AchievementPrivate::name>("name"),
+        Xml::field<&AchievementPrivate::description>("description"),
+        Xml::field<&AchievementPrivate::explanation>("explanation"),
+        Xml::field<&AchievementPrivate::points>("points"),
+        Xml::field<&AchievementPrivate::image>("image"),
+        Xml::hook<AchievementPrivate>("dependencies", &readDependencies),
+        Xml::hook<AchievementPrivate>("visibility", &readVisibility),
+        Xml::hook<AchievementPrivate>("type", &readType),
+        Xml::hook<AchievementPrivate>("options", &readOptions),
+        Xml::field<&AchievementPrivate::steps>("steps"),
+        Xml::hook<AchievementPrivate>("progress", &readProgress),
+    };
     Achievement achievement;
-    Xml::readRecord(xml, u"achievement", [&](QStringView name) {
-        if (name == u"id") {
-            achievement.setId(xml.readElementText());
-        } else if (name == u"content_id") {
-            achievement.setContentId(xml.readElementText());
-        } else if (name == u"name") {
-            achievement.setName(xml.readElementText());
-        } else if (name == u"description") {
-            achievement.setDescription(xml.readElementText());
-        } else if (name == u"explanation") {
-            achievement.setExplanation(xml.readElementText());
-        } else if (name == u"points") {
-            achievement.setPoints(Xml::readInt(xml));
-        } else if (name == u"image") {
-            achievement.setImage(Xml::readUrl(xml));
-        } else if (name == u"dependencies") {
-            achievement.setDependencies(readTexts(xml, u"dependencies", u"achievement_id"));
-        } else if (name == u"visibility") {
-            achievement.setVisibility(stringToAchievementVisibility(xml.readElementText()));
-        } else if (name == u"type") {
-            achievement.setType(stringToAchievementType(xml.readElementText()));
-        } else if (name == u"options") {
-            achievement.setOptions(readTexts(xml, u"options", u"option"));
-        } else if (name == u"steps") {
-            achievement.setSteps(Xml::readInt(xml));
-        } else if (name == u"progress") {
-            // Servers send the type first; progress met before it is read as Flowing.
-            achievement.setProgress(readProgress(xml, achievement.type()));
-        }
-    });
+    Xml::readFields(xml, u"achievement", *achievement.d, fields);
     return achievement;
 }
 

@@ -5,6 +5,8 @@
 #include "sorvane_global.h"
 
 #include <QList>
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -16,14 +18,17 @@ class AchievementPrivate;
 /// An achievement that a content item defines, with the user's progress towards it.
 class SORVANE_EXPORT Achievement
 {
+    Q_GADGET
     SORVANE_DECLARE_RECORD(Achievement)
 
 public:
     /// The kind of progress: a float, a number of steps, one step's name, or the names reached.
     /// The fixed underlying type keeps any number a caller or a cast puts in well-defined.
     enum Type : int { Flowing = 0, Stepped = 1, NamedSteps = 2, Set = 3 };
+    Q_ENUM(Type)
     /// Who may see the achievement.
     enum Visibility : int { Visible = 0, Dependents = 1, Secret = 2 };
+    Q_ENUM(Visibility)
 
     /// Reads "achievement" elements. Progress is read by the type met before it.
     class SORVANE_EXPORT Parser : public Sorvane::Parser<Achievement>
@@ -86,5 +91,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Achievement)
+Q_DECLARE_METATYPE(Sorvane::Achievement)
 
 #endif

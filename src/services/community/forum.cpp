@@ -1,7 +1,6 @@
 #include "forum.h"
 #include "record_p.h"
 #include "recordreader_p.h"
-#include "timestamp_p.h"
 
 namespace Sorvane {
 
@@ -21,21 +20,14 @@ public:
 };
 
 SORVANE_DEFINE_RECORD(Forum)
+SORVANE_RECORD_FIELD(Forum, QString, id, setId)
+SORVANE_RECORD_FIELD(Forum, QString, name, setName)
+SORVANE_RECORD_FIELD(Forum, QString, description, setDescription)
+SORVANE_RECORD_FIELD(Forum, QDateTime, date, setDate)
+SORVANE_RECORD_FIELD(Forum, QUrl, icon, setIcon)
+SORVANE_RECORD_FIELD(Forum, int, childCount, setChildCount)
+SORVANE_RECORD_FIELD(Forum, int, topics, setTopics)
 
-QString Forum::id() const { return d->id; }
-void Forum::setId(const QString &id) { d->id = id; }
-QString Forum::name() const { return d->name; }
-void Forum::setName(const QString &name) { d->name = name; }
-QString Forum::description() const { return d->description; }
-void Forum::setDescription(const QString &description) { d->description = description; }
-QDateTime Forum::date() const { return d->date; }
-void Forum::setDate(const QDateTime &date) { d->date = date; }
-QUrl Forum::icon() const { return d->icon; }
-void Forum::setIcon(const QUrl &icon) { d->icon = icon; }
-int Forum::childCount() const { return d->childCount; }
-void Forum::setChildCount(int childCount) { d->childCount = childCount; }
-int Forum::topics() const { return d->topics; }
-void Forum::setTopics(int topics) { d->topics = topics; }
 QList<Forum> Forum::children() const { return d->children; }
 void Forum::setChildren(QList<Forum> children) { d->children = std::move(children); }
 bool Forum::isValid() const { return !d->id.isEmpty(); }
@@ -44,34 +36,32 @@ QStringList Forum::Parser::xmlElement() const { return {QStringLiteral("forum")}
 
 Forum Forum::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<ForumPrivate> fields = {
+        Xml::field<&ForumPrivate::id>("id"),
+        Xml::field<&ForumPrivate::name>("name"),
+        Xml::field<&ForumPrivate::description>("description"),
+        Xml::field<&ForumPrivate::date, Xml::Conversion::UtcTimestamp>("date"),
+        Xml::field<&ForumPrivate::icon>("icon"),
+        Xml::field<&ForumPrivate::childCount>("childcount"),
+        Xml::field<&ForumPrivate::topics>("topics"),
+    };
     Forum forum;
-    Xml::readRecord(xml, u"forum", [&](QStringView name) {
-        if (name == u"id") {
-            forum.setId(xml.readElementText());
-        } else if (name == u"name") {
-            forum.setName(xml.readElementText());
-        } else if (name == u"description") {
-            forum.setDescription(xml.readElementText());
-        } else if (name == u"date") {
-            forum.setDate(readUtcTimestamp(xml.readElementText()));
-        } else if (name == u"icon") {
-            forum.setIcon(Xml::readUrl(xml));
-        } else if (name == u"childcount") {
-            forum.setChildCount(Xml::readInt(xml));
-        } else if (name == u"topics") {
-            forum.setTopics(Xml::readInt(xml));
-        } else if (name == u"children") {
-            QList<Forum> children;
-            ++m_depth;
-            Xml::readRecord(xml, u"children", [&](QStringView child) {
-                // Through the virtual call, so that a derived parser reads the sub-forums too.
-                if (child == u"forum" && Xml::checkNesting(xml, m_depth + 1)) {
-                    children.append(parseXml(xml));
-                }
-            });
-            --m_depth;
-            forum.setChildren(std::move(children));
+    // The sub-forums need this parser (its depth, and a derived parser's override), which no
+    // field row can reach.
+    Xml::readFields(xml, u"forum", *forum.d, fields, [&](QStringView name) {
+        if (name != u"children") {
+            return;
         }
+        QList<Forum> children;
+        ++m_depth;
+        Xml::readRecord(xml, u"children", [&](QStringView child) {
+            // Through the virtual call, so that a derived parser reads the sub-forums too.
+            if (child == u"forum" && Xml::checkNesting(xml, m_depth + 1)) {
+                children.append(parseXml(xml));
+            }
+        });
+        --m_depth;
+        forum.d->children = std::move(children);
     });
     return forum;
 }

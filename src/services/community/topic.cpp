@@ -1,7 +1,6 @@
 #include "topic.h"
 #include "record_p.h"
 #include "recordreader_p.h"
-#include "timestamp_p.h"
 
 namespace Sorvane {
 
@@ -20,45 +19,32 @@ public:
 };
 
 SORVANE_DEFINE_RECORD(Topic)
+SORVANE_RECORD_FIELD(Topic, QString, id, setId)
+SORVANE_RECORD_FIELD(Topic, QString, forumId, setForumId)
+SORVANE_RECORD_FIELD(Topic, QString, user, setUser)
+SORVANE_RECORD_FIELD(Topic, QDateTime, date, setDate)
+SORVANE_RECORD_FIELD(Topic, QString, subject, setSubject)
+SORVANE_RECORD_FIELD(Topic, QString, content, setContent)
+SORVANE_RECORD_FIELD(Topic, int, comments, setComments)
 
-QString Topic::id() const { return d->id; }
-void Topic::setId(const QString &id) { d->id = id; }
-QString Topic::forumId() const { return d->forumId; }
-void Topic::setForumId(const QString &forumId) { d->forumId = forumId; }
-QString Topic::user() const { return d->user; }
-void Topic::setUser(const QString &user) { d->user = user; }
-QDateTime Topic::date() const { return d->date; }
-void Topic::setDate(const QDateTime &date) { d->date = date; }
-QString Topic::subject() const { return d->subject; }
-void Topic::setSubject(const QString &subject) { d->subject = subject; }
-QString Topic::content() const { return d->content; }
-void Topic::setContent(const QString &content) { d->content = content; }
-int Topic::comments() const { return d->comments; }
-void Topic::setComments(int comments) { d->comments = comments; }
 bool Topic::isValid() const { return !d->id.isEmpty(); }
 
 QStringList Topic::Parser::xmlElement() const { return {QStringLiteral("topic")}; }
 
 Topic Topic::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<TopicPrivate> fields = {
+        Xml::field<&TopicPrivate::id>("id"),
+        // The protocol spells this one element with a capital letter.
+        Xml::field<&TopicPrivate::forumId>("forumId"),
+        Xml::field<&TopicPrivate::user>("user"),
+        Xml::field<&TopicPrivate::date, Xml::Conversion::UtcTimestamp>("date"),
+        Xml::field<&TopicPrivate::subject>("subject"),
+        Xml::field<&TopicPrivate::content>("content"),
+        Xml::field<&TopicPrivate::comments>("comments"),
+    };
     Topic topic;
-    Xml::readRecord(xml, u"topic", [&](QStringView name) {
-        if (name == u"id") {
-            topic.setId(xml.readElementText());
-        } else if (name == u"forumId") {
-            topic.setForumId(xml.readElementText());
-        } else if (name == u"user") {
-            topic.setUser(xml.readElementText());
-        } else if (name == u"date") {
-            topic.setDate(readUtcTimestamp(xml.readElementText()));
-        } else if (name == u"subject") {
-            topic.setSubject(xml.readElementText());
-        } else if (name == u"content") {
-            topic.setContent(xml.readElementText());
-        } else if (name == u"comments") {
-            topic.setComments(Xml::readInt(xml));
-        }
-    });
+    Xml::readFields(xml, u"topic", *topic.d, fields);
     return topic;
 }
 

@@ -5,6 +5,7 @@
 #include "sorvane_global.h"
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 namespace Sorvane {
@@ -51,5 +52,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Topic)
+Q_DECLARE_METATYPE(Sorvane::Topic)
 
 #endif

@@ -4,6 +4,7 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace Sorvane {
@@ -24,10 +25,13 @@ public:
         Category parseXml(QXmlStreamReader &xml) override;
     };
 
+    /// The provider's id of the category, used in searches.
     QString id() const;
     void setId(const QString &id);
+    /// The provider's internal name.
     QString name() const;
     void setName(const QString &name);
+    /// The name to show to users.
     QString displayName() const;
     void setDisplayName(const QString &displayName);
 
@@ -38,5 +42,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Category)
+Q_DECLARE_METATYPE(Sorvane::Category)
 
 #endif

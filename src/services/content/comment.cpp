@@ -1,7 +1,6 @@
 #include "comment.h"
 #include "record_p.h"
 #include "recordreader_p.h"
-#include "timestamp_p.h"
 
 namespace Sorvane {
 
@@ -37,62 +36,49 @@ QString Comment::commentTypeToString(Type type)
     return QString();
 }
 
-QString Comment::id() const { return d->id; }
-void Comment::setId(const QString &id) { d->id = id; }
-QString Comment::subject() const { return d->subject; }
-void Comment::setSubject(const QString &subject) { d->subject = subject; }
-QString Comment::text() const { return d->text; }
-void Comment::setText(const QString &text) { d->text = text; }
-int Comment::childCount() const { return d->childCount; }
-void Comment::setChildCount(int childCount) { d->childCount = childCount; }
-QString Comment::user() const { return d->user; }
-void Comment::setUser(const QString &user) { d->user = user; }
-QDateTime Comment::date() const { return d->date; }
-void Comment::setDate(const QDateTime &date) { d->date = date; }
-int Comment::score() const { return d->score; }
-void Comment::setScore(int score) { d->score = score; }
+SORVANE_RECORD_FIELD(Comment, QString, id, setId)
+SORVANE_RECORD_FIELD(Comment, QString, subject, setSubject)
+SORVANE_RECORD_FIELD(Comment, QString, text, setText)
+SORVANE_RECORD_FIELD(Comment, int, childCount, setChildCount)
+SORVANE_RECORD_FIELD(Comment, QString, user, setUser)
+SORVANE_RECORD_FIELD(Comment, QDateTime, date, setDate)
+SORVANE_RECORD_FIELD(Comment, int, score, setScore)
 QList<Comment> Comment::children() const { return d->children; }
 void Comment::setChildren(QList<Comment> children) { d->children = std::move(children); }
 bool Comment::isValid() const { return !d->id.isEmpty(); }
 
 QStringList Comment::Parser::xmlElement() const { return {QStringLiteral("comment")}; }
 
-namespace {
-
-// One level of the tree per call; `depth` counts the levels down to this comment.
-Comment readComment(QXmlStreamReader &xml, int depth)
+Comment Comment::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<CommentPrivate> fields = {
+        Xml::field<&CommentPrivate::id>("id"),
+        Xml::field<&CommentPrivate::subject>("subject"),
+        Xml::field<&CommentPrivate::text>("text"),
+        Xml::field<&CommentPrivate::childCount>("childcount"),
+        Xml::field<&CommentPrivate::user>("user"),
+        Xml::field<&CommentPrivate::date, Xml::Conversion::UtcTimestamp>("date"),
+        Xml::field<&CommentPrivate::score>("score"),
+    };
+    // This call reads one level of the tree; m_depth counts the levels down to it, so that every
+    // answer is read through this function, also by a parser that overrides it.
+    struct Level
+    {
+        int &depth;
+        explicit Level(int &d) : depth(++d) {}
+        ~Level() { --depth; }
+    } level(m_depth);
     Comment comment;
-    QList<Comment> children;
-    Xml::readRecord(xml, u"comment", [&](QStringView name) {
-        if (name == u"id") {
-            comment.setId(xml.readElementText());
-        } else if (name == u"subject") {
-            comment.setSubject(xml.readElementText());
-        } else if (name == u"text") {
-            comment.setText(xml.readElementText());
-        } else if (name == u"childcount") {
-            comment.setChildCount(Xml::readInt(xml));
-        } else if (name == u"user") {
-            comment.setUser(xml.readElementText());
-        } else if (name == u"date") {
-            comment.setDate(readUtcTimestamp(xml.readElementText()));
-        } else if (name == u"score") {
-            comment.setScore(Xml::readInt(xml));
-        } else if (name == u"children") {
+    Xml::readFields(xml, u"comment", *comment.d, fields, [&](QStringView name) {
+        if (name == u"children") {
             Xml::readRecord(xml, u"children", [&](QStringView child) {
-                if (child == u"comment" && Xml::checkNesting(xml, depth + 1)) {
-                    children.append(readComment(xml, depth + 1));
+                if (child == u"comment" && Xml::checkNesting(xml, level.depth + 1)) {
+                    comment.d->children.append(parseXml(xml));
                 }
             });
         }
     });
-    comment.setChildren(std::move(children));
     return comment;
 }
-
-} // namespace
-
-Comment Comment::Parser::parseXml(QXmlStreamReader &xml) { return readComment(xml, 1); }
 
 } // namespace Sorvane

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 
 namespace Sorvane {
@@ -15,12 +17,14 @@ class CommentPrivate;
 /// A comment on something a provider offers, with the answers to it as comments of their own.
 class SORVANE_EXPORT Comment
 {
+    Q_GADGET
     SORVANE_DECLARE_RECORD(Comment)
 
 public:
     /// The kind of object commented on. The type is int-sized, so that any number passed in is a
     /// value of it; those without a wire code are refused.
     enum Type : int { CommentType1 = 0, CommentType4 = 1, CommentType7 = 2, CommentType8 = 3 };
+    Q_ENUM(Type)
 
     /// Reads "comment" elements with their answers. A tree nested deeper than 256 levels ends
     /// the reading as an unreadable document does, so that no answer can exhaust the stack.
@@ -28,16 +32,23 @@ public:
     {
     public:
         QStringList xmlElement() const override;
+        /// Reads one comment and, each through this function, the answers below it.
         Comment parseXml(QXmlStreamReader &xml) override;
+
+    private:
+        int m_depth = 0;
     };
 
     /// The code the protocol uses for the type, or a null string for a value without one.
     static QString commentTypeToString(Type type);
 
+    /// The provider's id of the comment.
     QString id() const;
     void setId(const QString &id);
+    /// The comment's title.
     QString subject() const;
     void setSubject(const QString &subject);
+    /// The comment's text.
     QString text() const;
     void setText(const QString &text);
     /// The number of answers as the provider reports it, whatever children() holds.
@@ -49,8 +60,10 @@ public:
     /// When it was written, in UTC.
     QDateTime date() const;
     void setDate(const QDateTime &date);
+    /// The comment's rating as the provider reports it.
     int score() const;
     void setScore(int score);
+    /// The answers the provider sent, each with answers of its own.
     QList<Comment> children() const;
     void setChildren(QList<Comment> children);
 
@@ -61,5 +74,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Comment)
+Q_DECLARE_METATYPE(Sorvane::Comment)
 
 #endif

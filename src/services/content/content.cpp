@@ -7,11 +7,12 @@ namespace Sorvane {
 
 namespace {
 
-// A date-time as an item's "created" and "changed" give it. Their texts carry no zone once cut to
-// 19 characters, which means local time; but making a local QDateTime asks mktime(), which without
-// TZ in the environment reads the zone file's status on every call, several microseconds an item.
-// Such a text is therefore kept as its fields and made local time when it is asked for, which
-// gives the same value: a local QDateTime holds the wall-clock fields too.
+// A date-time as an item's "created" and "changed" give it. A text with an offset or "Z" names one
+// instant and keeps its offset; a text without one means local time. Making a local QDateTime asks
+// mktime(), which without TZ in the environment reads the zone file's status on every call,
+// several microseconds an item; such a text is therefore kept as its fields and made local time
+// when it is asked for, which gives the same value: a local QDateTime holds the wall-clock fields
+// too.
 class ContentDate
 {
 public:
@@ -97,27 +98,20 @@ public:
 
 SORVANE_DEFINE_RECORD(Content)
 
-QString Content::id() const { return d->id; }
-void Content::setId(const QString &id) { d->id = id; }
-QString Content::name() const { return d->name; }
-void Content::setName(const QString &name) { d->name = name; }
-int Content::downloads() const { return d->downloads; }
-void Content::setDownloads(int downloads) { d->downloads = downloads; }
-int Content::numberOfComments() const { return d->numberOfComments; }
-void Content::setNumberOfComments(int numberOfComments) { d->numberOfComments = numberOfComments; }
-int Content::rating() const { return d->rating; }
-void Content::setRating(int rating) { d->rating = rating; }
+SORVANE_RECORD_FIELD(Content, QString, id, setId)
+SORVANE_RECORD_FIELD(Content, QString, name, setName)
+SORVANE_RECORD_FIELD(Content, int, downloads, setDownloads)
+SORVANE_RECORD_FIELD(Content, int, numberOfComments, setNumberOfComments)
+SORVANE_RECORD_FIELD(Content, int, rating, setRating)
 QDateTime Content::created() const { return d->created.toDateTime(); }
 void Content::setCreated(const QDateTime &created) { d->created = created; }
 QDateTime Content::updated() const { return d->updated.toDateTime(); }
 void Content::setUpdated(const QDateTime &updated) { d->updated = updated; }
-QList<Icon> Content::icons() { return d->icons; }
 QList<Icon> Content::icons() const { return d->icons; }
 void Content::setIcons(QList<Icon> icons) { d->icons = std::move(icons); }
-QList<QUrl> Content::videos() { return d->videos; }
+QList<QUrl> Content::videos() const { return d->videos; }
 void Content::setVideos(QList<QUrl> videos) { d->videos = std::move(videos); }
-QList<QString> Content::tags() const { return d->tags; }
-void Content::setTags(const QList<QString> &tags) { d->tags = tags; }
+SORVANE_RECORD_FIELD(Content, QList<QString>, tags, setTags)
 
 void Content::addAttribute(const QString &key, const QString &value)
 {
@@ -213,7 +207,7 @@ HomePageEntry Content::homePageEntry(int number) const
     return entry;
 }
 
-QList<HomePageEntry> Content::homePageEntries()
+QList<HomePageEntry> Content::homePageEntries() const
 {
     QList<HomePageEntry> entries;
     forEachNumbered(d->attributes, u"homepagetype",
@@ -225,15 +219,20 @@ bool Content::isValid() const { return !d->id.isEmpty(); }
 
 namespace {
 
-// Only the date and time count: an offset or zone after the seconds is cut off, and the result
-// is local time.
-ContentDate readContentDate(QXmlStreamReader &xml)
+// The whole text counts: an offset after the seconds is kept.
+template<ContentDate ContentPrivate::*Member>
+void readContentDate(QXmlStreamReader &xml, ContentPrivate &record)
 {
     const QString text = xml.readElementText();
-    return ContentDate::fromIsoText(QStringView(text).left(19));
+    record.*Member = ContentDate::fromIsoText(text);
 }
 
-Icon readIcon(QXmlStreamReader &xml)
+void readTags(QXmlStreamReader &xml, ContentPrivate &record)
+{
+    record.tags = xml.readElementText().split(QLatin1Char(','));
+}
+
+void readIcon(QXmlStreamReader &xml, ContentPrivate &record)
 {
     Icon icon;
     // The attributes first: reading the text moves the reader past them.
@@ -247,7 +246,7 @@ Icon readIcon(QXmlStreamReader &xml)
         icon.setHeight(uint(height.toInt()));
     }
     icon.setUrl(Xml::readUrl(xml));
-    return icon;
+    record.icons.append(icon);
 }
 
 } // namespace
@@ -259,35 +258,26 @@ QStringList Content::Parser::xmlElement() const { return {QStringLiteral("conten
 
 Content Content::Parser::parseXml(QXmlStreamReader &xml)
 {
+    using Conversion = Xml::Conversion;
+    static const Xml::FieldTable<ContentPrivate> fields = {
+        Xml::field<&ContentPrivate::id, Conversion::CompactText>("id"),
+        Xml::field<&ContentPrivate::name, Conversion::CompactText>("name"),
+        Xml::field<&ContentPrivate::rating>("score"),
+        Xml::field<&ContentPrivate::downloads>("downloads"),
+        Xml::field<&ContentPrivate::numberOfComments>("comments"),
+        Xml::hook<ContentPrivate>("created", &readContentDate<&ContentPrivate::created>),
+        Xml::hook<ContentPrivate>("changed", &readContentDate<&ContentPrivate::updated>),
+        Xml::hook<ContentPrivate>("icon", &readIcon),
+        Xml::field<&ContentPrivate::videos>("video"),
+        Xml::hook<ContentPrivate>("tags", &readTags),
+    };
     Content content;
     ContentPrivate &record = *content.d;
     // Every child is read as text: one that holds elements of its own ends the reading with a
-    // reader error, which the surrounding parser reports.
-    Xml::readRecord(xml, u"content", [&](QStringView name) {
-        if (name == u"id") {
-            record.id = Internal::readCompactText(xml);
-        } else if (name == u"name") {
-            record.name = Internal::readCompactText(xml);
-        } else if (name == u"score") {
-            record.rating = Xml::readInt(xml);
-        } else if (name == u"downloads") {
-            record.downloads = Xml::readInt(xml);
-        } else if (name == u"comments") {
-            record.numberOfComments = Xml::readInt(xml);
-        } else if (name == u"created") {
-            record.created = readContentDate(xml);
-        } else if (name == u"changed") {
-            record.updated = readContentDate(xml);
-        } else if (name == u"icon") {
-            record.icons.append(readIcon(xml));
-        } else if (name == u"video") {
-            record.videos.append(Xml::readUrl(xml));
-        } else if (name == u"tags") {
-            record.tags = xml.readElementText().split(QLatin1Char(','));
-        } else {
-            m_attributes->read(xml, name);
-        }
-    });
+    // reader error, which the surrounding parser reports. Children that no row names are the
+    // item's attributes.
+    Xml::readFields(xml, u"content", record, fields,
+                    [this, &xml](QStringView name) { m_attributes->read(xml, name); });
     if (record.updated.isNull()) {
         record.updated = record.created;
     }

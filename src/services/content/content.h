@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -42,27 +43,35 @@ public:
         std::unique_ptr<Internal::AttributeReader> m_attributes;
     };
 
+    /// The provider's id of the item.
     QString id() const;
     void setId(const QString &id);
+    /// The item's title.
     QString name() const;
     void setName(const QString &name);
+    /// How often the item was downloaded.
     int downloads() const;
     void setDownloads(int downloads);
+    /// The number of comments on the item.
     int numberOfComments() const;
     void setNumberOfComments(int numberOfComments);
     /// The score as the provider reports it.
     int rating() const;
     void setRating(int rating);
+    /// When the item was published: with the provider's offset when it sent one, local time
+    /// otherwise.
     QDateTime created() const;
     void setCreated(const QDateTime &created);
     /// When the item was last changed; read as created() when the provider gives no change.
     QDateTime updated() const;
     void setUpdated(const QDateTime &updated);
-    QList<Icon> icons();
+    /// The item's icons, one per "icon" element.
     QList<Icon> icons() const;
     void setIcons(QList<Icon> icons);
-    QList<QUrl> videos();
+    /// The item's video links, one per "video" element.
+    QList<QUrl> videos() const;
     void setVideos(QList<QUrl> videos);
+    /// The item's tags, split at commas; empty parts are kept.
     QList<QString> tags() const;
     void setTags(const QList<QString> &tags);
 
@@ -73,19 +82,27 @@ public:
     /// All attributes in key order. Built on each call: use attribute() for single keys.
     QMap<QString, QString> attributes() const;
 
+    /// The "summary" attribute.
     QString summary() const;
+    /// The "description" attribute.
     QString description() const;
+    /// The "changelog" attribute.
     QString changelog() const;
+    /// What the item needs, the "depend" attribute.
     QString depend() const;
+    /// The "version" attribute.
     QString version() const;
     /// The id of the person who published the item.
     QString author() const;
     /// The number of the item's License, as text.
     QString license() const;
+    /// The license's name, the "license" attribute.
     QString licenseName() const;
+    /// The item's web page, read in tolerant mode.
     QUrl detailpage() const;
     /// The preview picture of that number ("1" for the first).
     QString previewPicture(const QString &number) const;
+    /// The small preview picture of that number.
     QString smallPreviewPicture(const QString &number) const;
 
     /// The download of that number, built even when the item has none of its attributes.
@@ -95,7 +112,7 @@ public:
     /// The home page of that number; the first falls back to the unnumbered pair.
     HomePageEntry homePageEntry(int number) const;
     /// Every numbered home page that has a type, in the order of the attribute keys.
-    QList<HomePageEntry> homePageEntries();
+    QList<HomePageEntry> homePageEntries() const;
 
     /// True when the item has an id.
     bool isValid() const;
@@ -104,5 +121,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Content)
+Q_DECLARE_METATYPE(Sorvane::Content)
 
 #endif

@@ -1,6 +1,6 @@
 #include "distribution.h"
+#include "contentreader_p.h"
 #include "record_p.h"
-#include "recordreader_p.h"
 
 namespace Sorvane {
 
@@ -15,23 +15,19 @@ public:
 
 SORVANE_DEFINE_RECORD(Distribution)
 
-uint Distribution::id() const { return d->id; }
-void Distribution::setId(uint id) { d->id = id; }
-QString Distribution::name() const { return d->name; }
-void Distribution::setName(const QString &name) { d->name = name; }
+SORVANE_RECORD_FIELD(Distribution, uint, id, setId)
+SORVANE_RECORD_FIELD(Distribution, QString, name, setName)
 
 QStringList Distribution::Parser::xmlElement() const { return {QStringLiteral("distribution")}; }
 
 Distribution Distribution::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<DistributionPrivate> fields = {
+        Xml::hook<DistributionPrivate>("id", &Xml::readIntBits<&DistributionPrivate::id>),
+        Xml::field<&DistributionPrivate::name>("name"),
+    };
     Distribution record;
-    Xml::readRecord(xml, u"distribution", [&](QStringView name) {
-        if (name == u"id") {
-            record.setId(uint(Xml::readInt(xml)));
-        } else if (name == u"name") {
-            record.setName(xml.readElementText());
-        }
-    });
+    Xml::readFields(xml, u"distribution", *record.d, fields);
     return record;
 }
 

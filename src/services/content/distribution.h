@@ -4,6 +4,7 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace Sorvane {
@@ -27,6 +28,7 @@ public:
     /// The provider's number; all bits set until one is read.
     uint id() const;
     void setId(uint id);
+    /// The distribution's name.
     QString name() const;
     void setName(const QString &name);
 };
@@ -34,5 +36,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Distribution)
+Q_DECLARE_METATYPE(Sorvane::Distribution)
 
 #endif

@@ -29,53 +29,20 @@ public:
 
 SORVANE_DEFINE_RECORD(DownloadDescription)
 
-int DownloadDescription::id() const { return d->id; }
-void DownloadDescription::setId(int id) { d->id = id; }
-DownloadDescription::Type DownloadDescription::type() const { return d->type; }
-void DownloadDescription::setType(Type type) { d->type = type; }
-bool DownloadDescription::hasPrice() const { return d->hasPrice; }
-void DownloadDescription::setHasPrice(bool hasPrice) { d->hasPrice = hasPrice; }
-QString DownloadDescription::category() const { return d->category; }
-void DownloadDescription::setCategory(const QString &category) { d->category = category; }
-QString DownloadDescription::name() const { return d->name; }
-void DownloadDescription::setName(const QString &name) { d->name = name; }
-QString DownloadDescription::link() const { return d->link; }
-void DownloadDescription::setLink(const QString &link) { d->link = link; }
-QString DownloadDescription::distributionType() const { return d->distributionType; }
-void DownloadDescription::setDistributionType(const QString &distributionType)
-{
-    d->distributionType = distributionType;
-}
-QString DownloadDescription::priceReason() const { return d->priceReason; }
-void DownloadDescription::setPriceReason(const QString &priceReason)
-{
-    d->priceReason = priceReason;
-}
-QString DownloadDescription::priceAmount() const { return d->priceAmount; }
-void DownloadDescription::setPriceAmount(const QString &priceAmount)
-{
-    d->priceAmount = priceAmount;
-}
-QString DownloadDescription::gpgFingerprint() const { return d->gpgFingerprint; }
-void DownloadDescription::setGpgFingerprint(const QString &gpgFingerprint)
-{
-    d->gpgFingerprint = gpgFingerprint;
-}
-QString DownloadDescription::gpgSignature() const { return d->gpgSignature; }
-void DownloadDescription::setGpgSignature(const QString &gpgSignature)
-{
-    d->gpgSignature = gpgSignature;
-}
-QString DownloadDescription::packageName() const { return d->packageName; }
-void DownloadDescription::setPackageName(const QString &packageName)
-{
-    d->packageName = packageName;
-}
-QString DownloadDescription::repository() const { return d->repository; }
-void DownloadDescription::setRepository(const QString &repository) { d->repository = repository; }
-uint DownloadDescription::size() const { return d->size; }
-void DownloadDescription::setSize(uint size) { d->size = size; }
-QList<QString> DownloadDescription::tags() const { return d->tags; }
-void DownloadDescription::setTags(const QList<QString> &tags) { d->tags = tags; }
+SORVANE_RECORD_FIELD(DownloadDescription, int, id, setId)
+SORVANE_RECORD_FIELD(DownloadDescription, DownloadDescription::Type, type, setType)
+SORVANE_RECORD_FIELD(DownloadDescription, bool, hasPrice, setHasPrice)
+SORVANE_RECORD_FIELD(DownloadDescription, QString, category, setCategory)
+SORVANE_RECORD_FIELD(DownloadDescription, QString, name, setName)
+SORVANE_RECORD_FIELD(DownloadDescription, QString, link, setLink)
+SORVANE_RECORD_FIELD(DownloadDescription, QString, distributionType, setDistributionType)
+SORVANE_RECORD_FIELD(DownloadDescription, QString, priceReason, setPriceReason)
+SORVANE_RECORD_FIELD(DownloadDescription, QString, priceAmount, setPriceAmount)
+SORVANE_RECORD_FIELD(DownloadDescription, QString, gpgFingerprint, setGpgFingerprint)
+SORVANE_RECORD_FIELD(DownloadDescription, QString, gpgSignature, setGpgSignature)
+SORVANE_RECORD_FIELD(DownloadDescription, QString, packageName, setPackageName)
+SORVANE_RECORD_FIELD(DownloadDescription, QString, repository, setRepository)
+SORVANE_RECORD_FIELD(DownloadDescription, uint, size, setSize)
+SORVANE_RECORD_FIELD(DownloadDescription, QList<QString>, tags, setTags)
 
 } // namespace Sorvane

@@ -4,6 +4,8 @@
 #include "sorvane_global.h"
 
 #include <QList>
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 
 namespace Sorvane {
@@ -14,16 +16,19 @@ class DownloadDescriptionPrivate;
 /// download ("downloadname1", "downloadlink1", ...); Content gathers them into this record.
 class SORVANE_EXPORT DownloadDescription
 {
+    Q_GADGET
     SORVANE_DECLARE_RECORD(DownloadDescription)
 
 public:
     /// How the download is offered, as the provider's "downloadway". The type is int-sized, so
     /// that any number a provider sends is a value of it.
     enum Type : int { DownloadWay0 = 0, DownloadWay1 = 1, DownloadWay2 = 2 };
+    Q_ENUM(Type)
 
     /// The number of the download within its item.
     int id() const;
     void setId(int id);
+    /// How the download is offered.
     Type type() const;
     void setType(Type type);
     /// True when the download must be bought.
@@ -32,27 +37,37 @@ public:
     /// Free text; never filled from an item.
     QString category() const;
     void setCategory(const QString &category);
+    /// The file's name.
     QString name() const;
     void setName(const QString &name);
+    /// Where the file can be fetched.
     QString link() const;
     void setLink(const QString &link);
+    /// What the download is built for, as the provider names it.
     QString distributionType() const;
     void setDistributionType(const QString &distributionType);
+    /// Why the download must be bought.
     QString priceReason() const;
     void setPriceReason(const QString &priceReason);
+    /// The price, as the provider writes it.
     QString priceAmount() const;
     void setPriceAmount(const QString &priceAmount);
+    /// The fingerprint of the key that signed the file.
     QString gpgFingerprint() const;
     void setGpgFingerprint(const QString &gpgFingerprint);
+    /// The file's signature.
     QString gpgSignature() const;
     void setGpgSignature(const QString &gpgSignature);
+    /// The name of the package that holds the download.
     QString packageName() const;
     void setPackageName(const QString &packageName);
+    /// The repository of that package.
     QString repository() const;
     void setRepository(const QString &repository);
     /// The file's size as the provider gives it.
     uint size() const;
     void setSize(uint size);
+    /// The download's tags, split at commas.
     QList<QString> tags() const;
     void setTags(const QList<QString> &tags);
 };
@@ -60,5 +75,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::DownloadDescription)
+Q_DECLARE_METATYPE(Sorvane::DownloadDescription)
 
 #endif

@@ -21,50 +21,40 @@ public:
 
 SORVANE_DEFINE_RECORD(DownloadItem)
 
-QUrl DownloadItem::url() const { return d->url; }
-void DownloadItem::setUrl(const QUrl &url) { d->url = url; }
-QString DownloadItem::mimeType() const { return d->mimeType; }
-void DownloadItem::setMimeType(const QString &mimeType) { d->mimeType = mimeType; }
-QString DownloadItem::packageName() const { return d->packageName; }
-void DownloadItem::setPackageName(const QString &packageName) { d->packageName = packageName; }
-QString DownloadItem::packageRepository() const { return d->packageRepository; }
-void DownloadItem::setPackageRepository(const QString &packageRepository)
+SORVANE_RECORD_FIELD(DownloadItem, QUrl, url, setUrl)
+SORVANE_RECORD_FIELD(DownloadItem, QString, mimeType, setMimeType)
+SORVANE_RECORD_FIELD(DownloadItem, QString, packageName, setPackageName)
+SORVANE_RECORD_FIELD(DownloadItem, QString, packageRepository, setPackageRepository)
+SORVANE_RECORD_FIELD(DownloadItem, QString, gpgFingerprint, setGpgFingerprint)
+SORVANE_RECORD_FIELD(DownloadItem, QString, gpgSignature, setGpgSignature)
+SORVANE_RECORD_FIELD(DownloadItem, DownloadDescription::Type, type, setType)
+
+namespace {
+
+// The provider's number, taken as it is: the type is int-sized.
+void readWay(QXmlStreamReader &xml, DownloadItemPrivate &record)
 {
-    d->packageRepository = packageRepository;
+    record.type = DownloadDescription::Type(Xml::readInt(xml));
 }
-QString DownloadItem::gpgFingerprint() const { return d->gpgFingerprint; }
-void DownloadItem::setGpgFingerprint(const QString &gpgFingerprint)
-{
-    d->gpgFingerprint = gpgFingerprint;
-}
-QString DownloadItem::gpgSignature() const { return d->gpgSignature; }
-void DownloadItem::setGpgSignature(const QString &gpgSignature) { d->gpgSignature = gpgSignature; }
-DownloadDescription::Type DownloadItem::type() { return d->type; }
-void DownloadItem::setType(DownloadDescription::Type type) { d->type = type; }
+
+} // namespace
 
 QStringList DownloadItem::Parser::xmlElement() const { return {QStringLiteral("content")}; }
 
 DownloadItem DownloadItem::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<DownloadItemPrivate> fields = {
+        Xml::field<&DownloadItemPrivate::url>("downloadlink"),
+        Xml::field<&DownloadItemPrivate::mimeType>("mimetype"),
+        Xml::field<&DownloadItemPrivate::packageName>("packagename"),
+        Xml::field<&DownloadItemPrivate::packageRepository>("packagerepository"),
+        Xml::field<&DownloadItemPrivate::gpgFingerprint>("gpgfingerprint"),
+        Xml::field<&DownloadItemPrivate::gpgSignature>("gpgsignature"),
+        Xml::hook<DownloadItemPrivate>("downloadway", &readWay),
+    };
     DownloadItem item;
     // Stops at the item's own end tag, so that a "meta" section after the data is still read.
-    Xml::readRecord(xml, u"content", [&](QStringView name) {
-        if (name == u"downloadlink") {
-            item.setUrl(Xml::readUrl(xml));
-        } else if (name == u"mimetype") {
-            item.setMimeType(xml.readElementText());
-        } else if (name == u"packagename") {
-            item.setPackageName(xml.readElementText());
-        } else if (name == u"packagerepository") {
-            item.setPackageRepository(xml.readElementText());
-        } else if (name == u"gpgfingerprint") {
-            item.setGpgFingerprint(xml.readElementText());
-        } else if (name == u"gpgsignature") {
-            item.setGpgSignature(xml.readElementText());
-        } else if (name == u"downloadway") {
-            item.setType(DownloadDescription::Type(Xml::readInt(xml)));
-        }
-    });
+    Xml::readFields(xml, u"content", *item.d, fields);
     return item;
 }
 

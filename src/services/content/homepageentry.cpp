@@ -14,9 +14,7 @@ public:
 
 SORVANE_DEFINE_RECORD(HomePageEntry)
 
-QString HomePageEntry::type() const { return d->type; }
-void HomePageEntry::setType(const QString &type) { d->type = type; }
-QUrl HomePageEntry::url() const { return d->url; }
-void HomePageEntry::setUrl(const QUrl &url) { d->url = url; }
+SORVANE_RECORD_FIELD(HomePageEntry, QString, type, setType)
+SORVANE_RECORD_FIELD(HomePageEntry, QUrl, url, setUrl)
 
 } // namespace Sorvane

@@ -3,6 +3,7 @@
 
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -20,6 +21,7 @@ public:
     /// The kind of page, as the name of a HomePageType.
     QString type() const;
     void setType(const QString &type);
+    /// The page's address.
     QUrl url() const;
     void setUrl(const QUrl &url);
 };
@@ -27,5 +29,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::HomePageEntry)
+Q_DECLARE_METATYPE(Sorvane::HomePageEntry)
 
 #endif

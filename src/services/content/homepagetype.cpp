@@ -1,6 +1,6 @@
 #include "homepagetype.h"
+#include "contentreader_p.h"
 #include "record_p.h"
-#include "recordreader_p.h"
 
 namespace Sorvane {
 
@@ -15,23 +15,19 @@ public:
 
 SORVANE_DEFINE_RECORD(HomePageType)
 
-uint HomePageType::id() const { return d->id; }
-void HomePageType::setId(uint id) { d->id = id; }
-QString HomePageType::name() const { return d->name; }
-void HomePageType::setName(const QString &name) { d->name = name; }
+SORVANE_RECORD_FIELD(HomePageType, uint, id, setId)
+SORVANE_RECORD_FIELD(HomePageType, QString, name, setName)
 
 QStringList HomePageType::Parser::xmlElement() const { return {QStringLiteral("homepagetype")}; }
 
 HomePageType HomePageType::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<HomePageTypePrivate> fields = {
+        Xml::hook<HomePageTypePrivate>("id", &Xml::readIntBits<&HomePageTypePrivate::id>),
+        Xml::field<&HomePageTypePrivate::name>("name"),
+    };
     HomePageType record;
-    Xml::readRecord(xml, u"homepagetype", [&](QStringView name) {
-        if (name == u"id") {
-            record.setId(uint(Xml::readInt(xml)));
-        } else if (name == u"name") {
-            record.setName(xml.readElementText());
-        }
-    });
+    Xml::readFields(xml, u"homepagetype", *record.d, fields);
     return record;
 }
 

@@ -4,6 +4,7 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace Sorvane {
@@ -27,6 +28,7 @@ public:
     /// The provider's number; all bits set until one is read.
     uint id() const;
     void setId(uint id);
+    /// The kind's name, as HomePageEntry::type() gives it.
     QString name() const;
     void setName(const QString &name);
 };
@@ -34,5 +36,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::HomePageType)
+Q_DECLARE_METATYPE(Sorvane::HomePageType)
 
 #endif

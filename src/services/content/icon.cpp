@@ -15,11 +15,8 @@ public:
 
 SORVANE_DEFINE_RECORD(Icon)
 
-QUrl Icon::url() const { return d->url; }
-void Icon::setUrl(const QUrl &url) { d->url = url; }
-uint Icon::width() const { return d->width; }
-void Icon::setWidth(uint width) { d->width = width; }
-uint Icon::height() const { return d->height; }
-void Icon::setHeight(uint height) { d->height = height; }
+SORVANE_RECORD_FIELD(Icon, QUrl, url, setUrl)
+SORVANE_RECORD_FIELD(Icon, uint, width, setWidth)
+SORVANE_RECORD_FIELD(Icon, uint, height, setHeight)
 
 } // namespace Sorvane

@@ -3,6 +3,7 @@
 
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QUrl>
 
 namespace Sorvane {
@@ -15,11 +16,13 @@ class SORVANE_EXPORT Icon
     SORVANE_DECLARE_RECORD(Icon)
 
 public:
+    /// Where the icon can be fetched.
     QUrl url() const;
     void setUrl(const QUrl &url);
     /// In pixels; 0 when the provider gives none.
     uint width() const;
     void setWidth(uint width);
+    /// In pixels; 0 when the provider gives none.
     uint height() const;
     void setHeight(uint height);
 };
@@ -27,5 +30,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Icon)
+Q_DECLARE_METATYPE(Sorvane::Icon)
 
 #endif

@@ -28,27 +28,15 @@ SORVANE_DEFINE_RECORD(KnowledgeBaseEntry)
 
 QString KnowledgeBaseEntry::id() const { return d->id; }
 void KnowledgeBaseEntry::setId(QString id) { d->id = std::move(id); }
-int KnowledgeBaseEntry::contentId() const { return d->contentId; }
-void KnowledgeBaseEntry::setContentId(int contentId) { d->contentId = contentId; }
-QString KnowledgeBaseEntry::user() const { return d->user; }
-void KnowledgeBaseEntry::setUser(const QString &user) { d->user = user; }
-QString KnowledgeBaseEntry::status() const { return d->status; }
-void KnowledgeBaseEntry::setStatus(const QString &status) { d->status = status; }
-QDateTime KnowledgeBaseEntry::changed() const { return d->changed; }
-void KnowledgeBaseEntry::setChanged(const QDateTime &changed) { d->changed = changed; }
-QString KnowledgeBaseEntry::name() const { return d->name; }
-void KnowledgeBaseEntry::setName(const QString &name) { d->name = name; }
-QString KnowledgeBaseEntry::description() const { return d->description; }
-void KnowledgeBaseEntry::setDescription(const QString &description)
-{
-    d->description = description;
-}
-QString KnowledgeBaseEntry::answer() const { return d->answer; }
-void KnowledgeBaseEntry::setAnswer(const QString &answer) { d->answer = answer; }
-int KnowledgeBaseEntry::comments() const { return d->comments; }
-void KnowledgeBaseEntry::setComments(int comments) { d->comments = comments; }
-QUrl KnowledgeBaseEntry::detailPage() const { return d->detailPage; }
-void KnowledgeBaseEntry::setDetailPage(const QUrl &detailPage) { d->detailPage = detailPage; }
+SORVANE_RECORD_FIELD(KnowledgeBaseEntry, int, contentId, setContentId)
+SORVANE_RECORD_FIELD(KnowledgeBaseEntry, QString, user, setUser)
+SORVANE_RECORD_FIELD(KnowledgeBaseEntry, QString, status, setStatus)
+SORVANE_RECORD_FIELD(KnowledgeBaseEntry, QDateTime, changed, setChanged)
+SORVANE_RECORD_FIELD(KnowledgeBaseEntry, QString, name, setName)
+SORVANE_RECORD_FIELD(KnowledgeBaseEntry, QString, description, setDescription)
+SORVANE_RECORD_FIELD(KnowledgeBaseEntry, QString, answer, setAnswer)
+SORVANE_RECORD_FIELD(KnowledgeBaseEntry, int, comments, setComments)
+SORVANE_RECORD_FIELD(KnowledgeBaseEntry, QUrl, detailPage, setDetailPage)
 
 void KnowledgeBaseEntry::addExtendedAttribute(const QString &key, const QString &value)
 {
@@ -73,35 +61,25 @@ QStringList KnowledgeBaseEntry::Parser::xmlElement() const { return {QStringLite
 
 KnowledgeBaseEntry KnowledgeBaseEntry::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<KnowledgeBaseEntryPrivate> fields = {
+        Xml::field<&KnowledgeBaseEntryPrivate::id>("id"),
+        Xml::field<&KnowledgeBaseEntryPrivate::status>("status"),
+        // Providers spell it both ways.
+        Xml::field<&KnowledgeBaseEntryPrivate::contentId>("contentId"),
+        Xml::field<&KnowledgeBaseEntryPrivate::contentId>("contentid"),
+        Xml::field<&KnowledgeBaseEntryPrivate::user>("user"),
+        // The whole text, so that a zone offset is honoured.
+        Xml::field<&KnowledgeBaseEntryPrivate::changed>("changed"),
+        Xml::field<&KnowledgeBaseEntryPrivate::description>("description"),
+        Xml::field<&KnowledgeBaseEntryPrivate::answer>("answer"),
+        Xml::field<&KnowledgeBaseEntryPrivate::comments>("comments"),
+        Xml::field<&KnowledgeBaseEntryPrivate::detailPage>("detailpage"),
+        Xml::field<&KnowledgeBaseEntryPrivate::name>("name"),
+    };
     KnowledgeBaseEntry entry;
     KnowledgeBaseEntryPrivate &record = *entry.d;
-    Xml::readRecord(xml, u"content", [&](QStringView name) {
-        if (name == u"id") {
-            record.id = xml.readElementText();
-        } else if (name == u"status") {
-            record.status = xml.readElementText();
-        } else if (name == u"contentId" || name == u"contentid") {
-            // Providers spell it both ways.
-            record.contentId = Xml::readInt(xml);
-        } else if (name == u"user") {
-            record.user = xml.readElementText();
-        } else if (name == u"changed") {
-            // The whole text, so that a zone offset is honoured.
-            record.changed = Xml::readIsoDateTime(xml);
-        } else if (name == u"description") {
-            record.description = xml.readElementText();
-        } else if (name == u"answer") {
-            record.answer = xml.readElementText();
-        } else if (name == u"comments") {
-            record.comments = Xml::readInt(xml);
-        } else if (name == u"detailpage") {
-            record.detailPage = Xml::readUrl(xml);
-        } else if (name == u"name") {
-            record.name = xml.readElementText();
-        } else {
-            m_attributes->read(xml, name);
-        }
-    });
+    Xml::readFields(xml, u"content", record, fields,
+                    [this, &xml](QStringView name) { m_attributes->read(xml, name); });
     record.extendedAttributes = m_attributes->take();
     return entry;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <QDateTime>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -36,6 +37,7 @@ public:
         std::unique_ptr<Internal::AttributeReader> m_attributes;
     };
 
+    /// The provider's id of the entry.
     QString id() const;
     void setId(QString id);
     /// The content item the entry belongs to.
@@ -47,6 +49,7 @@ public:
     /// The entry's state as the provider names it.
     QString status() const;
     void setStatus(const QString &status);
+    /// When the entry last changed, with the provider's offset when it sent one.
     QDateTime changed() const;
     void setChanged(const QDateTime &changed);
     /// The question's title.
@@ -55,11 +58,13 @@ public:
     /// The question.
     QString description() const;
     void setDescription(const QString &description);
+    /// The answer.
     QString answer() const;
     void setAnswer(const QString &answer);
     /// The number of comments on the entry.
     int comments() const;
     void setComments(int comments);
+    /// The entry's web page.
     QUrl detailPage() const;
     void setDetailPage(const QUrl &detailPage);
 
@@ -77,5 +82,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::KnowledgeBaseEntry)
+Q_DECLARE_METATYPE(Sorvane::KnowledgeBaseEntry)
 
 #endif

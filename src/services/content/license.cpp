@@ -1,6 +1,6 @@
 #include "license.h"
+#include "contentreader_p.h"
 #include "record_p.h"
-#include "recordreader_p.h"
 
 namespace Sorvane {
 
@@ -16,27 +16,21 @@ public:
 
 SORVANE_DEFINE_RECORD(License)
 
-uint License::id() const { return d->id; }
-void License::setId(uint id) { d->id = id; }
-QString License::name() const { return d->name; }
-void License::setName(const QString &name) { d->name = name; }
-QUrl License::url() const { return d->url; }
-void License::setUrl(const QUrl &url) { d->url = url; }
+SORVANE_RECORD_FIELD(License, uint, id, setId)
+SORVANE_RECORD_FIELD(License, QString, name, setName)
+SORVANE_RECORD_FIELD(License, QUrl, url, setUrl)
 
 QStringList License::Parser::xmlElement() const { return {QStringLiteral("license")}; }
 
 License License::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<LicensePrivate> fields = {
+        Xml::hook<LicensePrivate>("id", &Xml::readIntBits<&LicensePrivate::id>),
+        Xml::field<&LicensePrivate::name>("name"),
+        Xml::field<&LicensePrivate::url>("link"),
+    };
     License record;
-    Xml::readRecord(xml, u"license", [&](QStringView name) {
-        if (name == u"id") {
-            record.setId(uint(Xml::readInt(xml)));
-        } else if (name == u"name") {
-            record.setName(xml.readElementText());
-        } else if (name == u"link") {
-            record.setUrl(Xml::readUrl(xml));
-        }
-    });
+    Xml::readFields(xml, u"license", *record.d, fields);
     return record;
 }
 

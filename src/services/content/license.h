@@ -4,6 +4,7 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -28,8 +29,10 @@ public:
     /// The provider's number; all bits set until one is read.
     uint id() const;
     void setId(uint id);
+    /// The license's name.
     QString name() const;
     void setName(const QString &name);
+    /// Where the license text is, read in tolerant mode.
     QUrl url() const;
     void setUrl(const QUrl &url);
 };
@@ -37,5 +40,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::License)
+Q_DECLARE_METATYPE(Sorvane::License)
 
 #endif

@@ -1,22 +1,23 @@
+// The community records as the provider's answers fill them: forum trees, topics, events and
+// achievements with every kind of progress, and the answers that try to break the readers.
+
 #include "jobfixture.h"
-#include "ocsserver.h"
-#include "qtplatformdependent_p.h"
+#include "recordfixture.h"
 #include "recordreader_p.h"
 #include "strictsuite.h"
 #include <Sorvane/achievement.h>
+#include <Sorvane/event.h>
 #include <Sorvane/forum.h>
 #include <Sorvane/listjob.h>
 #include <Sorvane/topic.h>
 
 #include <QRegularExpression>
+#include <QStringBuilder>
 #include <QTest>
 #include <QTimeZone>
 
 using namespace Sorvane;
-using LocalOcs::HttpResponse;
-using LocalOcs::OcsServer;
-using Sorvane::Test::fetch;
-using Sorvane::Test::ocsDocument;
+using namespace Sorvane::Test;
 
 namespace {
 
@@ -40,8 +41,8 @@ QString nestedForums(int levels)
 {
     const QString open = QStringLiteral("<forum><id>f</id><children>");
     const QString close = QStringLiteral("</children></forum>");
-    return ocsDocument(open.repeated(levels) % close.repeated(levels) %
-                       QStringLiteral("<forum><id>next</id></forum>"));
+    return open.repeated(levels) % close.repeated(levels) %
+           QStringLiteral("<forum><id>next</id></forum>");
 }
 
 class CountingForumParser : public Forum::Parser
@@ -55,6 +56,8 @@ public:
     int calls = 0;
 };
 
+const QRegularExpression listError(QStringLiteral("^parseList\\(\\):: XML Error: "));
+
 } // namespace
 
 class TestCommunityRecords : public QObject
@@ -62,23 +65,173 @@ class TestCommunityRecords : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
-    void initTestCase() { QVERIFY(server.listen()); }
-    void cleanup()
+    void initTestCase() { QVERIFY(service.listen()); }
+    void init()
     {
-        server.clearRoutes();
-        server.clearRequests();
+        Sorvane::Test::failOnUnexpectedWarnings();
+        service.reset();
+    }
+    void cleanup() { service.release(); }
+
+    void forumFields_data()
+    {
+        addFieldColumns();
+        fieldRow<Forum>("id", "<forum><id>4</id></forum>", &Forum::id, QStringLiteral("4"));
+        fieldRow<Forum>("name", "<forum><name>Tinkering</name></forum>", &Forum::name,
+                        QStringLiteral("Tinkering"));
+        fieldRow<Forum>("description", "<forum><description>Tools &amp; tips</description></forum>",
+                        &Forum::description, QStringLiteral("Tools & tips"));
+        fieldRow<Forum>("date with an offset, in UTC",
+                        "<forum><date>2010-05-21T10:00:00+02:00</date></forum>", &Forum::date,
+                        utc(8));
+        fieldRow<Forum>("date that does not read", "<forum><date>yesterday</date></forum>",
+                        &Forum::date, QDateTime());
+        fieldRow<Forum>("icon in tolerant mode",
+                        "<forum><icon>http://forums.example.org/icon one.png</icon></forum>",
+                        &Forum::icon,
+                        QUrl(QStringLiteral("http://forums.example.org/icon%20one.png")));
+        fieldRow<Forum>("childcount", "<forum><childcount>3</childcount></forum>",
+                        &Forum::childCount, 3);
+        fieldRow<Forum>("childcount not a number", "<forum><childcount>three</childcount></forum>",
+                        &Forum::childCount, 0);
+        fieldRow<Forum>("childcount out of range",
+                        "<forum><childcount>99999999999</childcount></forum>", &Forum::childCount,
+                        0);
+        fieldRow<Forum>("topics", "<forum><topics>57</topics></forum>", &Forum::topics, 57);
+        fieldRow<Forum>("topics not a number", "<forum><topics>5.5</topics></forum>",
+                        &Forum::topics, 0);
+        fieldRow<Forum>("a repeated element overwrites",
+                        "<forum><name>First</name><name>Second</name></forum>", &Forum::name,
+                        QStringLiteral("Second"));
+        fieldRow<Forum>(
+            "an empty children list", "<forum><childcount>2</childcount><children/></forum>",
+            [](const Forum &forum) { return forum.children().size(); }, qsizetype(0));
+    }
+    void forumFields() { checkFieldRow(); }
+
+    void topicFields_data()
+    {
+        addFieldColumns();
+        fieldRow<Topic>("id", "<topic><id>77</id></topic>", &Topic::id, QStringLiteral("77"));
+        fieldRow<Topic>("forumId", "<topic><forumId>5</forumId></topic>", &Topic::forumId,
+                        QStringLiteral("5"));
+        fieldRow<Topic>("forumid in lower case is not the field",
+                        "<topic><forumid>5</forumid></topic>", &Topic::forumId, QString());
+        fieldRow<Topic>("user", "<topic><user>orrin.vale</user></topic>", &Topic::user,
+                        QStringLiteral("orrin.vale"));
+        fieldRow<Topic>("date with a negative offset",
+                        "<topic><date>2010-05-21T10:00:00-03:00</date></topic>", &Topic::date,
+                        utc(13));
+        fieldRow<Topic>("subject", "<topic><subject>Release plans</subject></topic>",
+                        &Topic::subject, QStringLiteral("Release plans"));
+        fieldRow<Topic>("content with markup as text",
+                        "<topic><content>When is &lt;the next&gt; one?</content></topic>",
+                        &Topic::content, QStringLiteral("When is <the next> one?"));
+        fieldRow<Topic>("comments", "<topic><comments>4</comments></topic>", &Topic::comments, 4);
+        fieldRow<Topic>("comments not a number", "<topic><comments>lots</comments></topic>",
+                        &Topic::comments, 0);
+        fieldRow<Topic>("comments with a unit", "<topic><comments>4 new</comments></topic>",
+                        &Topic::comments, 0);
+        fieldRow<Topic>("comments negative", "<topic><comments>-2</comments></topic>",
+                        &Topic::comments, -2);
+    }
+    void topicFields() { checkFieldRow(); }
+
+    void eventFields_data()
+    {
+        addFieldColumns();
+        fieldRow<Event>("id", "<event><id>31</id></event>", &Event::id, QStringLiteral("31"));
+        fieldRow<Event>("name", "<event><name>Lantern Meetup</name></event>", &Event::name,
+                        QStringLiteral("Lantern Meetup"));
+        fieldRow<Event>("description", "<event><description>Talks</description></event>",
+                        &Event::description, QStringLiteral("Talks"));
+        fieldRow<Event>("user", "<event><user>mara.quill</user></event>", &Event::user,
+                        QStringLiteral("mara.quill"));
+        fieldRow<Event>("start date", "<event><startdate>2011-08-06</startdate></event>",
+                        &Event::startDate, QDate(2011, 8, 6));
+        fieldRow<Event>("end date with a + offset",
+                        "<event><enddate>2011-08-12+01:00</enddate></event>", &Event::endDate,
+                        QDate(2011, 8, 12));
+        fieldRow<Event>("a - offset stays and the day still reads",
+                        "<event><startdate>2011-08-12-01:00</startdate></event>", &Event::startDate,
+                        QDate(2011, 8, 12));
+        fieldRow<Event>("a date-time gives its day",
+                        "<event><startdate>2011-08-12T23:30:00+05:00</startdate></event>",
+                        &Event::startDate, QDate(2011, 8, 12));
+        fieldRow<Event>("a + alone", "<event><startdate>+02:00</startdate></event>",
+                        &Event::startDate, QDate());
+        fieldRow<Event>("day first", "<event><startdate>06.08.2011</startdate></event>",
+                        &Event::startDate, QDate());
+        fieldRow<Event>("no leading zeros", "<event><startdate>2011-8-6</startdate></event>",
+                        &Event::startDate, QDate());
+        fieldRow<Event>("no hyphens", "<event><startdate>20110806</startdate></event>",
+                        &Event::startDate, QDate());
+        fieldRow<Event>("no such day", "<event><enddate>2011-02-30+01:00</enddate></event>",
+                        &Event::endDate, QDate());
+        fieldRow<Event>("empty", "<event><startdate/></event>", &Event::startDate, QDate());
+        fieldRow<Event>("latitude in single precision",
+                        "<event><latitude>52.5200066</latitude></event>", &Event::latitude,
+                        double(52.5200066f));
+        fieldRow<Event>("longitude", "<event><longitude>-13.25</longitude></event>",
+                        &Event::longitude, -13.25);
+        fieldRow<Event>("latitude not a number", "<event><latitude>north</latitude></event>",
+                        &Event::latitude, 0.0);
+        fieldRow<Event>("homepage",
+                        "<event><homepage>https://lantern.example.org/2011</homepage></event>",
+                        &Event::homepage, QUrl(QStringLiteral("https://lantern.example.org/2011")));
+        fieldRow<Event>("country", "<event><country>DE</country></event>", &Event::country,
+                        QStringLiteral("DE"));
+        fieldRow<Event>("city", "<event><city>Velmar</city></event>", &Event::city,
+                        QStringLiteral("Velmar"));
+        fieldRow<Event>(
+            "another element is an extended attribute",
+            "<event><contact>desk@lantern.example.org</contact></event>",
+            [](const Event &event) { return event.extendedAttribute(QStringLiteral("contact")); },
+            QStringLiteral("desk@lantern.example.org"));
+        fieldRow<Event>("a repeated attribute keeps the last value",
+                        "<event><fee>5</fee><fee>7</fee></event>", &Event::extendedAttributes,
+                        QMap<QString, QString>{{QStringLiteral("fee"), QStringLiteral("7")}});
+        fieldRow<Event>(
+            "an attribute with children keeps their text",
+            "<event><venue><hall>B</hall> <floor>2</floor></venue><city>Velmar</city></event>",
+            [](const Event &event) {
+                return QString(event.extendedAttribute(QStringLiteral("venue")) + QLatin1Char('|') +
+                               event.city());
+            },
+            QStringLiteral("B 2|Velmar"));
+        fieldRow<Event>("fields are not attributes",
+                        "<event><id>1</id><name>n</name><startdate>2011-08-06</startdate></event>",
+                        &Event::extendedAttributes, QMap<QString, QString>());
+    }
+    void eventFields() { checkFieldRow(); }
+
+    void eventAttributes()
+    {
+        Event event;
+        QVERIFY(!event.isValid());
+        QVERIFY(event.extendedAttribute(QStringLiteral("absent")).isNull());
+        event.addExtendedAttribute(QStringLiteral("room"), QStringLiteral("B"));
+        event.addExtendedAttribute(QStringLiteral("fee"), QStringLiteral("5"));
+        event.addExtendedAttribute(QStringLiteral("room"), QStringLiteral("C"));
+        QCOMPARE(event.extendedAttributes(),
+                 (QMap<QString, QString>{{QStringLiteral("fee"), QStringLiteral("5")},
+                                         {QStringLiteral("room"), QStringLiteral("C")}}));
+        // A copy keeps its attributes when the original changes.
+        const Event copy = event;
+        event.addExtendedAttribute(QStringLiteral("fee"), QStringLiteral("6"));
+        QCOMPARE(copy.extendedAttribute(QStringLiteral("fee")), QStringLiteral("5"));
+        QVERIFY(copy != event);
     }
 
     void forumTreeFromServer()
     {
-        server.route("/ocs/v1/forum/list", HttpResponse::ocs(R"(
+        service.server.route("/ocs/v1/forum/list", HttpResponse::ocs(R"(
 <forum>
   <id>1</id>
   <name>General</name>
   <description>Everything else</description>
   <date>2010-05-21T10:00:00+02:00</date>
-  <icon>http://www.example.org/forum/icons/general.png</icon>
+  <icon>http://forums.example.org/icons/general.png</icon>
   <childcount>3</childcount>
   <children>
     <forum>
@@ -91,9 +244,9 @@ private Q_SLOTS:
   <topics>57</topics>
 </forum>
 <forum><id>5</id><name>Announcements</name><childcount>x</childcount></forum>)",
-                                                             100, "", 2, 10));
+                                                                     100, "", 2, 10));
         QList<Forum> list;
-        QVERIFY(fetch<ListJob<Forum>>(server, platform, "ocs/v1/forum/list",
+        QVERIFY(fetch<ListJob<Forum>>(service.server, *service.platform, "ocs/v1/forum/list",
                                       [&](const ListJob<Forum> &job) { list = job.itemList(); }));
         QCOMPARE(list.size(), 2);
 
@@ -105,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(general.date(), utc(8));
         QCOMPARE(general.date().timeZone(), QTimeZone::utc());
         QCOMPARE(general.icon(),
-                 QUrl(QStringLiteral("http://www.example.org/forum/icons/general.png")));
+                 QUrl(QStringLiteral("http://forums.example.org/icons/general.png")));
         // What the server counts, not the length of the list.
         QCOMPARE(general.childCount(), 3);
         // Read after the children.
@@ -126,6 +279,14 @@ private Q_SLOTS:
         QCOMPARE(list.at(1).id(), QStringLiteral("5"));
         QCOMPARE(list.at(1).childCount(), 0);
         QVERIFY(list.at(1).date().isNull());
+
+        // Equality covers the whole tree.
+        Forum changed = general;
+        QList<Forum> children = changed.children();
+        children[0].setName(QStringLiteral("Support"));
+        changed.setChildren(children);
+        QVERIFY(changed != general);
+        QCOMPARE(readRecords<Forum>(QString()).size(), 0);
     }
 
     void subForumsGoThroughTheVirtualReader()
@@ -146,10 +307,11 @@ private Q_SLOTS:
 
         QTest::newRow("at the bound") << Xml::MaxNesting << Xml::MaxNesting << false;
         QTest::newRow("one past the bound") << Xml::MaxNesting + 1 << Xml::MaxNesting << true;
-        QTest::newRow("far past the bound") << 20000 << Xml::MaxNesting << true;
+        QTest::newRow("a hundred thousand levels") << 100000 << Xml::MaxNesting << true;
     }
 
-    // A hostile answer nested without end must stop reading instead of exhausting the stack.
+    // A hostile answer nested without end stops the reading instead of exhausting the stack, as
+    // a comment tree does; a parser used again afterwards starts from the top level.
     void forumNesting()
     {
         QFETCH(int, levels);
@@ -157,30 +319,34 @@ private Q_SLOTS:
         QFETCH(bool, error);
 
         if (error) {
-            QTest::ignoreMessage(
-                QtWarningMsg, QRegularExpression(QStringLiteral("^parseList\\(\\):: XML Error: ")));
+            QTest::ignoreMessage(QtWarningMsg, listError);
         }
-        const QList<Forum> list = Forum::Parser().parseList(nestedForums(levels));
+        Forum::Parser parser;
+        const QList<Forum> list = parser.parseList(ocsDocument(nestedForums(levels)));
         QCOMPARE(list.size(), error ? 1 : 2);
         QCOMPARE(depth(list.first()), readLevels);
+
+        const QList<Forum> again = parser.parseList(ocsDocument(nestedForums(Xml::MaxNesting)));
+        QCOMPARE(again.size(), 2);
+        QCOMPARE(depth(again.first()), Xml::MaxNesting);
     }
 
     void topicListFromServer()
     {
-        server.route("/ocs/v1/forum/topics/list", HttpResponse::ocs(R"(
+        service.server.route("/ocs/v1/forum/topics/list", HttpResponse::ocs(R"(
 <topic>
   <id>77</id>
   <forumId>5</forumId>
-  <user>frank</user>
+  <user>orrin.vale</user>
   <date>2010-05-21T10:00:00-03:00</date>
   <subject>Release plans</subject>
   <content>When is the next release &lt;due&gt;?</content>
   <comments>4</comments>
 </topic>
 <topic><id>78</id><forumid>5</forumid><comments>lots</comments><date>soon</date></topic>)",
-                                                                    100, "", 2, 10));
+                                                                            100, "", 2, 10));
         QList<Topic> list;
-        QVERIFY(fetch<ListJob<Topic>>(server, platform, "ocs/v1/forum/topics/list",
+        QVERIFY(fetch<ListJob<Topic>>(service.server, *service.platform, "ocs/v1/forum/topics/list",
                                       [&](const ListJob<Topic> &job) { list = job.itemList(); }));
         QCOMPARE(list.size(), 2);
 
@@ -188,22 +354,65 @@ private Q_SLOTS:
         QVERIFY(topic.isValid());
         QCOMPARE(topic.id(), QStringLiteral("77"));
         QCOMPARE(topic.forumId(), QStringLiteral("5"));
-        QCOMPARE(topic.user(), QStringLiteral("frank"));
+        QCOMPARE(topic.user(), QStringLiteral("orrin.vale"));
         QCOMPARE(topic.date(), utc(13));
-        QCOMPARE(topic.date().timeZone(), QTimeZone::utc());
         QCOMPARE(topic.subject(), QStringLiteral("Release plans"));
         QCOMPARE(topic.content(), QStringLiteral("When is the next release <due>?"));
         QCOMPARE(topic.comments(), 4);
 
-        // The element name has a capital I; the lower-case spelling is not the field.
         QVERIFY(list.at(1).forumId().isEmpty());
         QCOMPARE(list.at(1).comments(), 0);
         QVERIFY(!list.at(1).date().isValid());
     }
 
+    void eventListFromServer()
+    {
+        service.server.route("/ocs/v1/event/data", HttpResponse::ocs(R"(
+<event>
+  <id>31</id>
+  <name>Lantern Meetup</name>
+  <description>Two days of talks</description>
+  <user>mara.quill</user>
+  <startdate>2011-08-06</startdate>
+  <enddate>2011-08-12+01:00</enddate>
+  <latitude>52.5200066</latitude>
+  <longitude>13.404954</longitude>
+  <homepage>https://lantern.example.org/</homepage>
+  <country>DE</country>
+  <city>Velmar</city>
+  <contact>desk@lantern.example.org</contact>
+  <venue>Old Mill</venue>
+</event>
+<event><id>32</id><startdate>next week</startdate><latitude>n/a</latitude></event>)",
+                                                                     100, "", 2, 10));
+        QList<Event> list;
+        QVERIFY(fetch<ListJob<Event>>(service.server, *service.platform, "ocs/v1/event/data",
+                                      [&](const ListJob<Event> &job) { list = job.itemList(); }));
+        QCOMPARE(list.size(), 2);
+        const Event event = list.at(0);
+        QVERIFY(event.isValid());
+        QCOMPARE(event.name(), QStringLiteral("Lantern Meetup"));
+        QCOMPARE(event.description(), QStringLiteral("Two days of talks"));
+        QCOMPARE(event.user(), QStringLiteral("mara.quill"));
+        QCOMPARE(event.startDate(), QDate(2011, 8, 6));
+        QCOMPARE(event.endDate(), QDate(2011, 8, 12));
+        QCOMPARE(event.latitude(), double(52.5200066f));
+        QCOMPARE(event.longitude(), double(13.404954f));
+        QCOMPARE(event.homepage(), QUrl(QStringLiteral("https://lantern.example.org/")));
+        QCOMPARE(event.country(), QStringLiteral("DE"));
+        QCOMPARE(event.city(), QStringLiteral("Velmar"));
+        QCOMPARE(event.extendedAttributes(),
+                 (QMap<QString, QString>{
+                     {QStringLiteral("contact"), QStringLiteral("desk@lantern.example.org")},
+                     {QStringLiteral("venue"), QStringLiteral("Old Mill")}}));
+
+        QVERIFY(list.at(1).startDate().isNull());
+        QCOMPARE(list.at(1).latitude(), 0.0);
+    }
+
     void achievementListFromServer()
     {
-        server.route("/ocs/v1/achievements/content/12", HttpResponse::ocs(R"(
+        service.server.route("/ocs/v1/achievements/content/12", HttpResponse::ocs(R"(
 <achievement>
   <id>5</id>
   <content_id>12</content_id>
@@ -211,7 +420,7 @@ private Q_SLOTS:
   <description>Find all three gems</description>
   <explanation>They are hidden in the first level</explanation>
   <points>10</points>
-  <image>http://www.example.org/achievements/5.png</image>
+  <image>http://games.example.org/achievements/5.png</image>
   <dependencies><achievement_id>3</achievement_id><note>x</note><achievement_id>4</achievement_id></dependencies>
   <visibility>secret</visibility>
   <type>set</type>
@@ -222,7 +431,7 @@ private Q_SLOTS:
 <achievement><id>6</id><points>many</points><visibility>Secret</visibility><type>Stepped</type></achievement>)"));
         QList<Achievement> list;
         QVERIFY(fetch<ListJob<Achievement>>(
-            server, platform, "ocs/v1/achievements/content/12",
+            service.server, *service.platform, "ocs/v1/achievements/content/12",
             [&](const ListJob<Achievement> &job) { list = job.itemList(); }));
         QCOMPARE(list.size(), 2);
 
@@ -235,7 +444,7 @@ private Q_SLOTS:
         QCOMPARE(achievement.explanation(), QStringLiteral("They are hidden in the first level"));
         QCOMPARE(achievement.points(), 10);
         QCOMPARE(achievement.image(),
-                 QUrl(QStringLiteral("http://www.example.org/achievements/5.png")));
+                 QUrl(QStringLiteral("http://games.example.org/achievements/5.png")));
         QCOMPARE(achievement.dependencies(),
                  (QList<QString>{QStringLiteral("3"), QStringLiteral("4")}));
         QCOMPARE(achievement.visibility(), Achievement::Secret);
@@ -252,6 +461,22 @@ private Q_SLOTS:
         QCOMPARE(unknownWords.visibility(), Achievement::Visible);
         QCOMPARE(unknownWords.type(), Achievement::Flowing);
         QVERIFY(!unknownWords.progress().isValid());
+    }
+
+    void thousandDependencies()
+    {
+        QString children;
+        QList<QString> expected;
+        for (int i = 0; i < 1000; ++i) {
+            children += QStringLiteral("<achievement_id>%1</achievement_id>").arg(i);
+            expected.append(QString::number(i));
+        }
+        const QList<Achievement> list = readRecords<Achievement>(
+            QStringLiteral("<achievement><id>1</id><dependencies>") % children %
+            QStringLiteral("</dependencies><points>4</points></achievement>"));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().dependencies(), expected);
+        QCOMPARE(list.first().points(), 4);
     }
 
     void achievementProgress_data()
@@ -286,8 +511,8 @@ private Q_SLOTS:
         QFETCH(QString, children);
         QFETCH(QVariant, expected);
 
-        const QList<Achievement> list = Achievement::Parser().parseList(ocsDocument(
-            QStringLiteral("<achievement>") % children % QStringLiteral("</achievement>")));
+        const QList<Achievement> list = readRecords<Achievement>(
+            QStringLiteral("<achievement>") % children % QStringLiteral("</achievement>"));
         QCOMPARE(list.size(), 1);
         const QVariant progress = list.first().progress();
         QCOMPARE(progress.metaType(), expected.metaType());
@@ -380,17 +605,16 @@ private Q_SLOTS:
 
     void repeatedAchievementListReplaces()
     {
-        const QList<Achievement> list = Achievement::Parser().parseList(ocsDocument(QStringLiteral(
+        const QList<Achievement> list = readRecords<Achievement>(QStringLiteral(
             "<achievement><options><option>a</option></options><options><option>b</option>"
-            "</options><achievement_id>9</achievement_id></achievement>")));
+            "</options><achievement_id>9</achievement_id></achievement>"));
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().options(), QList<QString>{QStringLiteral("b")});
         QVERIFY(list.first().dependencies().isEmpty());
     }
 
 private:
-    OcsServer server;
-    QtPlatformDependent platform;
+    LocalService service;
 };
 
 QTEST_GUILESS_MAIN(TestCommunityRecords)

@@ -1,8 +1,7 @@
 // The content catalogue: categories, licenses, distributions and home-page types from request to
 // record, and the categories job that callers on one thread share while it runs.
 
-#include "jobfixture.h"
-#include "recordfixture.h"
+#include "contentfixture.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
 #include <Sorvane/distribution.h>
@@ -13,6 +12,7 @@
 #include <QTest>
 #include <QThread>
 
+using namespace Qt::StringLiterals;
 using namespace Sorvane;
 using namespace Sorvane::Test;
 
@@ -59,13 +59,6 @@ template<class T> JobOutcome runDescribed(ListJob<T> *job, QStringList &records)
     return outcome;
 }
 
-/// The records that T's parser reads from one data section.
-template<class T> QStringList parsed(const QByteArray &data)
-{
-    typename T::Parser parser;
-    return describeAll(parser.parseList(QString::fromUtf8("<ocs><data>" + data + "</data></ocs>")));
-}
-
 } // namespace
 
 class CatalogueTest : public QObject
@@ -83,11 +76,15 @@ private Q_SLOTS:
 
     void categoryFields_data();
     void categoryFields() { checkFieldRow(); }
+    void licenseFields_data();
+    void licenseFields() { checkFieldRow(); }
+    void distributionFields_data();
+    void distributionFields() { checkFieldRow(); }
+    void homePageTypeFields_data();
+    void homePageTypeFields() { checkFieldRow(); }
 
     void operations_data();
     void operations();
-    void conversions_data();
-    void conversions();
     void defaults();
     void recordsCopyOnWrite();
     void nullJobsOnAnInvalidProvider_data();
@@ -114,30 +111,29 @@ void CatalogueTest::operations_data()
 
     QTest::newRow("categories")
         << QByteArray("categories") << QByteArray("/ocs/v1/content/categories")
-        << QByteArray("<category><id>6</id><name>KDE Wallpaper (other)</name>"
+        << QByteArray("<category><id>6</id><name>Lumen Wallpaper (other)</name>"
                       "<display_name>Wallpaper</display_name><parent_id>0</parent_id></category>"
                       "<category><id>7</id><name>Themes &amp; Styles</name>"
                       "<display_name>Themes</display_name></category>")
-        << QStringList{QStringLiteral("6|KDE Wallpaper (other)|Wallpaper|valid"),
+        << QStringList{QStringLiteral("6|Lumen Wallpaper (other)|Wallpaper|valid"),
                        QStringLiteral("7|Themes & Styles|Themes|valid")};
-    QTest::newRow("licenses") << QByteArray("licenses") << QByteArray("/ocs/v1/content/licenses")
-                              << QByteArray(
-                                     "<license><id>3</id><name>GPL</name>"
-                                     "<link>http://www.gnu.org/licenses/gpl.html</link></license>"
-                                     "<license><id>0</id><name>Other</name><link></link></license>")
-                              << QStringList{
-                                     QStringLiteral("3|GPL|http://www.gnu.org/licenses/gpl.html"),
-                                     QStringLiteral("0|Other|")};
+    QTest::newRow("licenses")
+        << QByteArray("licenses") << QByteArray("/ocs/v1/content/licenses")
+        << QByteArray("<license><id>3</id><name>Open Share</name>"
+                      "<link>http://licenses.example.org/open-share.html</link></license>"
+                      "<license><id>0</id><name>Other</name><link></link></license>")
+        << QStringList{QStringLiteral("3|Open Share|http://licenses.example.org/open-share.html"),
+                       QStringLiteral("0|Other|")};
     QTest::newRow("distributions")
         << QByteArray("distributions") << QByteArray("/ocs/v1/content/distributions")
-        << QByteArray("<distribution><id>2200</id><name>Arch</name></distribution>"
+        << QByteArray("<distribution><id>2200</id><name>Tarnwood</name></distribution>"
                       "<distribution><id>-1</id><name>None</name></distribution>")
-        << QStringList{QStringLiteral("2200|Arch"), QStringLiteral("4294967295|None")};
+        << QStringList{QStringLiteral("2200|Tarnwood"), QStringLiteral("4294967295|None")};
     QTest::newRow("home-page types")
         << QByteArray("homepages") << QByteArray("/ocs/v1/content/homepages")
         << QByteArray("<homepagetype><id>10</id><name>Blog</name></homepagetype>"
-                      "<homepagetype><id>20</id><name>Facebook</name></homepagetype>")
-        << QStringList{QStringLiteral("10|Blog"), QStringLiteral("20|Facebook")};
+                      "<homepagetype><id>20</id><name>Guestbook</name></homepagetype>")
+        << QStringList{QStringLiteral("10|Blog"), QStringLiteral("20|Guestbook")};
 }
 
 void CatalogueTest::operations()
@@ -176,87 +172,6 @@ void CatalogueTest::operations()
     QCOMPARE(sent.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
     QCOMPARE(sent.header("User-Agent"), QCoreApplication::applicationName().toUtf8() + '/' +
                                             QCoreApplication::applicationVersion().toUtf8());
-}
-
-void CatalogueTest::conversions_data()
-{
-    QTest::addColumn<QByteArray>("type");
-    QTest::addColumn<QByteArray>("xml");
-    QTest::addColumn<QString>("record");
-
-    QTest::newRow("category, all fields")
-        << QByteArray("category")
-        << QByteArray("<category><id>a1</id><name>n</name><display_name>d</display_name>"
-                      "</category>")
-        << QStringLiteral("a1|n|d|valid");
-    QTest::newRow("category without id")
-        << QByteArray("category") << QByteArray("<category><name>n</name></category>")
-        << QStringLiteral("|n||invalid");
-    QTest::newRow("category, children at any depth")
-        << QByteArray("category")
-        << QByteArray("<category><name>outer</name><parent><id>5</id><name>inner</name></parent>"
-                      "</category>")
-        << QStringLiteral("5|inner||valid");
-    QTest::newRow("category, repeated element")
-        << QByteArray("category") << QByteArray("<category><id>1</id><id>2</id></category>")
-        << QStringLiteral("2|||valid");
-    QTest::newRow("license, -1") << QByteArray("license")
-                                 << QByteArray("<license><id>-1</id></license>")
-                                 << QStringLiteral("4294967295||");
-    QTest::newRow("license, not a number")
-        << QByteArray("license") << QByteArray("<license><id>GPL</id></license>")
-        << QStringLiteral("0||");
-    QTest::newRow("license, overflowing id")
-        << QByteArray("license") << QByteArray("<license><id>4294967295</id></license>")
-        << QStringLiteral("0||");
-    QTest::newRow("license without id")
-        << QByteArray("license") << QByteArray("<license><name>x</name></license>")
-        << QStringLiteral("4294967295|x|");
-    QTest::newRow("license, tolerant link")
-        << QByteArray("license")
-        << QByteArray("<license><id>1</id><link>http://example.com/a b?q=\xc3\xa4</link></license>")
-        << QStringLiteral("1||http://example.com/a%20b?q=%C3%A4");
-    QTest::newRow("license, link that is no URL")
-        << QByteArray("license")
-        << QByteArray("<license><link>see the COPYING file</link></license>")
-        << QStringLiteral("4294967295||see%20the%20COPYING%20file");
-    QTest::newRow("distribution, -1")
-        << QByteArray("distribution") << QByteArray("<distribution><id>-1</id></distribution>")
-        << QStringLiteral("4294967295|");
-    QTest::newRow("distribution, not a number")
-        << QByteArray("distribution")
-        << QByteArray("<distribution><id>x</id><name>Any</name></distribution>")
-        << QStringLiteral("0|Any");
-    QTest::newRow("distribution, largest int")
-        << QByteArray("distribution")
-        << QByteArray("<distribution><id>2147483647</id></distribution>")
-        << QStringLiteral("2147483647|");
-    QTest::newRow("home-page type, -2")
-        << QByteArray("homepagetype")
-        << QByteArray("<homepagetype><id>-2</id><name>Blog</name></homepagetype>")
-        << QStringLiteral("4294967294|Blog");
-    QTest::newRow("home-page type, empty id")
-        << QByteArray("homepagetype") << QByteArray("<homepagetype><id/></homepagetype>")
-        << QStringLiteral("0|");
-}
-
-void CatalogueTest::conversions()
-{
-    QFETCH(QByteArray, type);
-    QFETCH(QByteArray, xml);
-    QFETCH(QString, record);
-
-    QStringList records;
-    if (type == "category") {
-        records = parsed<Category>(xml);
-    } else if (type == "license") {
-        records = parsed<License>(xml);
-    } else if (type == "distribution") {
-        records = parsed<Distribution>(xml);
-    } else {
-        records = parsed<HomePageType>(xml);
-    }
-    QCOMPARE(records, QStringList{record});
 }
 
 void CatalogueTest::defaults()
@@ -456,20 +371,74 @@ void CatalogueTest::categoryFields_data()
                        &Category::displayName, QStringLiteral("Dark themes"));
     fieldRow<Category>("a child of an unknown element", "<category><x><id>4</id></x></category>",
                        &Category::id, QStringLiteral("4"));
-    fieldRow<Category>(
-        "equal to a copy", "<category><id>7</id><name>A</name></category>",
-        [](const Category &c) { return c == Category(c) && !(c != Category(c)); }, true);
-    fieldRow<Category>(
-        "not equal to another", "<category><id>7</id></category>",
-        [](const Category &c) { return c == Category(); }, false);
-    fieldRow<Category>(
-        "debug output", "<category><id>7</id><name>A</name></category>",
-        [](const Category &c) {
-            QString text;
-            QDebug(&text) << c;
-            return text;
-        },
-        QStringLiteral(R"(Category(id: "7", name: "A", displayName: "") )"));
+    fieldRow<Category>("no id: invalid", "<category><name>n</name></category>", &Category::isValid,
+                       false);
+    fieldRow<Category>("with an id: valid", "<category><id>a1</id></category>", &Category::isValid,
+                       true);
+    fieldRow<Category>("repeated element: the last", "<category><id>1</id><id>2</id></category>",
+                       &Category::id, u"2"_s);
+    identityRows<Category>("<category><id>7</id><name>A</name></category>",
+                           uR"(Category(id: "7", name: "A", displayName: "") )"_s);
+}
+
+void CatalogueTest::licenseFields_data()
+{
+    addFieldColumns();
+    fieldRow<License>("id", "<license><id>3</id></license>", &License::id, 3u);
+    fieldRow<License>("id -1: all bits", "<license><id>-1</id></license>", &License::id,
+                      4294967295u);
+    fieldRow<License>("id not a number", "<license><id>OSL</id></license>", &License::id, 0u);
+    fieldRow<License>("id beyond int", "<license><id>4294967295</id></license>", &License::id, 0u);
+    fieldRow<License>("no id: all bits", "<license><name>x</name></license>", &License::id,
+                      4294967295u);
+    fieldRow<License>("name", "<license><name>Open Share</name></license>", &License::name,
+                      u"Open Share"_s);
+    fieldRow<License>("link", "<license><link>http://licenses.example.org/osl</link></license>",
+                      &License::url, QUrl(u"http://licenses.example.org/osl"_s));
+    fieldRow<License>(
+        "link, tolerant",
+        "<license><id>1</id><link>http://example.com/a b?q=\xc3\xa4</link></license>",
+        [](const License &l) { return l.url().toString(QUrl::FullyEncoded); },
+        u"http://example.com/a%20b?q=%C3%A4"_s);
+    fieldRow<License>(
+        "link that is no URL", "<license><link>see the COPYING file</link></license>",
+        [](const License &l) { return l.url().toString(QUrl::FullyEncoded); },
+        u"see%20the%20COPYING%20file"_s);
+    identityRows<License>(
+        "<license><id>3</id><name>Open Share</name><link>http://licenses.example.org/osl</link>"
+        "</license>",
+        uR"(License(id: 3, name: "Open Share", url: QUrl("http://licenses.example.org/osl")) )"_s);
+}
+
+void CatalogueTest::distributionFields_data()
+{
+    addFieldColumns();
+    fieldRow<Distribution>("id", "<distribution><id>2200</id></distribution>", &Distribution::id,
+                           2200u);
+    fieldRow<Distribution>("id -1: all bits", "<distribution><id>-1</id></distribution>",
+                           &Distribution::id, 4294967295u);
+    fieldRow<Distribution>("id not a number", "<distribution><id>x</id></distribution>",
+                           &Distribution::id, 0u);
+    fieldRow<Distribution>("largest int", "<distribution><id>2147483647</id></distribution>",
+                           &Distribution::id, 2147483647u);
+    fieldRow<Distribution>("name", "<distribution><name>Tarnwood</name></distribution>",
+                           &Distribution::name, u"Tarnwood"_s);
+    identityRows<Distribution>("<distribution><id>2200</id><name>Tarnwood</name></distribution>",
+                               uR"(Distribution(id: 2200, name: "Tarnwood") )"_s);
+}
+
+void CatalogueTest::homePageTypeFields_data()
+{
+    addFieldColumns();
+    fieldRow<HomePageType>("id", "<homepagetype><id>10</id></homepagetype>", &HomePageType::id,
+                           10u);
+    fieldRow<HomePageType>("id -2", "<homepagetype><id>-2</id></homepagetype>", &HomePageType::id,
+                           4294967294u);
+    fieldRow<HomePageType>("empty id", "<homepagetype><id/></homepagetype>", &HomePageType::id, 0u);
+    fieldRow<HomePageType>("name", "<homepagetype><name>Blog</name></homepagetype>",
+                           &HomePageType::name, u"Blog"_s);
+    identityRows<HomePageType>("<homepagetype><id>10</id><name>Blog</name></homepagetype>",
+                               uR"(HomePageType(id: 10, name: "Blog") )"_s);
 }
 
 #include "tst_catalogue.moc"

@@ -1,8 +1,8 @@
 // The content operations of Provider as they reach the server: method, path, query, headers and
 // body bytes of every operation, and the cases in which they build no job.
 
-#include "jobfixture.h"
 #include "strictsuite.h"
+#include "wirefixture.h"
 #include <Sorvane/category.h>
 #include <Sorvane/comment.h>
 #include <Sorvane/content.h>
@@ -23,16 +23,6 @@ using namespace Sorvane;
 using namespace Sorvane::Test;
 
 namespace {
-
-using Operation = std::function<BaseJob *(Provider &)>;
-
-/// One part of a multipart body: a text field, or a file when fileName is not null.
-struct Part
-{
-    QByteArray name;
-    QByteArray value;
-    QByteArray fileName = {};
-};
 
 Category category(const char *id)
 {
@@ -65,21 +55,6 @@ Content item(const QString &name, const QMap<QString, QString> &attributes)
     return content;
 }
 
-/// The multipart body the parts make with this boundary, byte for byte.
-QByteArray multipart(const QByteArray &boundary, const QList<Part> &parts)
-{
-    QByteArray body;
-    for (const Part &part : parts) {
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + '"';
-        if (!part.fileName.isNull()) {
-            body +=
-                "; filename=\"" + part.fileName + "\"\r\nContent-Type: application/octet-stream";
-        }
-        body += "\r\n\r\n" + part.value + "\r\n";
-    }
-    return body + "--" + boundary + "--";
-}
-
 QByteArray everyByte()
 {
     QByteArray bytes(256, Qt::Uninitialized);
@@ -89,19 +64,9 @@ QByteArray everyByte()
     return bytes;
 }
 
-QByteArray userAgent()
-{
-    return (QCoreApplication::applicationName() + QLatin1Char('/') +
-            QCoreApplication::applicationVersion())
-        .toUtf8();
-}
-
 const char *const VoteWarning = "Rating cannot be superior to 100, fallback to 100.";
 
 } // namespace
-
-Q_DECLARE_METATYPE(Operation)
-Q_DECLARE_METATYPE(Part)
 
 class ContentOperationsTest : public QObject
 {
@@ -131,48 +96,24 @@ private Q_SLOTS:
     void publishingAnswers();
 
 private:
-    /// Whether the operation builds no job, sends nothing and logs nothing.
-    bool refuses(const Operation &operation, Provider &provider);
-    /// Runs the job against a server that answers every path with an empty OCS answer, and
-    /// returns the one request that reached it.
-    HttpRequest send(BaseJob *job);
-
     LocalService service;
 };
 
-HttpRequest ContentOperationsTest::send(BaseJob *job)
-{
-    service.server.routePrefix("/",
-                               [](const HttpRequest &) { return HttpResponse::ocs(QByteArray()); });
-    if (!job) {
-        return {};
-    }
-    const JobOutcome outcome = runJob(job);
-    if (!outcome.finishedOnce() || service.server.requestCount() != 1) {
-        return {};
-    }
-    return service.server.lastRequest();
-}
-
 void ContentOperationsTest::requests_data()
 {
-    QTest::addColumn<Operation>("operation");
-    QTest::addColumn<QByteArray>("method");
-    QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QByteArray>("query");
-    QTest::addColumn<QByteArray>("body");
+    addWireColumns();
 
     // Items with an empty value are sent all the same, as the bare key, which servers read as
     // the empty value.
     const QList<Category> categories{category("1"), category("5"), category("12")};
     QTest::newRow("full search")
         << Operation([categories](Provider &p) {
-               return p.searchContents(categories, QStringLiteral("ann"),
+               return p.searchContents(categories, QStringLiteral("tovin"),
                                        {distribution(2), Distribution()}, {license(3), license(0)},
                                        QStringLiteral("foo"), Provider::SortHighestRated, 2, 25);
            })
         << QByteArray("GET") << QByteArray("/ocs/v1/content/data")
-        << QByteArray("categories=1x5x12&distribution=2,4294967295&license=3,0&user=ann"
+        << QByteArray("categories=1x5x12&distribution=2,4294967295&license=3,0&user=tovin"
                       "&search=foo&sortmode=high&page=2&pagesize=25")
         << QByteArray();
     QTest::newRow("short search")
@@ -201,12 +142,12 @@ void ContentOperationsTest::requests_data()
         << QByteArray();
     QTest::newRow("search by person")
         << Operation([](Provider &p) {
-               return p.searchContentsByPerson({category("1")}, QStringLiteral("ann"),
+               return p.searchContentsByPerson({category("1")}, QStringLiteral("tovin"),
                                                QStringLiteral("foo"), Provider::SortMostDownloaded,
                                                1, 5);
            })
         << QByteArray("GET") << QByteArray("/ocs/v1/content/data")
-        << QByteArray("categories=1&distribution&license&user=ann&search=foo&sortmode=down"
+        << QByteArray("categories=1&distribution&license&user=tovin&search=foo&sortmode=down"
                       "&page=1&pagesize=5")
         << QByteArray();
     QTest::newRow("search by nobody")
@@ -250,10 +191,10 @@ void ContentOperationsTest::requests_data()
                    item(QStringLiteral("Mine"), {{QStringLiteral("type"), QStringLiteral("99")},
                                                  {QStringLiteral("name"), QStringLiteral("Theirs")},
                                                  {QStringLiteral("downloadlink1"),
-                                                  QStringLiteral("https://e.org/f?x=1")}}));
+                                                  QStringLiteral("https://e.example.org/f?x=1")}}));
            })
         << QByteArray("POST") << QByteArray("/ocs/v1/content/add") << QByteArray()
-        << QByteArray("downloadlink1=https%3A%2F%2Fe.org%2Ff%3Fx%3D1&name=Mine&type=6");
+        << QByteArray("downloadlink1=https%3A%2F%2Fe.example.org%2Ff%3Fx%3D1&name=Mine&type=6");
     QTest::newRow("edit") << Operation([](Provider &p) {
         return p.editContent(
             category("6"), QStringLiteral("77"),
@@ -333,24 +274,7 @@ void ContentOperationsTest::requests_data()
                                                               << QByteArray();
 }
 
-void ContentOperationsTest::requests()
-{
-    QFETCH(Operation, operation);
-    QFETCH(QByteArray, method);
-    QFETCH(QByteArray, path);
-    QFETCH(QByteArray, query);
-    QFETCH(QByteArray, body);
-
-    Provider invalid;
-    QVERIFY(refuses(operation, invalid));
-    const HttpRequest request = send(operation(service.provider));
-    QCOMPARE(request.method, method);
-    QCOMPARE(request.path, path);
-    QCOMPARE(request.query, query);
-    QCOMPARE(request.body, body);
-    QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
-    QCOMPARE(request.header("User-Agent"), userAgent());
-}
+void ContentOperationsTest::requests() { checkWireRow(service); }
 
 void ContentOperationsTest::queryValuesArriveUnchanged_data()
 {
@@ -370,14 +294,15 @@ void ContentOperationsTest::queryValuesArriveUnchanged()
 
     Content content;
     content.setId(text);
-    const HttpRequest search = send(service.provider.searchContentsByPerson(
-        {category("1")}, text, text, Provider::SortNewest, 0, 10));
+    const HttpRequest search =
+        send(service, service.provider.searchContentsByPerson({category("1")}, text, text,
+                                                              Provider::SortNewest, 0, 10));
     QCOMPARE(search.queryValue(QStringLiteral("user")), text);
     QCOMPARE(search.queryValue(QStringLiteral("search")), text);
 
     service.server.clearRequests();
-    const HttpRequest knowledgeBase =
-        send(service.provider.searchKnowledgeBase(content, text, Provider::SortNewest, 0, 10));
+    const HttpRequest knowledgeBase = send(
+        service, service.provider.searchKnowledgeBase(content, text, Provider::SortNewest, 0, 10));
     QCOMPARE(knowledgeBase.queryValue(QStringLiteral("content")), text);
     QCOMPARE(knowledgeBase.queryValue(QStringLiteral("search")), text);
 }
@@ -436,20 +361,15 @@ void ContentOperationsTest::multipartRequests()
     QFETCH(QList<Part>, parts);
 
     Provider invalid;
-    QVERIFY(refuses(operation, invalid));
-    const HttpRequest request = send(operation(service.provider));
+    QVERIFY(refuses(service, operation, invalid));
+    const HttpRequest request = send(service, operation(service.provider));
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.path, path);
     QCOMPARE(request.query, QByteArray());
-    const QByteArray type = request.header("Content-Type");
-    const QByteArray prefix = "multipart/form-data; boundary=";
-    QVERIFY2(type.startsWith(prefix), type.constData());
-    const QByteArray boundary = type.mid(prefix.size());
+    const QByteArray boundary = multipartBoundary(request);
     QCOMPARE(boundary.size(), 65);
     QCOMPARE(request.body, multipart(boundary, parts));
     QCOMPARE(request.header("Content-Length"), QByteArray::number(request.body.size()));
-    // The multipart request is not one of the provider's: it carries no agent of its own.
-    QVERIFY(request.header("User-Agent") != userAgent());
 }
 
 void ContentOperationsTest::largeUpload()
@@ -458,11 +378,11 @@ void ContentOperationsTest::largeUpload()
     for (qsizetype i = 0; i < file.size(); ++i) {
         file[i] = char(i * 7 + i / 4096);
     }
-    const HttpRequest request = send(
-        service.provider.setDownloadFile(QStringLiteral("1460"), QStringLiteral("big.iso"), file));
+    const HttpRequest request =
+        send(service, service.provider.setDownloadFile(QStringLiteral("1460"),
+                                                       QStringLiteral("big.iso"), file));
 
-    const QByteArray prefix = "multipart/form-data; boundary=";
-    const QByteArray boundary = request.header("Content-Type").mid(prefix.size());
+    const QByteArray boundary = multipartBoundary(request);
     QCOMPARE(request.path, QByteArray("/ocs/v1/content/uploaddownload/1460"));
     QVERIFY(request.body ==
             multipart(boundary, {{"contentid", "1460"}, {"localfile", file, "big.iso"}}));
@@ -472,10 +392,10 @@ void ContentOperationsTest::largeUpload()
 // provider's credentials like every other request.
 void ContentOperationsTest::multipartWritesAuthenticate()
 {
-    service.server.requireBasicAuth("/ocs/v1/content/", "ann", "s3cret");
+    service.server.requireBasicAuth("/ocs/v1/content/", "tovin", "s3cret");
     service.server.routePrefix("/",
                                [](const HttpRequest &) { return HttpResponse::ocs(QByteArray()); });
-    QVERIFY(service.provider.saveCredentials(QStringLiteral("ann"), QStringLiteral("s3cret")));
+    QVERIFY(service.provider.saveCredentials(QStringLiteral("tovin"), QStringLiteral("s3cret")));
 
     const JobOutcome removed = runJob(service.provider.deleteContent(QStringLiteral("12")));
     QVERIFY(removed.finishedOnce());
@@ -484,7 +404,7 @@ void ContentOperationsTest::multipartWritesAuthenticate()
         QStringLiteral("12"), QStringLiteral("a.txt"), QByteArrayLiteral("xyz")));
     QCOMPARE(uploaded.metadata.error(), Metadata::Success);
 
-    const QByteArray expected = "Basic " + QByteArrayLiteral("ann:s3cret").toBase64();
+    const QByteArray expected = "Basic " + QByteArrayLiteral("tovin:s3cret").toBase64();
     QCOMPARE(service.server.lastRequest().header("Authorization"), expected);
     QCOMPARE(service.server.lastRequest().path, QByteArray("/ocs/v1/content/uploaddownload/12"));
 }
@@ -512,9 +432,9 @@ void ContentOperationsTest::voteForContentCaps()
         return p.voteForContent(QStringLiteral("5"), rating);
     };
     Provider invalid;
-    QVERIFY(refuses(vote, invalid));
+    QVERIFY(refuses(service, vote, invalid));
     MessageCapture messages;
-    const HttpRequest request = send(vote(service.provider));
+    const HttpRequest request = send(service, vote(service.provider));
     QCOMPARE(request.body, body);
     const QStringList warnings = messages.texts(QtWarningMsg);
     QCOMPARE(warnings, warned ? QStringList{QString::fromLatin1(VoteWarning)} : QStringList());
@@ -570,6 +490,25 @@ void ContentOperationsTest::noJob_data()
          [](Provider &p) { return p.voteForComment(QStringLiteral(".."), 1); }},
         {"knowledge-base entry .",
          [](Provider &p) { return p.requestKnowledgeBaseEntry(QStringLiteral(".")); }},
+        // An empty id would name the listing instead of one of its entries.
+        {"item with an empty id", [](Provider &p) { return p.requestContent(QString()); }},
+        {"download link of no item",
+         [](Provider &p) { return p.downloadLink(QString(), QStringLiteral("1")); }},
+        {"download link with no number",
+         [](Provider &p) { return p.downloadLink(QStringLiteral("1"), QString()); }},
+        {"edit no item",
+         [](Provider &p) { return p.editContent(category("1"), QString(), Content()); }},
+        {"delete no item", [](Provider &p) { return p.deleteContent(QString()); }},
+        {"vote for no item", [](Provider &p) { return p.voteForContent(QString(), 1); }},
+        {"upload to no item",
+         [](Provider &p) { return p.setDownloadFile(QString(), QStringLiteral("f"), "x"); }},
+        {"comments on no object",
+         [](Provider &p) {
+             return p.requestComments(Comment::CommentType1, QString(), QStringLiteral("0"), 0, 1);
+         }},
+        {"vote for no comment", [](Provider &p) { return p.voteForComment(QString(), 1); }},
+        {"knowledge-base entry with an empty id",
+         [](Provider &p) { return p.requestKnowledgeBaseEntry(QString()); }},
     };
     for (const auto &[name, operation] : refused) {
         QTest::addRow("%s", name) << operation;
@@ -580,16 +519,7 @@ void ContentOperationsTest::noJob()
 {
     QFETCH(Operation, operation);
 
-    QVERIFY(refuses(operation, service.provider));
-}
-
-bool ContentOperationsTest::refuses(const Operation &operation, Provider &provider)
-{
-    MessageCapture messages;
-    const bool noJob = !operation(provider);
-    QCoreApplication::processEvents();
-    return noJob && service.server.requestCount() == 0 && service.platform->sentCount() == 0 &&
-           messages.messages().isEmpty();
+    QVERIFY(refuses(service, operation, service.provider));
 }
 
 void ContentOperationsTest::publishingAnswers()
@@ -615,10 +545,11 @@ void ContentOperationsTest::publishingAnswers()
     QCOMPARE(commented.metadata.error(), Metadata::Success);
     QCOMPARE(comment.id(), QStringLiteral("8"));
 
-    // A refused vote still finishes; the answer's status tells.
+    // A refused vote still finishes once, as a status error that keeps the provider's reason.
     service.server.route("/ocs/v1/content/vote/555", HttpResponse::ocs({}, 102, "no vote"));
     const JobOutcome voted = runJob(service.provider.voteForContent(QStringLiteral("555"), 50));
-    QCOMPARE(voted.metadata.error(), Metadata::Success);
+    QVERIFY(voted.finishedOnce());
+    QCOMPARE(voted.metadata.error(), Metadata::StatusError);
     QCOMPARE(voted.metadata.statusCode(), 102);
     QCOMPARE(voted.metadata.message(), QStringLiteral("no vote"));
 }

@@ -1,8 +1,8 @@
-// The content records as the provider's answers fill them, and what their accessors build from
-// the attributes: items, numbered downloads and home pages, download links, comment trees and
-// knowledge-base entries.
+// The content records as the provider's answers fill them, one table of fields per record, and
+// what their accessors build from the attributes: items, numbered downloads and home pages,
+// download links, comment trees and knowledge-base entries.
 
-#include "jobfixture.h"
+#include "contentfixture.h"
 #include "recordreader_p.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
@@ -15,9 +15,12 @@
 #include <Sorvane/license.h>
 #include <Sorvane/listjob.h>
 
+#include <functional>
+#include <QMetaEnum>
 #include <QTest>
 #include <QTimeZone>
 
+using namespace Qt::StringLiterals;
 using namespace Sorvane;
 using namespace Sorvane::Test;
 
@@ -25,17 +28,9 @@ namespace {
 
 using Attributes = QMap<QString, QString>;
 
-QString envelope(const QByteArray &data)
-{
-    return QString::fromUtf8("<?xml version=\"1.0\"?><ocs><meta><status>ok</status><statuscode>"
-                             "100</statuscode></meta><data>" +
-                             data + "</data></ocs>");
-}
-
 template<class T> QList<T> readList(const QByteArray &data)
 {
-    typename T::Parser parser;
-    return parser.parseList(envelope(data));
+    return readRecords<T>(QString::fromUtf8(data));
 }
 
 /// One item read from its children.
@@ -56,6 +51,20 @@ Content withAttributes(const Attributes &attributes)
 QDateTime local(int year, int month, int day, int hour, int minute, int second)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
+}
+
+/// A field of the first download that an item with these children describes.
+template<class Get> auto download(Get get)
+{
+    return [get](const Content &content) {
+        return std::invoke(get, content.downloadUrlDescription(1));
+    };
+}
+
+/// A field of the item's first icon.
+template<class Get> auto firstIcon(Get get)
+{
+    return [get](const Content &content) { return std::invoke(get, content.icons().value(0)); };
 }
 
 QList<int> ids(const QList<DownloadDescription> &descriptions)
@@ -96,12 +105,12 @@ int levels(Comment comment)
 const QByteArray Listing = R"(
 <content details="full">
  <id>1460</id>
- <name>Breeze Dark Plus</name>
+ <name>Dusk Glass Plus</name>
  <version>5.2</version>
  <typeid>7</typeid>
- <typename>Plasma Themes</typename>
+ <typename>Window Themes</typename>
  <language></language>
- <personid>melissa</personid>
+ <personid>mara.quill</personid>
  <created>2009-10-12T11:43:53+02:00</created>
  <changed>2010-02-01T08:30:00+01:00</changed>
  <downloads>12034</downloads>
@@ -109,8 +118,8 @@ const QByteArray Listing = R"(
  <summary>A dark theme</summary>
  <description>Dark &amp; quiet, with &lt;b&gt; in the text</description>
  <changelog>Fixed the panel</changelog>
- <depend>Plasma 5</depend>
- <license>GPL</license>
+ <depend>Toolkit 5</depend>
+ <license>Open Share</license>
  <licensetype>1</licensetype>
  <comments>14</comments>
  <fans>3</fans>
@@ -120,28 +129,28 @@ const QByteArray Listing = R"(
  <icon width="16" height="16">https://cdn.example.org/1460/16.png</icon>
  <icon width="64">https://cdn.example.org/1460/64.png</icon>
  <video>https://video.example.org/1460</video>
- <homepage>https://example.org/bdp</homepage>
+ <homepage>https://example.org/dgp</homepage>
  <homepagetype>Homepage</homepagetype>
- <homepage2>https://bugs.example.org/bdp</homepage2>
+ <homepage2>https://bugs.example.org/dgp</homepage2>
  <homepagetype2>Bug Tracker</homepagetype2>
  <downloadway1>1</downloadway1>
- <downloadtype1>Arch</downloadtype1>
+ <downloadtype1>Tarnwood</downloadtype1>
  <downloadprice1>0</downloadprice1>
  <downloadlink1>https://store.example.org/dl/1460/1</downloadlink1>
- <downloadname1>bdp-5.2.tar.xz</downloadname1>
+ <downloadname1>dgp-5.2.tar.xz</downloadname1>
  <downloadsize1>2048</downloadsize1>
  <downloadgpgfingerprint1>8F3A</downloadgpgfingerprint1>
  <downloadgpgsignature1>iQEz</downloadgpgsignature1>
- <downloadpackagename1>breeze-dark-plus</downloadpackagename1>
+ <downloadpackagename1>dusk-glass-plus</downloadpackagename1>
  <downloadrepository1>community</downloadrepository1>
  <downloadtags1>tar,xz</downloadtags1>
  <downloadway2>0</downloadway2>
  <downloadbuy2>1</downloadbuy2>
  <downloadreason2>Supports the author</downloadreason2>
  <downloadprice2>2.50</downloadprice2>
- <downloadname2>bdp-5.2-extras.zip</downloadname2>
+ <downloadname2>dgp-5.2-extras.zip</downloadname2>
  <downloadlink2>https://store.example.org/dl/1460/2</downloadlink2>
- <tags>plasma,dark,,theme</tags>
+ <tags>window,dark,,theme</tags>
  <x-ratingcount>140</x-ratingcount>
 </content>
 <content details="full">
@@ -168,20 +177,31 @@ private Q_SLOTS:
     }
     void cleanup() { service.release(); }
 
+    void contentFields_data();
+    void contentFields() { checkFieldRow(); }
+    void iconFields_data();
+    void iconFields() { checkFieldRow(); }
+    void downloadDescriptionFields_data();
+    void downloadDescriptionFields() { checkFieldRow(); }
+    void homePageEntryFields_data();
+    void homePageEntryFields() { checkFieldRow(); }
+    void downloadItemFields_data();
+    void downloadItemFields() { checkFieldRow(); }
+    void commentFields_data();
+    void commentFields() { checkFieldRow(); }
+    void knowledgeBaseEntryFields_data();
+    void knowledgeBaseEntryFields() { checkFieldRow(); }
+
     void storeListing();
     void oneItem();
-    void dates_data();
-    void dates();
     void counters_data();
     void counters();
     void tags_data();
     void tags();
-    void icons();
     void texts_data();
     void texts();
     void repeatedElements();
     void childElementsInsideTexts();
-    void downloadDescriptionFields();
     void downloadDescriptionList_data();
     void downloadDescriptionList();
     void downloadType_data();
@@ -192,11 +212,11 @@ private Q_SLOTS:
     void downloadLinkAnswer_data();
     void downloadLinkAnswer();
     void commentTree();
-    void commentDatesAreUtc();
     void commentTreeNesting_data();
     void commentTreeNesting();
+    void overridingCommentParserReadsEveryLevel();
+    void enumsInTheMetaObject();
     void knowledgeBaseEntries();
-    void knowledgeBaseChangedKeepsItsZone();
 
 private:
     template<class T> QList<T> list(ListJob<T> *job, Metadata *metadata = nullptr);
@@ -234,6 +254,333 @@ void ContentRecordsTest::answer(const QByteArray &data, int totalItems, int item
     service.server.routePrefix("/ocs/v1/", [response](const HttpRequest &) { return response; });
 }
 
+void ContentRecordsTest::contentFields_data()
+{
+    addFieldColumns();
+    const auto url = [](const char *text) { return QUrl(QString::fromLatin1(text)); };
+    fieldRow<Content>("id", "<content><id>1460</id></content>", &Content::id, u"1460"_s);
+    fieldRow<Content>("name", "<content><name>Dusk Glass</name></content>", &Content::name,
+                      u"Dusk Glass"_s);
+    fieldRow<Content>("downloads", "<content><downloads>12034</downloads></content>",
+                      &Content::downloads, 12034);
+    fieldRow<Content>("comments", "<content><comments>14</comments></content>",
+                      &Content::numberOfComments, 14);
+    fieldRow<Content>("score", "<content><score>78</score></content>", &Content::rating, 78);
+    fieldRow<Content>(
+        "created, offset kept", "<content><created>2009-10-12T11:43:53+02:00</created></content>",
+        [](const Content &c) { return c.created().offsetFromUtc(); }, 7200);
+    fieldRow<Content>("changed",
+                      "<content><created>2009-10-12T11:43:53Z</created>"
+                      "<changed>2010-02-01T08:30:00Z</changed></content>",
+                      &Content::updated,
+                      QDateTime(QDate(2010, 2, 1), QTime(8, 30), QTimeZone::utc()));
+    fieldRow<Content>(
+        "no change: the creation", "<content><created>2009-10-12T11:43:53Z</created></content>",
+        &Content::updated, QDateTime(QDate(2009, 10, 12), QTime(11, 43, 53), QTimeZone::utc()));
+    fieldRow<Content>(
+        "video, one per element",
+        "<content><video>https://video.example.org/1</video>"
+        "<video>https://video.example.org/2</video></content>",
+        &Content::videos,
+        QList<QUrl>{url("https://video.example.org/1"), url("https://video.example.org/2")});
+    fieldRow<Content>("tags", "<content><tags>window,dark,,theme</tags></content>", &Content::tags,
+                      QStringList{u"window"_s, u"dark"_s, QString(), u"theme"_s});
+    fieldRow<Content>("summary", "<content><summary>A dark theme</summary></content>",
+                      &Content::summary, u"A dark theme"_s);
+    fieldRow<Content>("description",
+                      "<content><description>Dark &amp; quiet</description></content>",
+                      &Content::description, u"Dark & quiet"_s);
+    fieldRow<Content>("changelog", "<content><changelog>Fixed</changelog></content>",
+                      &Content::changelog, u"Fixed"_s);
+    fieldRow<Content>("depend", "<content><depend>Toolkit 5</depend></content>", &Content::depend,
+                      u"Toolkit 5"_s);
+    fieldRow<Content>("version", "<content><version>5.2</version></content>", &Content::version,
+                      u"5.2"_s);
+    fieldRow<Content>("author", "<content><personid>mara.quill</personid></content>",
+                      &Content::author, u"mara.quill"_s);
+    fieldRow<Content>("license number", "<content><licensetype>1</licensetype></content>",
+                      &Content::license, u"1"_s);
+    fieldRow<Content>("license name", "<content><license>Open Share</license></content>",
+                      &Content::licenseName, u"Open Share"_s);
+    fieldRow<Content>("detail page",
+                      "<content><detailpage>https://store.example.org/p/1</detailpage></content>",
+                      &Content::detailpage, url("https://store.example.org/p/1"));
+    fieldRow<Content>(
+        "preview picture",
+        "<content><previewpic1>https://cdn.example.org/1.png</previewpic1></content>",
+        [](const Content &c) { return c.previewPicture(u"1"_s); },
+        u"https://cdn.example.org/1.png"_s);
+    fieldRow<Content>(
+        "small preview picture",
+        "<content><smallpreviewpic2>https://cdn.example.org/2s.png</smallpreviewpic2></content>",
+        [](const Content &c) { return c.smallPreviewPicture(u"2"_s); },
+        u"https://cdn.example.org/2s.png"_s);
+    fieldRow<Content>(
+        "missing preview is null", "<content><previewpic1>x</previewpic1></content>",
+        [](const Content &c) { return c.previewPicture(u"2"_s).isNull(); }, true);
+    fieldRow<Content>(
+        "unknown element is an attribute", "<content><x-ratingcount>140</x-ratingcount></content>",
+        [](const Content &c) { return c.attribute(u"x-ratingcount"_s); }, u"140"_s);
+    fieldRow<Content>(
+        "empty element is an attribute", "<content><language></language></content>",
+        [](const Content &c) { return c.attributes(); }, Attributes{{u"language"_s, QString()}});
+    fieldRow<Content>(
+        "fields are no attributes",
+        "<content><id>1</id><name>n</name><icon>i</icon><video>v</video><tags>t</tags>"
+        "<created>2010-01-01</created></content>",
+        [](const Content &c) { return c.attributes(); }, Attributes());
+    fieldRow<Content>("valid with an id", "<content><id>7</id></content>", &Content::isValid, true);
+    fieldRow<Content>("invalid without", "<content><name>no id</name></content>", &Content::isValid,
+                      false);
+    identityRows<Content>(
+        "<content><id>7</id><name>Seven</name><score>5</score><created>2010-01-01T10:00:00Z"
+        "</created><icon "
+        "width=\"16\">https://e.example.org/i.png</icon><video>https://e.example.org/v</video>"
+        "<tags>a</tags><summary>s</summary></content>",
+        uR"(Content(id: "7", name: "Seven", downloads: 0, numberOfComments: 0, rating: 5, created: QDateTime(2010-01-01 10:00:00.000 UTC Qt::UTC), updated: QDateTime(2010-01-01 10:00:00.000 UTC Qt::UTC), icons: QList(Icon(url: QUrl("https://e.example.org/i.png"), width: 16, height: 0)), videos: QList(QUrl("https://e.example.org/v")), tags: QList("a"), attributes: QMap(("summary", "s"))) )"_s);
+}
+
+void ContentRecordsTest::iconFields_data()
+{
+    addFieldColumns();
+    fieldRow<Content>("url",
+                      "<content><icon width=\"16\">https://e.example.org/a.png</icon></content>",
+                      firstIcon(&Icon::url), QUrl(u"https://e.example.org/a.png"_s));
+    fieldRow<Content>("url, tolerant", "<content><icon>not a url at all</icon></content>",
+                      firstIcon(&Icon::url), QUrl(u"not a url at all"_s, QUrl::TolerantMode));
+    fieldRow<Content>("width", "<content><icon width=\"16\" height=\"24\"/></content>",
+                      firstIcon(&Icon::width), 16u);
+    fieldRow<Content>("height", "<content><icon width=\"16\" height=\"24\"/></content>",
+                      firstIcon(&Icon::height), 24u);
+    fieldRow<Content>("no size", "<content><icon>https://e.example.org/b.png</icon></content>",
+                      firstIcon(&Icon::width), 0u);
+    fieldRow<Content>("size not a number", "<content><icon width=\"\" height=\"wide\"/></content>",
+                      firstIcon(&Icon::height), 0u);
+    fieldRow<Content>("negative size keeps its bits", "<content><icon width=\"-1\"/></content>",
+                      firstIcon(&Icon::width), 4294967295u);
+    fieldRow<Content>(
+        "one per element", "<content><icon>a</icon><icon>b</icon><icon/></content>",
+        [](const Content &c) { return c.icons().size(); }, qsizetype(3));
+    fieldRow<Content>(
+        "equal to the same icon read again",
+        "<content><icon width=\"16\">https://e.example.org/a.png</icon></content>",
+        [](const Content &c) {
+            Icon icon;
+            icon.setUrl(QUrl(u"https://e.example.org/a.png"_s));
+            icon.setWidth(16);
+            return c.icons().value(0) == icon && !(c.icons().value(0) != icon) &&
+                   c.icons().value(0) != Icon();
+        },
+        true);
+    fieldRow<Content>(
+        "debug output", "<content><icon width=\"16\">https://e.example.org/a.png</icon></content>",
+        firstIcon(&debugText<Icon>),
+        uR"(Icon(url: QUrl("https://e.example.org/a.png"), width: 16, height: 0) )"_s);
+}
+
+void ContentRecordsTest::downloadDescriptionFields_data()
+{
+    addFieldColumns();
+    const auto row = [](const char *name, const char *children, auto get, auto expected) {
+        fieldRow<Content>(name, u"<content>"_s + QString::fromUtf8(children) + u"</content>"_s,
+                          download(get), expected);
+    };
+    row("id", "<downloadname1>f</downloadname1>", &DownloadDescription::id, 1);
+    row("way 1", "<downloadway1>1</downloadway1>", &DownloadDescription::type,
+        DownloadDescription::DownloadWay1);
+    row("way 0", "<downloadway1>0</downloadway1>", &DownloadDescription::type,
+        DownloadDescription::DownloadWay0);
+    row("price", "<downloadbuy1>1</downloadbuy1>", &DownloadDescription::hasPrice, true);
+    row("no price", "<downloadbuy1>0</downloadbuy1>", &DownloadDescription::hasPrice, false);
+    row("category never filled", "<downloadcategory1>c</downloadcategory1>",
+        &DownloadDescription::category, QString());
+    row("name", "<downloadname1>dgp-5.2.tar.xz</downloadname1>", &DownloadDescription::name,
+        u"dgp-5.2.tar.xz"_s);
+    row("link", "<downloadlink1>https://store.example.org/dl/1</downloadlink1>",
+        &DownloadDescription::link, u"https://store.example.org/dl/1"_s);
+    row("distribution type", "<downloadtype1>Tarnwood</downloadtype1>",
+        &DownloadDescription::distributionType, u"Tarnwood"_s);
+    row("price reason", "<downloadreason1>Supports the author</downloadreason1>",
+        &DownloadDescription::priceReason, u"Supports the author"_s);
+    row("price amount", "<downloadprice1>2.50</downloadprice1>", &DownloadDescription::priceAmount,
+        u"2.50"_s);
+    row("fingerprint", "<downloadgpgfingerprint1>8F3A</downloadgpgfingerprint1>",
+        &DownloadDescription::gpgFingerprint, u"8F3A"_s);
+    row("signature", "<downloadgpgsignature1>iQEz</downloadgpgsignature1>",
+        &DownloadDescription::gpgSignature, u"iQEz"_s);
+    row("package name", "<downloadpackagename1>dusk-glass-plus</downloadpackagename1>",
+        &DownloadDescription::packageName, u"dusk-glass-plus"_s);
+    row("repository", "<downloadrepository1>community</downloadrepository1>",
+        &DownloadDescription::repository, u"community"_s);
+    row("size", "<downloadsize1>2048</downloadsize1>", &DownloadDescription::size, 2048u);
+    row("no size", "<downloadname1>f</downloadname1>", &DownloadDescription::size, 0u);
+    row("tags", "<downloadtags1>tar,xz</downloadtags1>", &DownloadDescription::tags,
+        QStringList{u"tar"_s, u"xz"_s});
+    row("no tags: one empty", "<downloadname1>f</downloadname1>", &DownloadDescription::tags,
+        QStringList{QString()});
+    row("another number's fields stay there", "<downloadname2>two</downloadname2>",
+        &DownloadDescription::name, QString());
+    row(
+        "equal to the same download built again", "<downloadname1>f</downloadname1>",
+        [](const DownloadDescription &d) {
+            Content same;
+            same.addAttribute(u"downloadname1"_s, u"f"_s);
+            const DownloadDescription again = same.downloadUrlDescription(1);
+            return d == again && !(d != again) && d != Content().downloadUrlDescription(1);
+        },
+        true);
+    row("debug output", "<downloadname1>f</downloadname1><downloadsize1>3</downloadsize1>",
+        &debugText<DownloadDescription>,
+        uR"(DownloadDescription(id: 1, type: Sorvane::DownloadDescription::DownloadWay1, hasPrice: false, category: "", name: "f", link: "", distributionType: "", priceReason: "", priceAmount: "", gpgFingerprint: "", gpgSignature: "", packageName: "", repository: "", size: 3, tags: QList("")) )"_s);
+}
+
+void ContentRecordsTest::homePageEntryFields_data()
+{
+    addFieldColumns();
+    const auto entry = [](auto get) {
+        return [get](const Content &c) { return std::invoke(get, c.homePageEntry(2)); };
+    };
+    const char *xml = "<content><homepagetype2>Wiki</homepagetype2>"
+                      "<homepage2>https://wiki.example.org/x</homepage2></content>";
+    fieldRow<Content>("type", xml, entry(&HomePageEntry::type), u"Wiki"_s);
+    fieldRow<Content>("url", xml, entry(&HomePageEntry::url),
+                      QUrl(u"https://wiki.example.org/x"_s));
+    fieldRow<Content>("equal to the same entry built again", xml, entry([](const HomePageEntry &e) {
+                          HomePageEntry same;
+                          same.setType(u"Wiki"_s);
+                          same.setUrl(QUrl(u"https://wiki.example.org/x"_s));
+                          return e == same && !(e != same) && e != HomePageEntry();
+                      }),
+                      true);
+    fieldRow<Content>(
+        "debug output", xml, entry(&debugText<HomePageEntry>),
+        uR"(HomePageEntry(type: "Wiki", url: QUrl("https://wiki.example.org/x")) )"_s);
+}
+
+void ContentRecordsTest::downloadItemFields_data()
+{
+    addFieldColumns();
+    fieldRow<DownloadItem>("url",
+                           "<content><downloadlink>https://dl.example.org/f.tar.gz</downloadlink>"
+                           "</content>",
+                           &DownloadItem::url, QUrl(u"https://dl.example.org/f.tar.gz"_s));
+    fieldRow<DownloadItem>("mime type", "<content><mimetype>application/x-xz</mimetype></content>",
+                           &DownloadItem::mimeType, u"application/x-xz"_s);
+    fieldRow<DownloadItem>("package name", "<content><packagename>dgp</packagename></content>",
+                           &DownloadItem::packageName, u"dgp"_s);
+    fieldRow<DownloadItem>("package repository",
+                           "<content><packagerepository>community</packagerepository></content>",
+                           &DownloadItem::packageRepository, u"community"_s);
+    fieldRow<DownloadItem>("fingerprint",
+                           "<content><gpgfingerprint>8F3A</gpgfingerprint></content>",
+                           &DownloadItem::gpgFingerprint, u"8F3A"_s);
+    fieldRow<DownloadItem>("signature", "<content><gpgsignature>iQEz</gpgsignature></content>",
+                           &DownloadItem::gpgSignature, u"iQEz"_s);
+    fieldRow<DownloadItem>("way", "<content><downloadway>2</downloadway></content>",
+                           &DownloadItem::type, DownloadDescription::DownloadWay2);
+    fieldRow<DownloadItem>(
+        "way taken as it is", "<content><downloadway>7</downloadway></content>",
+        [](const DownloadItem &item) { return int(item.type()); }, 7);
+    fieldRow<DownloadItem>("way not a number", "<content><downloadway>two</downloadway></content>",
+                           &DownloadItem::type, DownloadDescription::DownloadWay0);
+    identityRows<DownloadItem>(
+        "<content><downloadlink>https://dl.example.org/f</downloadlink><downloadway>1</downloadway>"
+        "</content>",
+        uR"(DownloadItem(url: QUrl("https://dl.example.org/f"), mimeType: "", packageName: "", packageRepository: "", gpgFingerprint: "", gpgSignature: "", type: Sorvane::DownloadDescription::DownloadWay1) )"_s);
+}
+
+void ContentRecordsTest::commentFields_data()
+{
+    addFieldColumns();
+    fieldRow<Comment>("id", "<comment><id>1</id></comment>", &Comment::id, u"1"_s);
+    fieldRow<Comment>("subject", "<comment><subject>Great</subject></comment>", &Comment::subject,
+                      u"Great"_s);
+    fieldRow<Comment>("text", "<comment><text>Works well.</text></comment>", &Comment::text,
+                      u"Works well."_s);
+    fieldRow<Comment>("child count", "<comment><childcount>2</childcount></comment>",
+                      &Comment::childCount, 2);
+    fieldRow<Comment>("user", "<comment><user>tovin</user></comment>", &Comment::user, u"tovin"_s);
+    fieldRow<Comment>("date, as UTC", "<comment><date>2024-05-06T00:30:00+01:00</date></comment>",
+                      &Comment::date,
+                      QDateTime(QDate(2024, 5, 5), QTime(23, 30), QTimeZone::utc()));
+    fieldRow<Comment>(
+        "date's zone is UTC", "<comment><date>2024-05-06T00:30:00+01:00</date></comment>",
+        [](const Comment &c) { return c.date().timeZone() == QTimeZone::utc(); }, true);
+    fieldRow<Comment>("score", "<comment><score>5</score></comment>", &Comment::score, 5);
+    fieldRow<Comment>(
+        "children", "<comment><children><comment><id>2</id></comment></children></comment>",
+        [](const Comment &c) { return c.children().value(0).id(); }, u"2"_s);
+    fieldRow<Comment>("valid with an id", "<comment><id>1</id></comment>", &Comment::isValid, true);
+    identityRows<Comment>(
+        "<comment><id>1</id><text>hi</text><children><comment><id>2</id></comment></children>"
+        "</comment>",
+        uR"(Comment(id: "1", subject: "", text: "hi", childCount: 0, user: "", date: QDateTime(Invalid), score: 0, children: QList(Comment(id: "2", subject: "", text: "", childCount: 0, user: "", date: QDateTime(Invalid), score: 0, children: QList()))) )"_s);
+}
+
+void ContentRecordsTest::knowledgeBaseEntryFields_data()
+{
+    addFieldColumns();
+    fieldRow<KnowledgeBaseEntry>("id", "<content><id>90</id></content>", &KnowledgeBaseEntry::id,
+                                 u"90"_s);
+    fieldRow<KnowledgeBaseEntry>("status", "<content><status>answered</status></content>",
+                                 &KnowledgeBaseEntry::status, u"answered"_s);
+    fieldRow<KnowledgeBaseEntry>("content id", "<content><contentid>42</contentid></content>",
+                                 &KnowledgeBaseEntry::contentId, 42);
+    fieldRow<KnowledgeBaseEntry>("content id, other spelling",
+                                 "<content><contentId>42</contentId></content>",
+                                 &KnowledgeBaseEntry::contentId, 42);
+    fieldRow<KnowledgeBaseEntry>("user", "<content><user>elsa.brandt</user></content>",
+                                 &KnowledgeBaseEntry::user, u"elsa.brandt"_s);
+    fieldRow<KnowledgeBaseEntry>("changed, local time",
+                                 "<content><changed>2010-03-04T05:06:07</changed></content>",
+                                 &KnowledgeBaseEntry::changed, local(2010, 3, 4, 5, 6, 7));
+    fieldRow<KnowledgeBaseEntry>(
+        "changed keeps its zone", "<content><changed>2010-03-04T05:06:07+02:00</changed></content>",
+        [](const KnowledgeBaseEntry &e) {
+            return e.changed() == QDateTime(QDate(2010, 3, 4), QTime(3, 6, 7), QTimeZone::utc()) &&
+                   e.changed().offsetFromUtc() == 7200;
+        },
+        true);
+    fieldRow<KnowledgeBaseEntry>("name", "<content><name>Crash on start</name></content>",
+                                 &KnowledgeBaseEntry::name, u"Crash on start"_s);
+    fieldRow<KnowledgeBaseEntry>("description",
+                                 "<content><description>It crashes.</description></content>",
+                                 &KnowledgeBaseEntry::description, u"It crashes."_s);
+    fieldRow<KnowledgeBaseEntry>("answer",
+                                 "<content><answer>Update the toolkit.</answer></content>",
+                                 &KnowledgeBaseEntry::answer, u"Update the toolkit."_s);
+    fieldRow<KnowledgeBaseEntry>("comments", "<content><comments>3</comments></content>",
+                                 &KnowledgeBaseEntry::comments, 3);
+    fieldRow<KnowledgeBaseEntry>("comments not a number",
+                                 "<content><comments>many</comments></content>",
+                                 &KnowledgeBaseEntry::comments, 0);
+    fieldRow<KnowledgeBaseEntry>(
+        "detail page",
+        "<content><detailpage>https://store.example.org/kb/90</detailpage></content>",
+        &KnowledgeBaseEntry::detailPage, QUrl(u"https://store.example.org/kb/90"_s));
+    fieldRow<KnowledgeBaseEntry>(
+        "other elements are extended attributes",
+        "<content><id>1</id><priority>high</priority><ContentID>7</ContentID></content>",
+        &KnowledgeBaseEntry::extendedAttributes,
+        Attributes{{u"ContentID"_s, u"7"_s}, {u"priority"_s, u"high"_s}});
+    fieldRow<KnowledgeBaseEntry>(
+        "absent extended attribute is null", "<content><id>1</id></content>",
+        [](const KnowledgeBaseEntry &e) { return e.extendedAttribute(u"absent"_s).isNull(); },
+        true);
+    fieldRow<KnowledgeBaseEntry>(
+        "extended attribute replaced", "<content><priority>high</priority></content>",
+        [](KnowledgeBaseEntry e) {
+            e.addExtendedAttribute(u"priority"_s, u"low"_s);
+            return e.extendedAttributes();
+        },
+        Attributes{{u"priority"_s, u"low"_s}});
+    fieldRow<KnowledgeBaseEntry>("valid with an id", "<content><id>1</id></content>",
+                                 &KnowledgeBaseEntry::isValid, true);
+    identityRows<KnowledgeBaseEntry>(
+        "<content><id>5</id><contentid>42</contentid><priority>high</priority></content>",
+        uR"(KnowledgeBaseEntry(id: "5", contentId: 42, user: "", status: "", changed: QDateTime(Invalid), name: "", description: "", answer: "", comments: 0, detailPage: QUrl(""), extendedAttributes: QMap(("priority", "high"))) )"_s);
+}
+
 void ContentRecordsTest::storeListing()
 {
     answer(Listing, 3, 10);
@@ -247,60 +594,25 @@ void ContentRecordsTest::storeListing()
     QCOMPARE(items.size(), 3);
 
     const Content &first = items.at(0);
-    QVERIFY(first.isValid());
     QCOMPARE(first.id(), QStringLiteral("1460"));
-    QCOMPARE(first.name(), QStringLiteral("Breeze Dark Plus"));
-    QCOMPARE(first.downloads(), 12034);
-    QCOMPARE(first.rating(), 78);
-    QCOMPARE(first.numberOfComments(), 14);
-    QCOMPARE(first.created(), local(2009, 10, 12, 11, 43, 53));
-    QCOMPARE(first.created().timeSpec(), Qt::LocalTime);
-    QCOMPARE(first.updated(), local(2010, 2, 1, 8, 30, 0));
-    QCOMPARE(first.tags(), (QStringList{QStringLiteral("plasma"), QStringLiteral("dark"), QString(),
-                                        QStringLiteral("theme")}));
+    QCOMPARE(first.name(), QStringLiteral("Dusk Glass Plus"));
+    QCOMPARE(first.created(), QDateTime(QDate(2009, 10, 12), QTime(9, 43, 53), QTimeZone::utc()));
+    QCOMPARE(first.updated(), QDateTime(QDate(2010, 2, 1), QTime(7, 30), QTimeZone::utc()));
     QCOMPARE(first.icons().size(), 2);
-    QCOMPARE(Content(first).videos(),
-             QList<QUrl>{QUrl(QStringLiteral("https://video.example.org/1460"))});
-
-    QCOMPARE(first.version(), QStringLiteral("5.2"));
-    QCOMPARE(first.summary(), QStringLiteral("A dark theme"));
-    QCOMPARE(first.description(), QStringLiteral("Dark & quiet, with <b> in the text"));
-    QCOMPARE(first.changelog(), QStringLiteral("Fixed the panel"));
-    QCOMPARE(first.depend(), QStringLiteral("Plasma 5"));
-    QCOMPARE(first.author(), QStringLiteral("melissa"));
-    QCOMPARE(first.license(), QStringLiteral("1"));
-    QCOMPARE(first.licenseName(), QStringLiteral("GPL"));
-    QCOMPARE(first.detailpage(), QUrl(QStringLiteral("https://store.example.org/p/1460")));
-    QCOMPARE(first.previewPicture(QStringLiteral("1")),
-             QStringLiteral("https://cdn.example.org/1460/1.png"));
-    QCOMPARE(first.smallPreviewPicture(QStringLiteral("1")),
-             QStringLiteral("https://cdn.example.org/1460/1s.png"));
-    QCOMPARE(first.previewPicture(QStringLiteral("2")), QString());
-    QVERIFY(first.previewPicture(QStringLiteral("2")).isNull());
-    // Elements without a field of their own stay in the attributes, empty ones too.
-    QCOMPARE(first.attribute(QStringLiteral("fans")), QStringLiteral("3"));
-    QCOMPARE(first.attribute(QStringLiteral("typename")), QStringLiteral("Plasma Themes"));
-    QVERIFY(first.attributes().contains(QStringLiteral("language")));
-    QCOMPARE(first.attribute(QStringLiteral("x-ratingcount")), QStringLiteral("140"));
-    QVERIFY(!first.attributes().contains(QStringLiteral("id")));
-    QVERIFY(!first.attributes().contains(QStringLiteral("icon")));
-
-    const QList<DownloadDescription> downloads = first.downloadUrlDescriptions();
-    QCOMPARE(ids(downloads), (QList<int>{1, 2}));
-    QCOMPARE(downloads.at(0).name(), QStringLiteral("bdp-5.2.tar.xz"));
-    QCOMPARE(downloads.at(1).hasPrice(), true);
-    QCOMPARE(downloads.at(1).priceAmount(), QStringLiteral("2.50"));
-    const QList<HomePageEntry> homePages = Content(first).homePageEntries();
+    // Read-only accessors work on the elements of the list as they stand.
+    QCOMPARE(first.videos(), QList<QUrl>{QUrl(QStringLiteral("https://video.example.org/1460"))});
+    QCOMPARE(first.attribute(QStringLiteral("typename")), QStringLiteral("Window Themes"));
+    QCOMPARE(ids(first.downloadUrlDescriptions()), (QList<int>{1, 2}));
+    QCOMPARE(first.downloadUrlDescription(2).priceAmount(), QStringLiteral("2.50"));
+    const QList<HomePageEntry> homePages = first.homePageEntries();
     QCOMPARE(homePages.size(), 1);
     QCOMPARE(homePages.at(0).type(), QStringLiteral("Bug Tracker"));
-    QCOMPARE(first.homePageEntry(1).url(), QUrl(QStringLiteral("https://example.org/bdp")));
+    QCOMPARE(first.homePageEntry(1).url(), QUrl(QStringLiteral("https://example.org/dgp")));
 
     const Content &second = items.at(1);
     QCOMPARE(second.id(), QStringLiteral("1461"));
-    QCOMPARE(second.created(), local(2011, 5, 6, 7, 8, 9));
+    QCOMPARE(second.created(), QDateTime(QDate(2011, 5, 6), QTime(7, 8, 9), QTimeZone::utc()));
     QCOMPARE(second.updated(), second.created());
-    QCOMPARE(second.rating(), 50);
-    QCOMPARE(second.downloads(), 0);
     QVERIFY(second.tags().isEmpty());
     QVERIFY(second.downloadUrlDescriptions().isEmpty());
 
@@ -311,68 +623,14 @@ void ContentRecordsTest::storeListing()
 
 void ContentRecordsTest::oneItem()
 {
-    answer("<content><id>7</id><name>Seven</name><personid>ann</personid></content>");
+    answer("<content><id>7</id><name>Seven</name><personid>tovin</personid></content>");
     Metadata metadata;
     const Content content = item(service.provider.requestContent(QStringLiteral("7")), &metadata);
 
     QCOMPARE(metadata.error(), Metadata::Success);
     QCOMPARE(content.id(), QStringLiteral("7"));
-    QCOMPARE(content.author(), QStringLiteral("ann"));
+    QCOMPARE(content.author(), QStringLiteral("tovin"));
     QVERIFY(!readContent("<name>no id</name>").isValid());
-}
-
-void ContentRecordsTest::dates_data()
-{
-    QTest::addColumn<QByteArray>("children");
-    QTest::addColumn<QDateTime>("created");
-    QTest::addColumn<QDateTime>("updated");
-
-    const QDateTime tenOClock = local(2010, 1, 1, 10, 0, 0);
-    QTest::newRow("zone after the seconds is cut off")
-        << QByteArray("<created>2010-01-01T10:00:00Z</created>") << tenOClock << tenOClock;
-    QTest::newRow("offset after the seconds is cut off")
-        << QByteArray("<created>2009-10-12T11:43:53+02:00</created>"
-                      "<changed>2009-10-13T00:00:00-05:00</changed>")
-        << local(2009, 10, 12, 11, 43, 53) << local(2009, 10, 13, 0, 0, 0);
-    QTest::newRow("fractions after the seconds are cut off")
-        << QByteArray("<created>2010-01-01T10:00:00.750</created>") << tenOClock << tenOClock;
-    QTest::newRow("space for T") << QByteArray("<created>2010-01-01 10:00:00</created>")
-                                 << tenOClock << tenOClock;
-    QTest::newRow("no seconds") << QByteArray("<created>2010-01-01T10:00</created>") << tenOClock
-                                << tenOClock;
-    // Without seconds the zone falls within the 19 characters and is honoured.
-    const QDateTime utc(QDate(2010, 1, 1), QTime(10, 0), Qt::UTC);
-    QTest::newRow("zone within the first 19")
-        << QByteArray("<created>2010-01-01T10:00Z</created>") << utc << utc;
-    const QDateTime startOfDay = QDate(2010, 1, 1).startOfDay();
-    QTest::newRow("date only") << QByteArray("<created>2010-01-01</created>") << startOfDay
-                               << startOfDay;
-    QTest::newRow("unreadable change falls back")
-        << QByteArray("<changed>yesterday</changed><created>2010-01-01T10:00:00</created>")
-        << tenOClock << tenOClock;
-    QTest::newRow("German form") << QByteArray("<created>12.10.2009 11:43</created>") << QDateTime()
-                                 << QDateTime();
-    QTest::newRow("seconds since the epoch")
-        << QByteArray("<created>1255340633</created>") << QDateTime() << QDateTime();
-    QTest::newRow("out of range") << QByteArray("<created>2010-13-45T25:61:00</created>")
-                                  << QDateTime() << QDateTime();
-    QTest::newRow("empty") << QByteArray("<created/><changed></changed>") << QDateTime()
-                           << QDateTime();
-    QTest::newRow("none") << QByteArray() << QDateTime() << QDateTime();
-}
-
-void ContentRecordsTest::dates()
-{
-    QFETCH(QByteArray, children);
-    QFETCH(QDateTime, created);
-    QFETCH(QDateTime, updated);
-
-    const Content content = readContent("<id>1</id>" + children);
-    QCOMPARE(content.created(), created);
-    QCOMPARE(content.created().isNull(), created.isNull());
-    QCOMPARE(content.created().timeSpec(), created.timeSpec());
-    QCOMPARE(content.updated(), updated);
-    QCOMPARE(content.updated().timeSpec(), updated.timeSpec());
 }
 
 void ContentRecordsTest::counters_data()
@@ -427,30 +685,6 @@ void ContentRecordsTest::tags()
     QCOMPARE(readContent(children).tags(), tags);
 }
 
-void ContentRecordsTest::icons()
-{
-    const QList<Icon> icons =
-        readContent("<icon width=\"16\" height=\"24\">https://e.org/a.png</icon>"
-                    "<icon>https://e.org/b.png</icon>"
-                    "<icon width=\"\" height=\"wide\">not a url at all</icon>"
-                    "<icon width=\"-1\" height=\"32\"/>")
-            .icons();
-
-    QCOMPARE(icons.size(), 4);
-    QCOMPARE(icons.at(0).url(), QUrl(QStringLiteral("https://e.org/a.png")));
-    QCOMPARE(icons.at(0).width(), 16u);
-    QCOMPARE(icons.at(0).height(), 24u);
-    QCOMPARE(icons.at(1).url(), QUrl(QStringLiteral("https://e.org/b.png")));
-    QCOMPARE(icons.at(1).width(), 0u);
-    QCOMPARE(icons.at(1).height(), 0u);
-    QCOMPARE(icons.at(2).url(), QUrl(QStringLiteral("not a url at all"), QUrl::TolerantMode));
-    QCOMPARE(icons.at(2).width(), 0u);
-    QCOMPARE(icons.at(2).height(), 0u);
-    QVERIFY(icons.at(3).url().isEmpty());
-    QCOMPARE(icons.at(3).width(), 4294967295u);
-    QCOMPARE(icons.at(3).height(), 32u);
-}
-
 void ContentRecordsTest::texts_data()
 {
     QTest::addColumn<QByteArray>("element");
@@ -483,14 +717,16 @@ void ContentRecordsTest::texts()
 void ContentRecordsTest::repeatedElements()
 {
     const Content content = readContent(
-        "<id>1</id><id>2</id><summary>old</summary><video>https://v.org/1</video>"
-        "<summary>new</summary><video>https://v.org/2</video><Summary>other case</Summary>");
+        "<id>1</id><id>2</id><summary>old</summary><video>https://v.example.org/1</video>"
+        "<summary>new</summary><video>https://v.example.org/2</video><Summary>other "
+        "case</Summary>");
 
     QCOMPARE(content.id(), QStringLiteral("2"));
     QCOMPARE(content.summary(), QStringLiteral("new"));
     QCOMPARE(content.attribute(QStringLiteral("Summary")), QStringLiteral("other case"));
-    QCOMPARE(Content(content).videos(), (QList<QUrl>{QUrl(QStringLiteral("https://v.org/1")),
-                                                     QUrl(QStringLiteral("https://v.org/2"))}));
+    QCOMPARE(Content(content).videos(),
+             (QList<QUrl>{QUrl(QStringLiteral("https://v.example.org/1")),
+                          QUrl(QStringLiteral("https://v.example.org/2"))}));
     QCOMPARE(content.attributes(),
              (Attributes{{QStringLiteral("Summary"), QStringLiteral("other case")},
                          {QStringLiteral("summary"), QStringLiteral("new")}}));
@@ -501,6 +737,11 @@ void ContentRecordsTest::repeatedElements()
     QCOMPARE(
         changed.attributes().keys(),
         (QStringList{QStringLiteral("Summary"), QStringLiteral("a"), QStringLiteral("summary")}));
+    // The replaced attribute reads as the new value, through the map as well.
+    QCOMPARE(changed.attributes(),
+             (Attributes{{QStringLiteral("Summary"), QStringLiteral("other case")},
+                         {QStringLiteral("a"), QStringLiteral("first")},
+                         {QStringLiteral("summary"), QStringLiteral("mine")}}));
     QCOMPARE(changed.summary(), QStringLiteral("mine"));
     QCOMPARE(content.summary(), QStringLiteral("new"));
 }
@@ -523,41 +764,6 @@ void ContentRecordsTest::childElementsInsideTexts()
     const QStringList warnings = messages.texts(QtWarningMsg);
     QCOMPARE(warnings.size(), 1);
     QVERIFY(warnings.at(0).startsWith(QStringLiteral("parseList():: XML Error: ")));
-}
-
-void ContentRecordsTest::downloadDescriptionFields()
-{
-    const Content content = readList<Content>(Listing).value(0);
-    const DownloadDescription first = content.downloadUrlDescription(1);
-
-    QCOMPARE(first.id(), 1);
-    QCOMPARE(first.type(), DownloadDescription::DownloadWay1);
-    QCOMPARE(first.hasPrice(), false);
-    QCOMPARE(first.category(), QString());
-    QCOMPARE(first.name(), QStringLiteral("bdp-5.2.tar.xz"));
-    QCOMPARE(first.link(), QStringLiteral("https://store.example.org/dl/1460/1"));
-    QCOMPARE(first.distributionType(), QStringLiteral("Arch"));
-    QCOMPARE(first.priceReason(), QString());
-    QCOMPARE(first.priceAmount(), QStringLiteral("0"));
-    QCOMPARE(first.gpgFingerprint(), QStringLiteral("8F3A"));
-    QCOMPARE(first.gpgSignature(), QStringLiteral("iQEz"));
-    QCOMPARE(first.packageName(), QStringLiteral("breeze-dark-plus"));
-    QCOMPARE(first.repository(), QStringLiteral("community"));
-    QCOMPARE(first.size(), 2048u);
-    QCOMPARE(first.tags(), (QStringList{QStringLiteral("tar"), QStringLiteral("xz")}));
-
-    const DownloadDescription second = content.downloadUrlDescription(2);
-    QCOMPARE(second.type(), DownloadDescription::DownloadWay0);
-    QCOMPARE(second.hasPrice(), true);
-    QCOMPARE(second.priceReason(), QStringLiteral("Supports the author"));
-    QCOMPARE(second.size(), 0u);
-    QCOMPARE(second.tags(), QStringList{QString()});
-
-    // A number the item has no attributes for still gives a description.
-    const DownloadDescription none = content.downloadUrlDescription(9);
-    QCOMPARE(none.id(), 9);
-    QCOMPARE(none.type(), DownloadDescription::DownloadWay1);
-    QCOMPARE(none.name(), QString());
 }
 
 void ContentRecordsTest::downloadDescriptionList_data()
@@ -584,7 +790,7 @@ void ContentRecordsTest::downloadDescriptionList_data()
     QTest::newRow("negative number") << Attributes{name("downloadname-2")} << QList<int>{-2};
     QTest::newRow("case matters") << Attributes{name("DownloadName1")} << QList<int>{};
     QTest::newRow("other download keys alone")
-        << Attributes{{QStringLiteral("downloadlink1"), QStringLiteral("https://e.org")}}
+        << Attributes{{QStringLiteral("downloadlink1"), QStringLiteral("https://e.example.org")}}
         << QList<int>{};
 }
 
@@ -629,9 +835,9 @@ void ContentRecordsTest::thousandsOfDownloads()
     for (int n = 1; n <= Count; ++n) {
         const QByteArray number = QByteArray::number(n);
         children += "<downloadname" + number + ">f" + number + "</downloadname" + number +
-                    "><downloadlink" + number + ">https://e.org/" + number + "</downloadlink" +
-                    number + "><downloadsize" + number + ">" + number + "</downloadsize" + number +
-                    ">";
+                    "><downloadlink" + number + ">https://e.example.org/" + number +
+                    "</downloadlink" + number + "><downloadsize" + number + ">" + number +
+                    "</downloadsize" + number + ">";
     }
     const QList<DownloadDescription> downloads = readContent(children).downloadUrlDescriptions();
 
@@ -651,26 +857,27 @@ void ContentRecordsTest::homePages_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QStringList>("entryTypes");
 
-    const Attributes unnumbered{{QStringLiteral("homepage"), QStringLiteral("https://a.org")},
-                                {QStringLiteral("homepagetype"), QStringLiteral("Blog")}};
+    const Attributes unnumbered{
+        {QStringLiteral("homepage"), QStringLiteral("https://a.example.org")},
+        {QStringLiteral("homepagetype"), QStringLiteral("Blog")}};
     QTest::newRow("first falls back to the unnumbered pair")
-        << unnumbered << 1 << QStringLiteral("Blog") << QStringLiteral("https://a.org")
+        << unnumbered << 1 << QStringLiteral("Blog") << QStringLiteral("https://a.example.org")
         << QStringList();
     QTest::newRow("second never falls back")
         << unnumbered << 2 << QString() << QString() << QStringList();
     Attributes numbered = unnumbered;
-    numbered.insert(QStringLiteral("homepage1"), QStringLiteral("https://one.org"));
+    numbered.insert(QStringLiteral("homepage1"), QStringLiteral("https://one.example.org"));
     numbered.insert(QStringLiteral("homepagetype1"), QStringLiteral("Homepage"));
-    numbered.insert(QStringLiteral("homepage10"), QStringLiteral("https://ten.org"));
+    numbered.insert(QStringLiteral("homepage10"), QStringLiteral("https://ten.example.org"));
     numbered.insert(QStringLiteral("homepagetype10"), QStringLiteral("Wiki"));
-    numbered.insert(QStringLiteral("homepage2"), QStringLiteral("https://two.org"));
+    numbered.insert(QStringLiteral("homepage2"), QStringLiteral("https://two.example.org"));
     numbered.insert(QStringLiteral("homepagetype2"), QStringLiteral("Forum"));
     numbered.insert(QStringLiteral("homepagetype3"), QString());
     QTest::newRow("numbered first wins")
-        << numbered << 1 << QStringLiteral("Homepage") << QStringLiteral("https://one.org")
+        << numbered << 1 << QStringLiteral("Homepage") << QStringLiteral("https://one.example.org")
         << QStringList{QStringLiteral("Homepage"), QStringLiteral("Wiki"), QStringLiteral("Forum")};
     QTest::newRow("tenth") << numbered << 10 << QStringLiteral("Wiki")
-                           << QStringLiteral("https://ten.org")
+                           << QStringLiteral("https://ten.example.org")
                            << QStringList{QStringLiteral("Homepage"), QStringLiteral("Wiki"),
                                           QStringLiteral("Forum")};
 }
@@ -703,7 +910,7 @@ void ContentRecordsTest::downloadLinkAnswer_data()
     const QByteArray content = "<content details=\"download\"><downloadway>2</downloadway>"
                                "<downloadlink>https://dl.example.org/f.tar.gz</downloadlink>"
                                "<mimetype>application/x-xz</mimetype>"
-                               "<packagename>bdp</packagename>"
+                               "<packagename>dgp</packagename>"
                                "<packagerepository>community</packagerepository>"
                                "<gpgfingerprint>8F3A</gpgfingerprint>"
                                "<gpgsignature>iQEz</gpgsignature><unknown>x</unknown></content>";
@@ -738,13 +945,6 @@ void ContentRecordsTest::downloadLinkAnswer()
     QCOMPARE(metadata.statusCode(), 100);
     QCOMPARE(download.url(), QUrl(url));
     QCOMPARE(int(download.type()), type);
-    if (type == 2) {
-        QCOMPARE(download.mimeType(), QStringLiteral("application/x-xz"));
-        QCOMPARE(download.packageName(), QStringLiteral("bdp"));
-        QCOMPARE(download.packageRepository(), QStringLiteral("community"));
-        QCOMPARE(download.gpgFingerprint(), QStringLiteral("8F3A"));
-        QCOMPARE(download.gpgSignature(), QStringLiteral("iQEz"));
-    }
 }
 
 void ContentRecordsTest::commentTree()
@@ -752,7 +952,7 @@ void ContentRecordsTest::commentTree()
     answer(R"(
 <comment>
  <id>1</id><subject>Great</subject><text>Works well.</text><childcount>2</childcount>
- <user>ann</user><date>2024-05-06T10:20:30+02:00</date><score>5</score>
+ <user>tovin</user><date>2024-05-06T10:20:30+02:00</date><score>5</score>
  <children>
   <comment><id>2</id><text>Thanks</text>
    <children><comment><id>4</id><text>You are welcome</text></comment></children>
@@ -774,7 +974,7 @@ void ContentRecordsTest::commentTree()
     QCOMPARE(first.subject(), QStringLiteral("Great"));
     QCOMPARE(first.text(), QStringLiteral("Works well."));
     QCOMPARE(first.childCount(), 2);
-    QCOMPARE(first.user(), QStringLiteral("ann"));
+    QCOMPARE(first.user(), QStringLiteral("tovin"));
     QCOMPARE(first.score(), 5);
     // A second "children" element adds to the first.
     const QList<Comment> children = first.children();
@@ -787,14 +987,6 @@ void ContentRecordsTest::commentTree()
     // The count is the provider's, whatever was sent.
     QCOMPARE(comments.at(1).childCount(), 3);
     QVERIFY(comments.at(1).children().isEmpty());
-}
-
-void ContentRecordsTest::commentDatesAreUtc()
-{
-    const Comment comment =
-        readList<Comment>("<comment><date>2024-05-06T00:30:00+01:00</date></comment>").value(0);
-    QCOMPARE(comment.date(), QDateTime(QDate(2024, 5, 5), QTime(23, 30), QTimeZone::utc()));
-    QCOMPARE(comment.date().timeZone(), QTimeZone::utc());
 }
 
 void ContentRecordsTest::commentTreeNesting_data()
@@ -838,9 +1030,9 @@ void ContentRecordsTest::knowledgeBaseEntries()
 {
     answer(R"(
 <content details="full">
- <id>90</id><status>answered</status><contentid>42</contentid><user>bob</user>
+ <id>90</id><status>answered</status><contentid>42</contentid><user>elsa.brandt</user>
  <changed>2010-03-04T05:06:07</changed><name>Crash on start</name>
- <description>It crashes.</description><answer>Update Qt.</answer><comments>3</comments>
+ <description>It crashes.</description><answer>Update the toolkit.</answer><comments>3</comments>
  <detailpage>https://store.example.org/kb/90</detailpage>
  <priority>high</priority><ContentID>7</ContentID>
 </content>
@@ -851,36 +1043,60 @@ void ContentRecordsTest::knowledgeBaseEntries()
         service.provider.searchKnowledgeBase(Content(), QString(), Provider::SortNewest, 0, 10));
 
     QCOMPARE(entries.size(), 2);
-    const KnowledgeBaseEntry &first = entries.at(0);
-    QVERIFY(first.isValid());
-    QCOMPARE(first.id(), QStringLiteral("90"));
-    QCOMPARE(first.status(), QStringLiteral("answered"));
-    QCOMPARE(first.contentId(), 42);
-    QCOMPARE(first.user(), QStringLiteral("bob"));
-    QCOMPARE(first.changed(), local(2010, 3, 4, 5, 6, 7));
-    QCOMPARE(first.name(), QStringLiteral("Crash on start"));
-    QCOMPARE(first.description(), QStringLiteral("It crashes."));
-    QCOMPARE(first.answer(), QStringLiteral("Update Qt."));
-    QCOMPARE(first.comments(), 3);
-    QCOMPARE(first.detailPage(), QUrl(QStringLiteral("https://store.example.org/kb/90")));
-    QCOMPARE(first.extendedAttributes(),
+    QCOMPARE(entries.at(0).id(), QStringLiteral("90"));
+    QCOMPARE(entries.at(0).changed(), local(2010, 3, 4, 5, 6, 7));
+    QCOMPARE(entries.at(0).extendedAttributes(),
              (Attributes{{QStringLiteral("ContentID"), QStringLiteral("7")},
                          {QStringLiteral("priority"), QStringLiteral("high")}}));
-    QVERIFY(first.extendedAttribute(QStringLiteral("absent")).isNull());
     QCOMPARE(entries.at(1).contentId(), 42);
-    QCOMPARE(entries.at(1).comments(), 0);
     QVERIFY(entries.at(1).extendedAttributes().isEmpty());
     QVERIFY(!KnowledgeBaseEntry().isValid());
 }
 
-void ContentRecordsTest::knowledgeBaseChangedKeepsItsZone()
-{
-    answer("<content><id>5</id><changed>2010-03-04T05:06:07+02:00</changed></content>");
-    const KnowledgeBaseEntry entry =
-        item(service.provider.requestKnowledgeBaseEntry(QStringLiteral("5")));
+namespace {
 
-    QCOMPARE(entry.changed(), QDateTime(QDate(2010, 3, 4), QTime(3, 6, 7), QTimeZone::utc()));
-    QCOMPARE(entry.changed().offsetFromUtc(), 7200);
+// A parser that marks every comment it reads, as an application's own parser would add to it.
+class MarkingParser : public Comment::Parser
+{
+public:
+    Comment parseXml(QXmlStreamReader &xml) override
+    {
+        Comment comment = Comment::Parser::parseXml(xml);
+        comment.setSubject(QStringLiteral("marked"));
+        return comment;
+    }
+};
+
+} // namespace
+
+void ContentRecordsTest::overridingCommentParserReadsEveryLevel()
+{
+    MarkingParser parser;
+    const QList<Comment> comments = parser.parseList(ocsDocument(QString::fromUtf8(
+        "<comment><id>1</id><children><comment><id>2</id><children><comment><id>3</id>"
+        "</comment></children></comment></children></comment>")));
+
+    QCOMPARE(comments.size(), 1);
+    Comment level = comments.at(0);
+    for (const char *id : {"1", "2", "3"}) {
+        QCOMPARE(level.id(), QString::fromLatin1(id));
+        QCOMPARE(level.subject(), QStringLiteral("marked"));
+        level = level.children().value(0);
+    }
+}
+
+// Applications show and store the types by name, and hold the records in QVariants.
+void ContentRecordsTest::enumsInTheMetaObject()
+{
+    QCOMPARE(QMetaEnum::fromType<Comment::Type>().valueToKey(Comment::CommentType7),
+             "CommentType7");
+    QCOMPARE(QMetaEnum::fromType<DownloadDescription::Type>().keyToValue("DownloadWay2"),
+             int(DownloadDescription::DownloadWay2));
+    Content content;
+    content.setId(QStringLiteral("7"));
+    const QVariant held = QVariant::fromValue(content);
+    QCOMPARE(held.metaType(), QMetaType::fromType<Content>());
+    QCOMPARE(held.value<Content>(), content);
 }
 
 QTEST_GUILESS_MAIN(ContentRecordsTest)

@@ -1,0 +1,98 @@
+// Reading a provider file through ProviderManager::addProviderFromXml, against a bare
+// QXmlStreamReader token walk over the same text, in CPU time of the thread, medians of
+// interleaved rounds:
+//   speed_discovery [entries...]   (default: 1000 10000)
+// A fresh manager each round, made and destroyed outside the measurement. Exits with 1 when a
+// target is missed.
+
+#include "speedbench.h"
+#include <Sorvane/providermanager.h>
+
+#include <QCoreApplication>
+#include <QXmlStreamReader>
+
+using namespace Sorvane;
+using namespace SpeedBench;
+
+namespace {
+
+constexpr double Target = 1.25;
+
+// Entries as provider files list them: location, name, icon, pages and a few services.
+QString providerFile(int entries)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<providers>\n");
+    for (int i = 0; i < entries; ++i) {
+        xml += QStringLiteral(R"( <provider>
+  <id>provider-%1</id>
+  <location>https://api%1.example.org/ocs/v1/</location>
+  <name>Example Store %1</name>
+  <icon>https://www%1.example.org/icon.png</icon>
+  <termsofuse>https://www%1.example.org/terms</termsofuse>
+  <register>https://www%1.example.org/register</register>
+  <services>
+   <person ocsversion="1.6"/>
+   <friend ocsversion="1.6"/>
+   <message ocsversion="1.6"/>
+   <content ocsversion="1.6"/>
+   <comment ocsversion="1.6"/>
+  </services>
+ </provider>
+)")
+                   .arg(i);
+    }
+    return xml + QStringLiteral("</providers>\n");
+}
+
+bool discoveryRow(int entries)
+{
+    const QString xml = providerFile(entries);
+    const int rounds = std::max(7, 100000 / entries);
+    std::vector<double> walks, reads;
+    for (int round = 0; round < rounds; ++round) {
+        qint64 start = threadCpuNs();
+        QXmlStreamReader reader(xml);
+        while (!reader.atEnd()) {
+            reader.readNext();
+        }
+        walks.push_back(double(threadCpuNs() - start));
+
+        ProviderManager manager(ProviderManager::DefaultPlatformOnly);
+        int added = 0;
+        QObject::connect(&manager, &ProviderManager::providerAdded, [&] { ++added; });
+        start = threadCpuNs();
+        manager.addProviderFromXml(xml);
+        reads.push_back(double(threadCpuNs() - start));
+        if (added != entries || manager.providers().size() != entries) {
+            std::printf("read %d providers instead of %d\n", added, entries);
+            return false;
+        }
+    }
+    std::printf("%d entries, %d rounds: walk %.2f ms, addProviderFromXml %.2f ms (CPU, "
+                "medians)\n",
+                entries, rounds, median(walks) / 1e6, median(reads) / 1e6);
+    const QByteArray what = "addProviderFromXml / token walk, " + countLabel(entries) + " entries";
+    return row(what.constData(), median(reads) / median(walks), Target);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+#ifndef NDEBUG
+    std::printf("This build is not optimised: the ratios are not meaningful.\n");
+#endif
+    QList<int> counts;
+    for (const QString &arg : app.arguments().mid(1)) {
+        counts.append(arg.toInt());
+    }
+    if (counts.isEmpty()) {
+        counts = {1000, 10000};
+    }
+    bool met = true;
+    for (const int entries : std::as_const(counts)) {
+        met = discoveryRow(entries) && met;
+    }
+    return met ? 0 : 1;
+}

@@ -1,0 +1,196 @@
+// Sequential GETs of a small categories answer through ListJob<Category>, against a bare
+// QNetworkAccessManager loop that reads and parses the same answer, in CPU time of the client's
+// thread and in wall time; the two loops take turns in blocks, the row is the median of the
+// rounds' ratios.
+//   speed_get [--tls http1|http2] [requests] [rounds]   (default: plain HTTP, 5000, 5)
+// Plain HTTP and TLS with HTTP/1.1 go to the local OCS server (TLS through a relay, see
+// tlsfront.h); HTTP/2 is answered by the relay's own HTTP/2 responder. Every server runs on a
+// thread of its own. Exits with 1 when a target is missed.
+
+#include "ocsserver.h"
+#include "speedbench.h"
+#include "tlsfront.h"
+#include <Sorvane/category.h>
+#include <Sorvane/listjob.h>
+
+#include <functional>
+#include <memory>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+
+using namespace Sorvane;
+using namespace SpeedBench;
+
+namespace {
+
+constexpr double Target = 1.05;
+constexpr int Block = 250;
+constexpr int AnswerItems = 6;
+
+struct Cost
+{
+    double cpu = 0;
+    double wall = 0;
+};
+
+struct Loop
+{
+    std::function<bool()> get;
+    int failures = 0;
+    std::vector<Cost> rounds;
+};
+
+Cost measure(Loop &loop, int count)
+{
+    const qint64 wall = wallNs();
+    const qint64 cpu = threadCpuNs();
+    for (int i = 0; i < count; ++i) {
+        loop.failures += !loop.get();
+    }
+    return {double(threadCpuNs() - cpu), double(wallNs() - wall)};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+#ifndef NDEBUG
+    std::printf("This build is not optimised: the ratios are not meaningful.\n");
+#endif
+    QStringList args = app.arguments().mid(1);
+    QString tls;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--tls")); at >= 0) {
+        tls = args.value(at + 1);
+        args.remove(at, 2);
+        if (tls != QLatin1String("http1") && tls != QLatin1String("http2")) {
+            std::printf("--tls takes http1 or http2\n");
+            return 2;
+        }
+    }
+    const int requests = args.size() > 0 ? args.at(0).toInt() : 5000;
+    const int rounds = args.size() > 1 ? args.at(1).toInt() : 5;
+
+    const QByteArray answer = categoriesAnswer(AnswerItems);
+    const QByteArray contentType = "text/xml; charset=UTF-8";
+    LocalOcs::OcsServer server;
+    if (!server.listenInThread()) {
+        std::printf("the local OCS server did not start\n");
+        return 1;
+    }
+    LocalOcs::HttpResponse response;
+    response.header("Content-Type", contentType);
+    response.body = answer;
+    server.route("/ocs/v1/content/categories", response);
+
+    std::unique_ptr<TlsFront> front;
+    QUrl base = server.url(QStringLiteral("ocs/v1/"));
+    if (!tls.isEmpty()) {
+        if (!QSslSocket::supportsSsl()) {
+            std::printf("no TLS backend: the TLS rows cannot be measured here\n");
+            return 1;
+        }
+        trust();
+        front = std::make_unique<TlsFront>(tls == QLatin1String("http2") ? TlsFront::Http2
+                                                                         : TlsFront::Http1,
+                                           server.port(), contentType, answer);
+        base = QUrl(QStringLiteral("https://127.0.0.1:%1/ocs/v1/").arg(front->port()));
+    }
+    const QUrl url = base.resolved(QUrl(QStringLiteral("content/categories")));
+
+    QtPlatformDependent platform;
+    Provider provider = SpeedBench::provider(&platform, base);
+
+    // The bare loop: a manager set up as the platform sets up its own.
+    QNetworkAccessManager manager;
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager.setTransferTimeout();
+    bool sawHttp2 = false;
+    Loop bare;
+    bare.get = [&] {
+        QEventLoop events;
+        bool ok = false;
+        QNetworkReply *reply = manager.get(QNetworkRequest(url));
+        QObject::connect(reply, &QNetworkReply::finished, &events, [&] {
+            const QByteArray body = reply->readAll();
+            sawHttp2 = reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+            ok = reply->error() == QNetworkReply::NoError && body.size() == answer.size() &&
+                 Category::Parser().parseList(QString::fromUtf8(body)).size() == AnswerItems;
+            reply->deleteLater();
+            events.quit();
+        });
+        events.exec();
+        return ok;
+    };
+    Loop job;
+    job.get = [&] {
+        QEventLoop events;
+        bool ok = false;
+        ListJob<Category> *categories = provider.requestCategories();
+        QObject::connect(categories, &BaseJob::finished, &events, [&] {
+            ok = categories->metadata().error() == Metadata::Success &&
+                 categories->itemList().size() == AnswerItems;
+            events.quit();
+        });
+        categories->start();
+        events.exec();
+        return ok;
+    };
+
+    // Warm both paths up: connections, TLS sessions, lazily created Qt state.
+    measure(bare, Block);
+    measure(job, Block);
+    if (bare.failures || job.failures) {
+        std::printf("warming up failed: bare %d, job %d failures\n", bare.failures, job.failures);
+        return 1;
+    }
+    const char *transport = tls.isEmpty()                   ? "HTTP/1.1"
+                            : tls == QLatin1String("http1") ? "TLS, HTTP/1.1"
+                                                            : "TLS, HTTP/2";
+    if (tls == QLatin1String("http2") && !sawHttp2) {
+        std::printf("the client did not use HTTP/2\n");
+        return 1;
+    }
+    std::printf("%d sequential GETs of %lld bytes (%d categories) over %s, %d rounds, blocks of "
+                "%d\n",
+                requests, static_cast<long long>(answer.size()), AnswerItems, transport, rounds,
+                Block);
+
+    std::vector<double> cpuRatios, wallRatios;
+    for (int round = 0; round < rounds; ++round) {
+        Cost bareCost, jobCost;
+        for (int block = 0; block < requests / Block; ++block) {
+            // Each loop goes first in every other block.
+            const bool bareFirst = (block + round) % 2 == 0;
+            Loop &first = bareFirst ? bare : job;
+            Loop &second = bareFirst ? job : bare;
+            const Cost a = measure(first, Block);
+            const Cost b = measure(second, Block);
+            Cost &firstCost = bareFirst ? bareCost : jobCost;
+            Cost &secondCost = bareFirst ? jobCost : bareCost;
+            firstCost.cpu += a.cpu;
+            firstCost.wall += a.wall;
+            secondCost.cpu += b.cpu;
+            secondCost.wall += b.wall;
+        }
+        cpuRatios.push_back(jobCost.cpu / bareCost.cpu);
+        wallRatios.push_back(jobCost.wall / bareCost.wall);
+        std::printf("  round %d: per GET bare %.1f us CPU %.1f us wall, job %.1f us CPU %.1f us "
+                    "wall\n",
+                    round + 1, bareCost.cpu / requests / 1e3, bareCost.wall / requests / 1e3,
+                    jobCost.cpu / requests / 1e3, jobCost.wall / requests / 1e3);
+        std::fflush(stdout);
+    }
+    if (bare.failures || job.failures) {
+        std::printf("failed requests: bare %d, job %d\n", bare.failures, job.failures);
+        return 1;
+    }
+    const QByteArray what = QByteArray::number(requests) +
+                            " GETs ListJob<Category> / bare+parse, " + QByteArray(transport);
+    const QByteArray cpuWhat = what + ", main-thread CPU";
+    bool met = row(cpuWhat.constData(), median(cpuRatios), Target);
+    const QByteArray wallWhat = what + ", wall";
+    met = row(wallWhat.constData(), median(wallRatios), Target) && met;
+    return met ? 0 : 1;
+}

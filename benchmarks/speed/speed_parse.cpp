@@ -1,0 +1,173 @@
+// The reading of a content list, against a bare QXmlStreamReader token walk over the same answer
+// bytes, in CPU time of the thread, medians of interleaved rounds:
+//   speed_parse [items...]      (default: 10000 100000)
+//   speed_parse --heap [items]  heap held per Content against its XML bytes (default 10000)
+//   speed_parse --profile items one job, then one token walk, nothing else: for profilers
+//                               (callgrind --toggle-collect='*runJob*' or '*walk*')
+// The job runs its whole reading path (body, decoding, records) on an answer served from memory,
+// so no network time counts. Exits with 1 when a target is missed.
+
+#include "speedbench.h"
+#include <Sorvane/category.h>
+#include <Sorvane/content.h>
+#include <Sorvane/listjob.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QXmlStreamReader>
+
+using namespace Sorvane;
+using namespace SpeedBench;
+
+namespace {
+
+constexpr double ParseTarget = 1.20;
+constexpr double HeapTarget = 2.0;
+
+// ListJob<Content> reads text in a protected member; this drives the reader alone.
+class ListingJob : public ListJob<Content>
+{
+public:
+    ListingJob() : ListJob<Content>(nullptr, QNetworkRequest()) {}
+    using ListJob<Content>::parse;
+};
+
+// Runs one content list job against the platform's answer; returns its items.
+Q_NEVER_INLINE QList<Content> runJob(Provider &provider, double *cpuNs = nullptr)
+{
+    QEventLoop loop;
+    QList<Content> items;
+    ListJob<Content> *job = provider.searchContents({}, QString(), Provider::SortNewest, 0, 100000);
+    qint64 start = 0;
+    QObject::connect(job, &BaseJob::finished, &loop, [&] {
+        if (cpuNs) {
+            *cpuNs = double(threadCpuNs() - start);
+        }
+        items = job->itemList();
+        loop.quit();
+    });
+    start = threadCpuNs();
+    job->start();
+    loop.exec();
+    // The job deletes itself on the next pass.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return items;
+}
+
+template<typename Source> Q_NEVER_INLINE qsizetype walk(const Source &xml)
+{
+    QXmlStreamReader reader(xml);
+    qsizetype tokens = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        ++tokens;
+    }
+    return tokens;
+}
+
+bool parseRow(int count)
+{
+    MemoryPlatform platform;
+    platform.body = contentAnswer(count);
+    Provider provider = SpeedBench::provider(&platform, QUrl(QStringLiteral("http://bench.test/")));
+    const QString text = QString::fromUtf8(platform.body);
+    const int rounds = count >= 50000 ? 5 : 11;
+
+    std::vector<double> walks, jobs, textWalks, readers;
+    qsizetype tokens = 0;
+    runJob(provider); // warm-up
+    for (int round = 0; round < rounds; ++round) {
+        qint64 start = threadCpuNs();
+        tokens = walk(platform.body);
+        walks.push_back(double(threadCpuNs() - start));
+
+        double jobNs = 0;
+        const QList<Content> items = runJob(provider, &jobNs);
+        if (items.size() != count || items.constLast().downloadUrlDescriptions().size() != 1) {
+            std::printf("the job read %lld items instead of %d\n",
+                        static_cast<long long>(items.size()), count);
+            return false;
+        }
+        jobs.push_back(jobNs);
+
+        // For information: the record reader alone over the decoded text.
+        start = threadCpuNs();
+        walk(text);
+        textWalks.push_back(double(threadCpuNs() - start));
+        {
+            ListingJob job;
+            start = threadCpuNs();
+            job.parse(text);
+            readers.push_back(double(threadCpuNs() - start));
+        }
+    }
+    std::printf("%d items, %lld bytes, %lld tokens, %d rounds (CPU ms, medians)\n", count,
+                static_cast<long long>(platform.body.size()), static_cast<long long>(tokens),
+                rounds);
+    std::printf("  token walk over the bytes %9.1f   ListJob<Content> from the answer %9.1f\n",
+                median(walks) / 1e6, median(jobs) / 1e6);
+    std::printf("  token walk over the text  %9.1f   ListJob::parse(text) alone       %9.1f  "
+                "(ratio %.3f, for information)\n",
+                median(textWalks) / 1e6, median(readers) / 1e6,
+                median(readers) / median(textWalks));
+    const QByteArray what = "ListJob<Content> parse / token walk, " + countLabel(count) + " items";
+    return row(what.constData(), median(jobs) / median(walks), ParseTarget);
+}
+
+bool heapRow(int count)
+{
+    MemoryPlatform platform;
+    qsizetype itemBytes = 0;
+    platform.body = contentAnswer(count, &itemBytes);
+    Provider provider = SpeedBench::provider(&platform, QUrl(QStringLiteral("http://bench.test/")));
+    runJob(provider); // warm-up: lazily created Qt and library state
+    malloc_trim(0);
+    const size_t before = heapInUse();
+    const QList<Content> items = runJob(provider);
+    const double held = double(heapInUse() - before);
+    if (items.size() != count) {
+        std::printf("the job read %lld items instead of %d\n", static_cast<long long>(items.size()),
+                    count);
+        return false;
+    }
+    const double perItem = held / count;
+    const double bytesPerItem = double(itemBytes) / count;
+    std::printf("%d items: %.0f XML bytes per item, %.0f heap bytes held per Content\n", count,
+                bytesPerItem, perItem);
+    return row("heap held per Content / its XML bytes", perItem / bytesPerItem, HeapTarget);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+#ifndef NDEBUG
+    std::printf("This build is not optimised: the ratios are not meaningful.\n");
+#endif
+    QStringList args = app.arguments().mid(1);
+    const bool heap = args.removeAll(QStringLiteral("--heap")) > 0;
+    if (args.removeAll(QStringLiteral("--profile")) > 0) {
+        MemoryPlatform platform;
+        platform.body = contentAnswer(args.value(0, QStringLiteral("1000")).toInt());
+        Provider provider =
+            SpeedBench::provider(&platform, QUrl(QStringLiteral("http://bench.test/")));
+        const qsizetype items = runJob(provider).size();
+        const qsizetype tokens = walk(platform.body);
+        std::printf("%lld items, %lld tokens\n", static_cast<long long>(items),
+                    static_cast<long long>(tokens));
+        return 0;
+    }
+    QList<int> counts;
+    for (const QString &arg : std::as_const(args)) {
+        counts.append(arg.toInt());
+    }
+    if (counts.isEmpty()) {
+        counts = heap ? QList<int>{10000} : QList<int>{10000, 100000};
+    }
+    bool met = true;
+    for (const int count : std::as_const(counts)) {
+        met = (heap ? heapRow(count) : parseRow(count)) && met;
+    }
+    return met ? 0 : 1;
+}

@@ -1,0 +1,212 @@
+// The community services' operations of Provider: forums and topics, events, achievements.
+
+#include "achievement.h"
+#include "event.h"
+#include "forum.h"
+#include "itemdeletejob.h"
+#include "itemjob.h"
+#include "itempostjob.h"
+#include "itemputjob.h"
+#include "listjob.h"
+#include "postjob.h"
+#include "provider_p.h"
+#include "topic.h"
+
+#include <QStringList>
+
+namespace Sorvane {
+
+namespace {
+
+// Topic and event lists know two orders; any other mode sends no "sortmode".
+QString communitySortWord(Provider::SortMode mode)
+{
+    switch (mode) {
+    case Provider::SortNewest:
+        return QStringLiteral("new");
+    case Provider::SortAlphabetical:
+        return QStringLiteral("alpha");
+    case Provider::SortHighestRated:
+    case Provider::SortMostDownloaded:
+        break;
+    }
+    return QString();
+}
+
+void appendSortMode(QueryItems &query, Provider::SortMode mode)
+{
+    const QString word = communitySortWord(mode);
+    if (!word.isNull()) {
+        query.append({QStringLiteral("sortmode"), word});
+    }
+}
+
+void appendPaging(QueryItems &query, int page, int pageSize)
+{
+    query.append({QStringLiteral("page"), QString::number(page)});
+    query.append({QStringLiteral("pagesize"), QString::number(pageSize)});
+}
+
+// An achievement is named by its content item and its own id, each a path segment of its own;
+// an empty achievement id names the content item's achievements and sends no segment for it.
+OcsPath achievementPath(const char *pattern, const char *contentPattern, const QString &contentId,
+                        const QString &achievementId)
+{
+    return achievementId.isEmpty() ? OcsPath(contentPattern, {contentId})
+                                   : OcsPath(pattern, {contentId, achievementId});
+}
+
+// A list as indexed fields ("dependencies[0]", "dependencies[1]", ...); an empty one sends none.
+void insertIndexed(QMap<QString, QString> &fields, const QString &key, const QStringList &values)
+{
+    for (qsizetype index = 0; index < values.size(); ++index) {
+        fields.insert(QStringLiteral("%1[%2]").arg(key).arg(index), values.at(index));
+    }
+}
+
+// A local picture is sent as its file path, any other as its URL: sending a web picture as an
+// empty text would clear it on the server at every edit.
+QString imageText(const QUrl &image)
+{
+    return image.isLocalFile() ? image.toLocalFile() : image.toString(QUrl::FullyEncoded);
+}
+
+// What add and edit send: every field also when empty, the lists one field per entry. The id,
+// the content item and the progress are not the definition's to change.
+QMap<QString, QString> achievementFields(const Achievement &achievement)
+{
+    QMap<QString, QString> fields{
+        {QStringLiteral("name"), achievement.name()},
+        {QStringLiteral("description"), achievement.description()},
+        {QStringLiteral("explanation"), achievement.explanation()},
+        {QStringLiteral("points"), QString::number(achievement.points())},
+        {QStringLiteral("image"), imageText(achievement.image())},
+        {QStringLiteral("type"), Achievement::achievementTypeToString(achievement.type())},
+        {QStringLiteral("steps"), QString::number(achievement.steps())},
+        {QStringLiteral("visibility"),
+         Achievement::achievementVisibilityToString(achievement.visibility())},
+    };
+    insertIndexed(fields, QStringLiteral("dependencies"), achievement.dependencies());
+    insertIndexed(fields, QStringLiteral("options"), achievement.options());
+    return fields;
+}
+
+// The names reached of a set achievement go as indexed fields, like the other lists: as one
+// text a string list would be sent empty and the progress lost.
+QMap<QString, QString> progressFields(const QVariant &progress, const QDateTime &timestamp)
+{
+    QMap<QString, QString> fields{{QStringLiteral("timestamp"), timestamp.toString(Qt::TextDate)}};
+    if (progress.metaType() == QMetaType::fromType<QStringList>()) {
+        insertIndexed(fields, QStringLiteral("progress"), progress.toStringList());
+    } else {
+        fields.insert(QStringLiteral("progress"), progress.toString());
+    }
+    return fields;
+}
+
+} // namespace
+
+// --- forums and topics --------------------------------------------------------------------
+
+ListJob<Forum> *Provider::requestForums(uint page, uint pageSize)
+{
+    return d->get<ListJob<Forum>>("forum/list",
+                                  {{QStringLiteral("page"), QString::number(page)},
+                                   {QStringLiteral("pagesize"), QString::number(pageSize)}});
+}
+
+ListJob<Topic> *Provider::requestTopics(const QString &forum, const QString &search,
+                                        const QString &description, SortMode mode, int page,
+                                        int pageSize)
+{
+    QueryItems query{
+        {QStringLiteral("forum"), forum},
+        {QStringLiteral("search"), search},
+        {QStringLiteral("description"), description},
+    };
+    appendSortMode(query, mode);
+    appendPaging(query, page, pageSize);
+    return d->get<ListJob<Topic>>("forum/topics/list", query);
+}
+
+PostJob *Provider::postTopic(const QString &forumId, const QString &subject, const QString &content)
+{
+    return d->post<PostJob>("forum/topic/add", {{QStringLiteral("subject"), subject},
+                                                {QStringLiteral("content"), content},
+                                                {QStringLiteral("forum"), forumId}});
+}
+
+// --- events -------------------------------------------------------------------------------
+
+ItemJob<Event> *Provider::requestEvent(const QString &id)
+{
+    return d->get<ItemJob<Event>>(OcsPath("event/data/%1", {id}));
+}
+
+ListJob<Event> *Provider::requestEvent(const QString &country, const QString &search,
+                                       const QDate &startAt, SortMode mode, int page, int pageSize)
+{
+    QueryItems query;
+    if (!search.isEmpty()) {
+        query.append({QStringLiteral("search"), search});
+    }
+    appendSortMode(query, mode);
+    if (!country.isEmpty()) {
+        query.append({QStringLiteral("country"), country});
+    }
+    // Sent also for a null date, as the empty value.
+    query.append({QStringLiteral("startat"), startAt.toString(Qt::ISODate)});
+    appendPaging(query, page, pageSize);
+    return d->get<ListJob<Event>>("event/data", query);
+}
+
+// --- achievements -------------------------------------------------------------------------
+
+ListJob<Achievement> *Provider::requestAchievements(const QString &contentId,
+                                                    const QString &achievementId,
+                                                    const QString &userId)
+{
+    return d->get<ListJob<Achievement>>(achievementPath("achievements/content/%1/%2",
+                                                        "achievements/content/%1", contentId,
+                                                        achievementId),
+                                        {{QStringLiteral("user_id"), userId}});
+}
+
+ItemPostJob<Achievement> *Provider::addNewAchievement(const QString &contentId,
+                                                      const Achievement &achievement)
+{
+    return d->post<ItemPostJob<Achievement>>(OcsPath("achievements/content/%1", {contentId}),
+                                             achievementFields(achievement));
+}
+
+ItemPutJob<Achievement> *Provider::editAchievement(const QString &contentId,
+                                                   const QString &achievementId,
+                                                   const Achievement &achievement)
+{
+    return d->put<ItemPutJob<Achievement>>(achievementPath("achievement/content/%1/%2",
+                                                           "achievement/content/%1", contentId,
+                                                           achievementId),
+                                           achievementFields(achievement));
+}
+
+ItemDeleteJob<Achievement> *Provider::deleteAchievement(const QString &contentId,
+                                                        const QString &achievementId)
+{
+    return d->deleteResource<ItemDeleteJob<Achievement>>(achievementPath(
+        "achievements/progress/%1/%2", "achievements/progress/%1", contentId, achievementId));
+}
+
+ItemPostJob<Achievement> *Provider::setAchievementProgress(const QString &id,
+                                                           const QVariant &progress,
+                                                           const QDateTime &timestamp)
+{
+    return d->post<ItemPostJob<Achievement>>(OcsPath("achievements/progress/%1", {id}),
+                                             progressFields(progress, timestamp));
+}
+
+ItemDeleteJob<Achievement> *Provider::resetAchievementProgress(const QString &id)
+{
+    return d->deleteResource<ItemDeleteJob<Achievement>>(OcsPath("achievements/progress/%1", {id}));
+}
+
+} // namespace Sorvane

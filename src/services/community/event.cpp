@@ -1,0 +1,109 @@
+#include "event.h"
+#include "record_p.h"
+#include "recordreader_p.h"
+
+#include <QRegularExpression>
+
+namespace Sorvane {
+
+class EventPrivate : public QSharedData
+{
+public:
+    QString id;
+    QString name;
+    QString description;
+    QString user;
+    QDate startDate;
+    QDate endDate;
+    double latitude = 0;
+    double longitude = 0;
+    QUrl homepage;
+    QString country;
+    QString city;
+    QMap<QString, QString> extendedAttributes;
+
+    SORVANE_RECORD_FIELDS(id, name, description, user, startDate, endDate, latitude, longitude,
+                          homepage, country, city, extendedAttributes)
+};
+
+SORVANE_DEFINE_RECORD(Event)
+SORVANE_RECORD_FIELD(Event, QString, id, setId)
+SORVANE_RECORD_FIELD(Event, QString, name, setName)
+SORVANE_RECORD_FIELD(Event, QString, description, setDescription)
+SORVANE_RECORD_FIELD(Event, QString, user, setUser)
+SORVANE_RECORD_FIELD(Event, QDate, startDate, setStartDate)
+SORVANE_RECORD_FIELD(Event, QDate, endDate, setEndDate)
+SORVANE_RECORD_FIELD(Event, double, latitude, setLatitude)
+SORVANE_RECORD_FIELD(Event, double, longitude, setLongitude)
+SORVANE_RECORD_FIELD(Event, QUrl, homepage, setHomepage)
+SORVANE_RECORD_FIELD(Event, QString, country, setCountry)
+SORVANE_RECORD_FIELD(Event, QString, city, setCity)
+
+void Event::addExtendedAttribute(const QString &key, const QString &value)
+{
+    d->extendedAttributes.insert(key, value);
+}
+
+QString Event::extendedAttribute(const QString &key) const
+{
+    return d->extendedAttributes.value(key);
+}
+
+QMap<QString, QString> Event::extendedAttributes() const { return d->extendedAttributes; }
+
+bool Event::isValid() const { return !d->id.isEmpty(); }
+
+QStringList Event::Parser::xmlElement() const { return {QStringLiteral("event")}; }
+
+namespace {
+
+// Event servers write a day with its UTC offset ("2010-05-01+02:00"); the day is what counts.
+// What follows the first "+" is cut off; the ISO reading then takes the day from the first ten
+// characters, so that a "-" offset or a time of day after them is passed over as well.
+QDate readDate(const QString &text)
+{
+    static const QRegularExpression offset(QStringLiteral("\\+.*$"));
+    QString day = text;
+    day.remove(offset);
+    return QDate::fromString(day, Qt::ISODate);
+}
+
+void readStartDate(QXmlStreamReader &xml, EventPrivate &record)
+{
+    record.startDate = readDate(xml.readElementText());
+}
+
+void readEndDate(QXmlStreamReader &xml, EventPrivate &record)
+{
+    record.endDate = readDate(xml.readElementText());
+}
+
+} // namespace
+
+Event Event::Parser::parseXml(QXmlStreamReader &xml)
+{
+    static const Xml::FieldTable<EventPrivate> fields = {
+        Xml::field<&EventPrivate::id>("id"),
+        Xml::field<&EventPrivate::name>("name"),
+        Xml::field<&EventPrivate::description>("description"),
+        Xml::field<&EventPrivate::user>("user"),
+        Xml::hook<EventPrivate>("startdate", &readStartDate),
+        Xml::hook<EventPrivate>("enddate", &readEndDate),
+        Xml::field<&EventPrivate::latitude>("latitude"),
+        Xml::field<&EventPrivate::longitude>("longitude"),
+        Xml::field<&EventPrivate::homepage>("homepage"),
+        Xml::field<&EventPrivate::country>("country"),
+        Xml::field<&EventPrivate::city>("city"),
+    };
+    Event event;
+    // An element with children of its own keeps the text they hold: read as plain text it would
+    // end the whole answer with an error, and every event after it would be lost.
+    Xml::readFields(xml, u"event", *event.d, fields, [&](QStringView name) {
+        const QString key = name.toString();
+        event.d->extendedAttributes.insert(
+            key, xml.readElementText(QXmlStreamReader::IncludeChildElements));
+    });
+    return event;
+}
+
+} // namespace Sorvane

@@ -1,0 +1,624 @@
+// The commands of the community services: forums with their topics, events, and the
+// achievements of content items with the writes that define them and record progress.
+
+#include "communitycommands.h"
+
+#include "failure.h"
+#include "output.h"
+#include "records.h"
+
+#include <Sorvane/achievement.h>
+#include <Sorvane/event.h>
+#include <Sorvane/forum.h>
+#include <Sorvane/itemdeletejob.h>
+#include <Sorvane/itemputjob.h>
+#include <Sorvane/postjob.h>
+#include <Sorvane/topic.h>
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <climits>
+
+using namespace Qt::StringLiterals;
+using namespace Sorvane;
+
+namespace SorvaneCli {
+
+namespace {
+
+QJsonValue dateTime(const QDateTime &date)
+{
+    return date.isValid() ? QJsonValue(date.toString(Qt::ISODate)) : QJsonValue();
+}
+
+QJsonValue day(const QDate &date)
+{
+    return date.isValid() ? QJsonValue(date.toString(Qt::ISODate)) : QJsonValue();
+}
+
+QJsonObject toJson(const Forum &forum)
+{
+    QJsonArray children;
+    for (const Forum &child : forum.children()) {
+        children.append(toJson(child));
+    }
+    return {
+        {u"id"_s, forum.id()},
+        {u"name"_s, forum.name()},
+        {u"description"_s, forum.description()},
+        {u"date"_s, dateTime(forum.date())},
+        {u"icon"_s, forum.icon().toString()},
+        {u"childCount"_s, forum.childCount()},
+        {u"topics"_s, forum.topics()},
+        {u"children"_s, children},
+    };
+}
+
+QJsonObject toJson(const Topic &topic)
+{
+    return {
+        {u"id"_s, topic.id()},
+        {u"forumId"_s, topic.forumId()},
+        {u"user"_s, topic.user()},
+        {u"date"_s, dateTime(topic.date())},
+        {u"subject"_s, topic.subject()},
+        {u"content"_s, topic.content()},
+        {u"comments"_s, topic.comments()},
+    };
+}
+
+QJsonObject toJson(const Event &event)
+{
+    QJsonObject attributes;
+    const QMap<QString, QString> extended = event.extendedAttributes();
+    for (auto it = extended.cbegin(); it != extended.cend(); ++it) {
+        attributes.insert(it.key(), it.value());
+    }
+    return {
+        {u"id"_s, event.id()},
+        {u"name"_s, event.name()},
+        {u"description"_s, event.description()},
+        {u"user"_s, event.user()},
+        {u"startDate"_s, day(event.startDate())},
+        {u"endDate"_s, day(event.endDate())},
+        {u"latitude"_s, event.latitude()},
+        {u"longitude"_s, event.longitude()},
+        {u"homepage"_s, event.homepage().toString()},
+        {u"country"_s, event.country()},
+        {u"city"_s, event.city()},
+        {u"extendedAttributes"_s, attributes},
+    };
+}
+
+QJsonValue progressJson(const QVariant &progress)
+{
+    if (!progress.isValid()) {
+        return QJsonValue();
+    }
+    if (progress.metaType() == QMetaType::fromType<QStringList>()) {
+        return QJsonArray::fromStringList(progress.toStringList());
+    }
+    if (progress.metaType() == QMetaType::fromType<QString>()) {
+        return progress.toString();
+    }
+    return progress.toDouble();
+}
+
+QJsonObject toJson(const Achievement &achievement)
+{
+    return {
+        {u"id"_s, achievement.id()},
+        {u"contentId"_s, achievement.contentId()},
+        {u"name"_s, achievement.name()},
+        {u"description"_s, achievement.description()},
+        {u"explanation"_s, achievement.explanation()},
+        {u"points"_s, achievement.points()},
+        {u"image"_s, achievement.image().toString()},
+        {u"dependencies"_s, QJsonArray::fromStringList(achievement.dependencies())},
+        {u"visibility"_s, Achievement::achievementVisibilityToString(achievement.visibility())},
+        {u"type"_s, Achievement::achievementTypeToString(achievement.type())},
+        {u"options"_s, QJsonArray::fromStringList(achievement.options())},
+        {u"steps"_s, achievement.steps()},
+        {u"progress"_s, progressJson(achievement.progress())},
+    };
+}
+
+template<class T> QJsonArray rowsOf(const QList<T> &records)
+{
+    QJsonArray rows;
+    for (const T &record : records) {
+        rows.append(toJson(record));
+    }
+    return rows;
+}
+
+QList<QCommandLineOption> pagingOptions()
+{
+    return {
+        {u"page"_s, u"The page of results, counting from 0."_s, u"N"_s, u"0"_s},
+        {u"pagesize"_s, u"Results per page."_s, u"N"_s, u"10"_s},
+    };
+}
+
+QCommandLineOption sortOption()
+{
+    return {u"sort"_s, u"Order the results: new or alpha. Default: the provider's own order."_s,
+            u"ORDER"_s};
+}
+
+// Topic and event lists know two orders; a mode outside the four sends no "sortmode".
+Provider::SortMode sortMode(const Invocation &invocation)
+{
+    if (!invocation.isSet(u"sort"_s)) {
+        return Provider::SortMode(-1);
+    }
+    const QString word = invocation.value(u"sort"_s);
+    if (word == u"new"_s) {
+        return Provider::SortNewest;
+    }
+    if (word == u"alpha"_s) {
+        return Provider::SortAlphabetical;
+    }
+    invocation.usageError(u"--sort takes new or alpha, not '%1'"_s.arg(word));
+}
+
+QString pagingLine(const Metadata &metadata, uint page, uint pageSize, qsizetype shown)
+{
+    const qint64 first = qint64(page) * pageSize + 1;
+    const qint64 total = std::max<qint64>(metadata.totalItems(), shown);
+    if (shown == 0) {
+        return u"Nothing on page %1 (%2 in all)."_s.arg(page).arg(total);
+    }
+    QString text =
+        u"Results %1-%2 of %3 (page %4)"_s.arg(first).arg(first + shown - 1).arg(total).arg(page);
+    if (first + shown - 1 < total) {
+        text += u", next: --page %1"_s.arg(page + 1);
+    }
+    return text + u'.';
+}
+
+// --- forums and topics --------------------------------------------------------------------
+
+// Sub-forums follow their forum, indented one step deeper.
+void appendForumRows(const QList<Forum> &forums, int depth, QJsonArray &rows)
+{
+    for (const Forum &forum : forums) {
+        QJsonObject row = toJson(forum);
+        const QString marker =
+            depth > 0 ? QString(2 * (depth - 1), u' ') + u"\u21b3 "_s : QString();
+        row.insert(u"name"_s, QString(marker + forum.name()));
+        rows.append(row);
+        appendForumRows(forum.children(), depth + 1, rows);
+    }
+}
+
+void listForums(Invocation &invocation)
+{
+    const uint page = invocation.number(u"page"_s);
+    const uint pageSize = invocation.number(u"pagesize"_s);
+    const auto answer =
+        invocation.session().fetch(invocation.provider().requestForums(page, pageSize));
+    QJsonArray rows;
+    appendForumRows(answer.value, 0, rows);
+    invocation.print(Report(rowsOf(answer.value), answer.metadata)
+                         .table({{u"ID"_s, u"id"_s},
+                                 {u"Name"_s, u"name"_s},
+                                 {u"Topics"_s, u"topics"_s},
+                                 {u"Sub-forums"_s, u"childCount"_s},
+                                 {u"Date"_s, u"date"_s, Format::Date}},
+                                rows)
+                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size())));
+}
+
+void listTopics(Invocation &invocation)
+{
+    const uint page = invocation.number(u"page"_s, INT_MAX);
+    const uint pageSize = invocation.number(u"pagesize"_s, INT_MAX);
+    const Provider::SortMode sort = sortMode(invocation);
+    const auto answer = invocation.session().fetch(invocation.provider().requestTopics(
+        invocation.argument(0), invocation.value(u"search"_s), invocation.value(u"description"_s),
+        sort, int(page), int(pageSize)));
+    const QJsonArray rows = rowsOf(answer.value);
+    invocation.print(Report(rows, answer.metadata)
+                         .table({{u"ID"_s, u"id"_s},
+                                 {u"Date"_s, u"date"_s, Format::Date},
+                                 {u"User"_s, u"user"_s},
+                                 {u"Comments"_s, u"comments"_s},
+                                 {u"Subject"_s, u"subject"_s}},
+                                rows)
+                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size())));
+}
+
+void postTopic(Invocation &invocation)
+{
+    const QString forum = invocation.argument(0);
+    const QString subject = invocation.required(u"subject"_s);
+    const QString message = invocation.required(u"message"_s);
+    const Metadata metadata =
+        invocation.session().fetch(invocation.provider().postTopic(forum, subject, message));
+    invocation.print(Report(QJsonObject{{u"forum"_s, forum}, {u"subject"_s, subject}}, metadata)
+                         .line(u"Posted the topic \"%1\" in forum %2."_s.arg(subject, forum)));
+}
+
+// --- events -------------------------------------------------------------------------------
+
+void listEvents(Invocation &invocation)
+{
+    QDate from;
+    if (invocation.isSet(u"from"_s)) {
+        from = QDate::fromString(invocation.value(u"from"_s), u"yyyy-MM-dd"_s);
+        if (!from.isValid()) {
+            invocation.usageError(
+                u"--from takes a date as 2024-05-10, not '%1'"_s.arg(invocation.value(u"from"_s)));
+        }
+    }
+    const uint page = invocation.number(u"page"_s, INT_MAX);
+    const uint pageSize = invocation.number(u"pagesize"_s, INT_MAX);
+    const Provider::SortMode sort = sortMode(invocation);
+    const auto answer = invocation.session().fetch(invocation.provider().requestEvent(
+        invocation.value(u"country"_s), invocation.value(u"search"_s), from, sort, int(page),
+        int(pageSize)));
+    const QJsonArray rows = rowsOf(answer.value);
+    invocation.print(Report(rows, answer.metadata)
+                         .table({{u"ID"_s, u"id"_s},
+                                 {u"Start"_s, u"startDate"_s},
+                                 {u"End"_s, u"endDate"_s},
+                                 {u"Country"_s, u"country"_s},
+                                 {u"City"_s, u"city"_s},
+                                 {u"Name"_s, u"name"_s}},
+                                rows)
+                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size())));
+}
+
+void showEvent(Invocation &invocation)
+{
+    const QString id = invocation.argument(0);
+    const auto answer = invocation.session().fetch(invocation.provider().requestEvent(id));
+    if (!answer.value.isValid()) {
+        throw Failure{Exit::Status, u"the provider has no event "_s + id, answer.metadata};
+    }
+    const QJsonObject record = toJson(answer.value);
+    QList<Column> fields = {
+        {u"ID"_s, u"id"_s},
+        {u"Name"_s, u"name"_s},
+        {u"User"_s, u"user"_s},
+        {u"Start"_s, u"startDate"_s},
+        {u"End"_s, u"endDate"_s},
+        {u"City"_s, u"city"_s},
+        {u"Country"_s, u"country"_s},
+        {u"Latitude"_s, u"latitude"_s},
+        {u"Longitude"_s, u"longitude"_s},
+        {u"Home page"_s, u"homepage"_s},
+        {u"Description"_s, u"description"_s},
+    };
+    // Whatever else the provider says about the event, under its own element names.
+    for (const QString &key : answer.value.extendedAttributes().keys()) {
+        if (!key.contains(u'.')) {
+            fields.append({key, u"extendedAttributes."_s + key});
+        }
+    }
+    invocation.print(Report(record, answer.metadata).details(fields, record));
+}
+
+// --- achievements -------------------------------------------------------------------------
+
+QString progressText(const QVariant &progress)
+{
+    if (progress.metaType() == QMetaType::fromType<QStringList>()) {
+        return progress.toStringList().join(u", "_s);
+    }
+    return progress.toString();
+}
+
+void listAchievements(Invocation &invocation)
+{
+    const auto answer = invocation.session().fetch(invocation.provider().requestAchievements(
+        invocation.argument(0), invocation.argument(1), invocation.value(u"user"_s)));
+    QJsonArray rows;
+    for (const Achievement &achievement : answer.value) {
+        QJsonObject row = toJson(achievement);
+        row.insert(u"progressText"_s, progressText(achievement.progress()));
+        row.insert(u"dependsOn"_s, QStringList(achievement.dependencies()).join(u", "_s));
+        rows.append(row);
+    }
+    invocation.print(Report(rowsOf(answer.value), answer.metadata)
+                         .table({{u"ID"_s, u"id"_s},
+                                 {u"Name"_s, u"name"_s},
+                                 {u"Type"_s, u"type"_s},
+                                 {u"Visibility"_s, u"visibility"_s},
+                                 {u"Points"_s, u"points"_s},
+                                 {u"Steps"_s, u"steps"_s},
+                                 {u"Depends on"_s, u"dependsOn"_s},
+                                 {u"Progress"_s, u"progressText"_s}},
+                                rows));
+}
+
+QList<QCommandLineOption> achievementOptions()
+{
+    return {
+        {u"name"_s, u"The achievement's name."_s, u"NAME"_s},
+        {u"description"_s, u"What the achievement is."_s, u"TEXT"_s},
+        {u"explanation"_s, u"How to reach it."_s, u"TEXT"_s},
+        {u"points"_s, u"The points it is worth."_s, u"N"_s},
+        {u"image"_s, u"Its picture: a web address, or a local file sent as its path."_s,
+         u"URL|FILE"_s},
+        {u"type"_s, u"flowing, stepped, namedsteps or set."_s, u"TYPE"_s},
+        {u"visibility"_s, u"visible, dependents or secret."_s, u"WORD"_s},
+        {u"steps"_s, u"The number of steps."_s, u"N"_s},
+        {u"depends"_s,
+         u"The id of an achievement this one depends on; may be repeated or list several "
+         u"separated by commas."_s,
+         u"ID"_s},
+        {u"option"_s, u"An option (a named step, a member of a set); may be repeated."_s,
+         u"TEXT"_s},
+    };
+}
+
+// Fills the achievement from the options given; reports whether any was.
+bool applyAchievementOptions(const Invocation &invocation, Achievement &achievement)
+{
+    bool any = false;
+    const auto text = [&](const QString &option, void (Achievement::*set)(const QString &)) {
+        if (invocation.isSet(option)) {
+            (achievement.*set)(invocation.value(option));
+            any = true;
+        }
+    };
+    text(u"name"_s, &Achievement::setName);
+    text(u"description"_s, &Achievement::setDescription);
+    text(u"explanation"_s, &Achievement::setExplanation);
+    if (invocation.isSet(u"points"_s)) {
+        achievement.setPoints(int(invocation.number(u"points"_s, INT_MAX)));
+        any = true;
+    }
+    if (invocation.isSet(u"steps"_s)) {
+        achievement.setSteps(int(invocation.number(u"steps"_s, INT_MAX)));
+        any = true;
+    }
+    if (invocation.isSet(u"image"_s)) {
+        const QString image = invocation.value(u"image"_s);
+        const QUrl url(image, QUrl::StrictMode);
+        // A text without a scheme is a file here.
+        achievement.setImage(url.isValid() && !url.scheme().isEmpty()
+                                 ? url
+                                 : QUrl::fromLocalFile(QFileInfo(image).absoluteFilePath()));
+        any = true;
+    }
+    if (invocation.isSet(u"type"_s)) {
+        const QString word = invocation.value(u"type"_s);
+        const Achievement::Type type = Achievement::stringToAchievementType(word);
+        if (Achievement::achievementTypeToString(type) != word) {
+            invocation.usageError(
+                u"--type takes flowing, stepped, namedsteps or set, not '%1'"_s.arg(word));
+        }
+        achievement.setType(type);
+        any = true;
+    }
+    if (invocation.isSet(u"visibility"_s)) {
+        const QString word = invocation.value(u"visibility"_s);
+        const Achievement::Visibility visibility = Achievement::stringToAchievementVisibility(word);
+        if (Achievement::achievementVisibilityToString(visibility) != word) {
+            invocation.usageError(
+                u"--visibility takes visible, dependents or secret, not '%1'"_s.arg(word));
+        }
+        achievement.setVisibility(visibility);
+        any = true;
+    }
+    if (invocation.isSet(u"depends"_s)) {
+        achievement.setDependencies(invocation.list(u"depends"_s));
+        any = true;
+    }
+    if (invocation.isSet(u"option"_s)) {
+        achievement.setOptions(invocation.values(u"option"_s));
+        any = true;
+    }
+    return any;
+}
+
+void addAchievement(Invocation &invocation)
+{
+    Achievement achievement;
+    achievement.setName(invocation.required(u"name"_s));
+    applyAchievementOptions(invocation, achievement);
+    const QString content = invocation.argument(0);
+    const auto answer =
+        invocation.session().fetch(invocation.provider().addNewAchievement(content, achievement));
+    const QString id = answer.value.id();
+    invocation.print(Report(toJson(answer.value), answer.metadata)
+                         .line(id.isEmpty() ? u"Added the achievement %1."_s.arg(achievement.name())
+                                            : u"Added achievement %1 of content item %2: %3."_s.arg(
+                                                  id, content, achievement.name())));
+}
+
+// The protocol sends every field of the achievement: the one the provider holds is fetched
+// first, so that what the command line leaves out stays as it is.
+void editAchievement(Invocation &invocation)
+{
+    const QString content = invocation.argument(0);
+    const QString id = invocation.argument(1);
+    Provider provider = invocation.provider();
+    const auto current =
+        invocation.session().fetch(provider.requestAchievements(content, id, QString()));
+    const auto found = std::find_if(current.value.cbegin(), current.value.cend(),
+                                    [&id](const Achievement &a) { return a.id() == id; });
+    if (found == current.value.cend()) {
+        throw Failure{Exit::Status, u"content item %1 has no achievement %2"_s.arg(content, id),
+                      current.metadata};
+    }
+    Achievement achievement = *found;
+    if (!applyAchievementOptions(invocation, achievement)) {
+        invocation.usageError(u"nothing to change: give --name or another field"_s);
+    }
+    const Metadata metadata =
+        invocation.session().fetch(provider.editAchievement(content, id, achievement));
+    invocation.print(Report(toJson(achievement), metadata)
+                         .line(u"Changed achievement %1 of content item %2."_s.arg(id, content)));
+}
+
+void deleteAchievement(Invocation &invocation)
+{
+    const QString content = invocation.argument(0);
+    const QString id = invocation.argument(1);
+    const Metadata metadata =
+        invocation.session().fetch(invocation.provider().deleteAchievement(content, id));
+    invocation.print(Report(QJsonObject{{u"contentId"_s, content}, {u"id"_s, id}}, metadata)
+                         .line(u"Deleted achievement %1 of content item %2."_s.arg(id, content)));
+}
+
+// Several values, or --set, are the names reached of a set; one value is a whole number of
+// steps, a fraction, or a step's name, as it reads.
+QVariant progressValue(const Invocation &invocation)
+{
+    const QStringList values = invocation.arguments(1);
+    if (values.isEmpty()) {
+        invocation.usageError(u"missing argument VALUE"_s);
+    }
+    if (invocation.isSet(u"set"_s) || values.size() > 1) {
+        return values;
+    }
+    bool ok = false;
+    const int steps = values.first().toInt(&ok);
+    if (ok) {
+        return steps;
+    }
+    const float fraction = values.first().toFloat(&ok);
+    if (ok) {
+        return fraction;
+    }
+    return values.first();
+}
+
+void setProgress(Invocation &invocation)
+{
+    const QString id = invocation.argument(0);
+    const QVariant progress = progressValue(invocation);
+    const auto answer = invocation.session().fetch(invocation.provider().setAchievementProgress(
+        id, progress, QDateTime::currentDateTimeUtc()));
+    QJsonObject data = toJson(answer.value);
+    if (!answer.value.isValid()) {
+        data = {{u"id"_s, id}, {u"progress"_s, progressJson(progress)}};
+    }
+    invocation.print(
+        Report(data, answer.metadata)
+            .line(u"Set the progress of achievement %1 to %2."_s.arg(id, progressText(progress))));
+}
+
+void resetProgress(Invocation &invocation)
+{
+    const QString id = invocation.argument(0);
+    const Metadata metadata =
+        invocation.session().fetch(invocation.provider().resetAchievementProgress(id));
+    invocation.print(Report(QJsonObject{{u"id"_s, id}}, metadata)
+                         .line(u"Reset the progress of achievement %1."_s.arg(id)));
+}
+
+} // namespace
+
+QList<Command> communityCommands()
+{
+    return {
+        {u"forums"_s,
+         {},
+         u"List the forums with their sub-forums"_s,
+         u"Sub-forums are indented under their forum; the ids are what topics and post-topic "
+         u"take."_s,
+         pagingOptions(),
+         Service::Forum,
+         listForums,
+         true},
+        {u"topics"_s,
+         {u"FORUM"_s},
+         u"List the topics of a forum"_s,
+         u"Lists the topics of the forum with the id FORUM that match --search (subject and "
+         u"text) and --description (text)."_s,
+         QList<QCommandLineOption>{
+             {u"search"_s, u"Only topics whose subject or text holds TEXT."_s, u"TEXT"_s},
+             {u"description"_s, u"Only topics whose text holds TEXT."_s, u"TEXT"_s},
+             sortOption()} +
+             pagingOptions(),
+         Service::Forum,
+         listTopics,
+         true},
+        {u"post-topic"_s,
+         {u"FORUM"_s},
+         u"Post a new topic in a forum"_s,
+         u"Needs --subject and --message. Providers want an account for this: give --user."_s,
+         {{u"subject"_s, u"The topic's subject line (required)."_s, u"TEXT"_s},
+          {u"message"_s, u"The topic's text (required)."_s, u"TEXT"_s}},
+         Service::Forum,
+         postTopic},
+        {u"events"_s,
+         {},
+         u"List events, by country, text and start date"_s,
+         u"Lists the events in --country that match --search and are on from the date --from "
+         u"(YYYY-MM-DD)."_s,
+         QList<QCommandLineOption>{
+             {u"country"_s, u"Only events in this country (as the provider writes it, DE)."_s,
+              u"CODE"_s},
+             {u"search"_s, u"Only events that match TEXT."_s, u"TEXT"_s},
+             {u"from"_s, u"Only events from this day on."_s, u"DATE"_s},
+             sortOption()} +
+             pagingOptions(),
+         Service::Event,
+         listEvents,
+         true},
+        {u"event"_s,
+         {u"ID"_s},
+         u"Show one event"_s,
+         u"Shows the event's fields and whatever else the provider says about it."_s,
+         {},
+         Service::Event,
+         showEvent,
+         true},
+        {u"achievements"_s,
+         {u"CONTENT-ID"_s, u"[ACHIEVEMENT-ID]"_s},
+         u"List the achievements of a content item"_s,
+         u"Lists the item's achievements, or the one of ACHIEVEMENT-ID, with the progress of "
+         u"--user. (To log in, put the global --user before the command.)"_s,
+         {{u"user"_s, u"Show the progress of NAME."_s, u"NAME"_s}},
+         Service::Achievement,
+         listAchievements,
+         true},
+        {u"add-achievement"_s,
+         {u"CONTENT-ID"_s},
+         u"Define a new achievement of a content item"_s,
+         u"Needs --name; the other options set the achievement's fields."_s,
+         achievementOptions(),
+         Service::Achievement,
+         addAchievement},
+        {u"edit-achievement"_s,
+         {u"CONTENT-ID"_s, u"ACHIEVEMENT-ID"_s},
+         u"Change an achievement of a content item"_s,
+         u"Fetches the achievement and sends it back with the fields given changed."_s,
+         achievementOptions(),
+         Service::Achievement,
+         editAchievement},
+        {u"delete-achievement"_s,
+         {u"CONTENT-ID"_s, u"ACHIEVEMENT-ID"_s},
+         u"Delete an achievement of a content item"_s,
+         u"Asks nothing: the achievement is gone once the provider says so."_s,
+         {},
+         Service::Achievement,
+         deleteAchievement},
+        {u"progress"_s,
+         {u"ACHIEVEMENT-ID"_s, u"VALUE..."_s},
+         u"Set your progress towards an achievement"_s,
+         u"VALUE is a number of steps, a fraction (0.5) or a step's name; several values, "
+         u"or --set, are the names reached of a set achievement."_s,
+         {{u"set"_s, u"The values are the names reached of a set achievement."_s}},
+         Service::Achievement,
+         setProgress},
+        {u"reset-progress"_s,
+         {u"ACHIEVEMENT-ID"_s},
+         u"Reset your progress towards an achievement"_s,
+         u"Asks nothing: the progress is gone once the provider says so."_s,
+         {},
+         Service::Achievement,
+         resetProgress},
+    };
+}
+
+} // namespace SorvaneCli
