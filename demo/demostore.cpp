@@ -86,6 +86,10 @@ bool DemoStore::load(QString &error)
     if (!m_build.load(m_dataDir, error) || !m_accountData.load(m_dataDir, error)) {
         return false;
     }
+    // Persons, friendships, fans (of the items), messages and activities.
+    if (!m_social.load(m_dataDir, m_account.user(), error)) {
+        return false;
+    }
     m_catalogue.addRoutes(m_api);
     m_content.addRoutes(m_api, m_account);
     m_comments.addRoutes(m_api, m_account);
@@ -93,6 +97,7 @@ bool DemoStore::load(QString &error)
     m_community.addRoutes(m_api, m_account);
     m_build.addRoutes(m_api, m_account);
     m_accountData.addRoutes(m_api, m_account);
+    m_social.addRoutes(m_api, m_account);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "knowledgebasestore.h"
 #include "router.h"
 #include "service.h"
+#include "socialstore.h"
 
 #include <QString>
 
@@ -62,6 +63,7 @@ private:
     CommunityStore m_community;
     BuildStore m_build;
     AccountStore m_accountData;
+    SocialStore m_social{m_files, [this](const QString &id) { return m_content.contains(id); }};
     Router m_api;
 };
 

@@ -293,6 +293,61 @@ public:
 
     // Persons, friends and fans, messages and activities.
 
+    /// The person of that id; null for an empty id.
+    ItemJob<Person> *requestPerson(const QString &id);
+    /// The account of the user whose credentials the provider holds.
+    ItemJob<Person> *requestPersonSelf();
+    /// Persons whose names match the text (sent also when empty).
+    ListJob<Person> *requestPersonSearchByName(const QString &name);
+    /// Persons near the position, within distance kilometres when it is above 0. Positions and
+    /// distance are sent with six significant digits.
+    ListJob<Person> *requestPersonSearchByLocation(double latitude, double longitude,
+                                                   double distance, int page, int pageSize);
+    /// Stores the user's position and home town.
+    PostJob *postLocation(double latitude, double longitude, const QString &city,
+                          const QString &country);
+    /// Asks whether the login and password are valid; the answer's status tells.
+    PostJob *checkLogin(const QString &login, const QString &password);
+    /// Creates an account; the server's status says why it refused one.
+    PostJob *registerAccount(const QString &login, const QString &password, const QString &mail,
+                             const QString &firstName, const QString &lastName);
+
+    /// The friends of the person; null for an empty id.
+    ListJob<Person> *requestFriends(const QString &id, int page, int pageSize);
+    /// The persons the user invited who have not answered yet.
+    ListJob<Person> *requestSentInvitations(int page, int pageSize);
+    /// The persons who invited the user.
+    ListJob<Person> *requestReceivedInvitations(int page, int pageSize);
+    /// Invites the person to be the user's friend, with the message (sent also when empty).
+    PostJob *inviteFriend(const QString &to, const QString &message);
+    /// Accepts the invitation received from the person.
+    PostJob *approveFriendship(const QString &to);
+    /// Declines the invitation received from the person.
+    PostJob *declineFriendship(const QString &to);
+    /// Ends the friendship with the person.
+    PostJob *cancelFriendship(const QString &to);
+    /// The fans of the content item.
+    ListJob<Person> *requestFans(const QString &contentId, uint page, uint pageSize);
+    /// Makes the user a fan of the content item. Sent as multipart form data, with the
+    /// provider's credentials like the other multipart writes.
+    PostJob *becomeFan(const QString &contentId);
+
+    /// The user's message folders.
+    ListJob<Folder> *requestFolders();
+    /// The messages of the folder; null for a folder without an id.
+    ListJob<Message> *requestMessages(const Folder &folder);
+    /// The messages of the folder with that status number.
+    ListJob<Message> *requestMessages(const Folder &folder, Message::Status status);
+    /// One message of the folder; null when the folder or the id is empty.
+    ItemJob<Message> *requestMessage(const Folder &folder, const QString &id);
+    /// Sends the message's subject and body to its recipient; the server sets the rest.
+    PostJob *postMessage(const Message &message);
+
+    /// The activity feed of the user and the user's friends.
+    ListJob<Activity> *requestActivities();
+    /// Posts a text to the user's activity feed.
+    PostJob *postActivity(const QString &message);
+
     // Forums and topics, events and achievements.
 
     /// The forums, each with its whole tree of sub-forums.

@@ -15,6 +15,7 @@
 #include "failure.h"
 #include "output.h"
 #include "session.h"
+#include "socialcommands.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
     QList<Command> commands;
     commands += readingCommands();
     commands += writingCommands();
+    commands += socialCommands();
     commands += communityCommands();
     commands += buildCommands();
     commands += accountCommands();

@@ -41,6 +41,16 @@ QString serviceName(Service service)
         return u"build"_s;
     case Service::AccountData:
         return u"account data"_s;
+    case Service::Person:
+        return u"person"_s;
+    case Service::Friend:
+        return u"friend"_s;
+    case Service::Fan:
+        return u"fan"_s;
+    case Service::Message:
+        return u"message"_s;
+    case Service::Activity:
+        return u"activity"_s;
     }
     return QString();
 }
@@ -69,6 +79,16 @@ bool offers(const Provider &provider, Service service)
     case Service::BuildService:
     case Service::AccountData:
         return true;
+    case Service::Person:
+        return provider.hasPersonService();
+    case Service::Friend:
+        return provider.hasFriendService();
+    case Service::Fan:
+        return provider.hasFanService();
+    case Service::Message:
+        return provider.hasMessageService();
+    case Service::Activity:
+        return provider.hasActivityService();
     }
     return true;
 }

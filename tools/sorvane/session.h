@@ -35,6 +35,11 @@ enum class Service {
     Forum,
     Event,
     Achievement,
+    Person,
+    Friend,
+    Fan,
+    Message,
+    Activity,
     BuildService,
     AccountData
 };

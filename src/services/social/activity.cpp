@@ -2,8 +2,6 @@
 #include "record_p.h"
 #include "recordreader_p.h"
 
-#include <QRegularExpression>
-
 namespace Sorvane {
 
 class ActivityPrivate : public QSharedData
@@ -19,54 +17,55 @@ public:
 };
 
 SORVANE_DEFINE_RECORD(Activity)
+SORVANE_RECORD_FIELD(Activity, QString, id, setId)
+SORVANE_RECORD_FIELD(Activity, Person, associatedPerson, setAssociatedPerson)
+SORVANE_RECORD_FIELD(Activity, QDateTime, timestamp, setTimestamp)
+SORVANE_RECORD_FIELD(Activity, QString, message, setMessage)
+SORVANE_RECORD_FIELD(Activity, QUrl, link, setLink)
 
-QString Activity::id() const { return d->id; }
-void Activity::setId(const QString &id) { d->id = id; }
-Person Activity::associatedPerson() const { return d->associatedPerson; }
-void Activity::setAssociatedPerson(const Person &associatedPerson)
-{
-    d->associatedPerson = associatedPerson;
-}
-QDateTime Activity::timestamp() const { return d->timestamp; }
-void Activity::setTimestamp(const QDateTime &timestamp) { d->timestamp = timestamp; }
-QString Activity::message() const { return d->message; }
-void Activity::setMessage(const QString &message) { d->message = message; }
-QUrl Activity::link() const { return d->link; }
-void Activity::setLink(const QUrl &link) { d->link = link; }
 bool Activity::isValid() const { return !d->id.isEmpty(); }
+
+namespace {
+
+// The person's fields stand flat in the entry, not in a person element of their own; its
+// avatar address is kept as sent (feeds send no avatar-found flag).
+void readPersonId(QXmlStreamReader &xml, ActivityPrivate &record)
+{
+    record.associatedPerson.setId(xml.readElementText());
+}
+void readAvatar(QXmlStreamReader &xml, ActivityPrivate &record)
+{
+    record.associatedPerson.setAvatarUrl(Xml::readUrl(xml));
+}
+void readFirstName(QXmlStreamReader &xml, ActivityPrivate &record)
+{
+    record.associatedPerson.setFirstName(xml.readElementText());
+}
+void readLastName(QXmlStreamReader &xml, ActivityPrivate &record)
+{
+    record.associatedPerson.setLastName(xml.readElementText());
+}
+
+} // namespace
 
 QStringList Activity::Parser::xmlElement() const { return {QStringLiteral("activity")}; }
 
 Activity Activity::Parser::parseXml(QXmlStreamReader &xml)
 {
-    // Activity feeds have always dropped a positive UTC offset and read the rest as local time;
-    // a negative offset or a "Z" is left to the ISO reading.
-    static const QRegularExpression positiveOffset(QStringLiteral("\\+.*$"));
-
+    // The timestamp is read on its whole text: a positive offset counts as much as a negative
+    // one or "Z", and a text without one is local time.
+    static const Xml::FieldTable<ActivityPrivate> fields = {
+        Xml::field<&ActivityPrivate::id>("id"),
+        Xml::hook<ActivityPrivate>("personid", &readPersonId),
+        Xml::hook<ActivityPrivate>("avatarpic", &readAvatar),
+        Xml::hook<ActivityPrivate>("firstname", &readFirstName),
+        Xml::hook<ActivityPrivate>("lastname", &readLastName),
+        Xml::field<&ActivityPrivate::timestamp, Xml::Conversion::IsoDateTime>("timestamp"),
+        Xml::field<&ActivityPrivate::message>("message"),
+        Xml::field<&ActivityPrivate::link>("link"),
+    };
     Activity activity;
-    // The person's fields stand flat in the entry, not in a person element of their own.
-    Person person;
-    Xml::readRecord(xml, u"activity", [&](QStringView name) {
-        if (name == u"id") {
-            activity.setId(xml.readElementText());
-        } else if (name == u"personid") {
-            person.setId(xml.readElementText());
-        } else if (name == u"avatarpic") {
-            person.setAvatarUrl(Xml::readUrl(xml));
-        } else if (name == u"firstname") {
-            person.setFirstName(xml.readElementText());
-        } else if (name == u"lastname") {
-            person.setLastName(xml.readElementText());
-        } else if (name == u"timestamp") {
-            activity.setTimestamp(
-                QDateTime::fromString(xml.readElementText().remove(positiveOffset), Qt::ISODate));
-        } else if (name == u"message") {
-            activity.setMessage(xml.readElementText());
-        } else if (name == u"link") {
-            activity.setLink(Xml::readUrl(xml));
-        }
-    });
-    activity.setAssociatedPerson(person);
+    Xml::readFields(xml, u"activity", *activity.d, fields);
     return activity;
 }
 

@@ -6,6 +6,7 @@
 #include "sorvane_global.h"
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -32,6 +33,7 @@ public:
     /// The person the entry is about; an answer fills only its id, names and avatar address.
     Person associatedPerson() const;
     void setAssociatedPerson(const Person &associatedPerson);
+    /// When it happened, with the offset the server gave; local time when it gave none.
     QDateTime timestamp() const;
     void setTimestamp(const QDateTime &timestamp);
     QString message() const;
@@ -46,5 +48,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Activity)
+Q_DECLARE_METATYPE(Sorvane::Activity)
 
 #endif

@@ -16,33 +16,25 @@ public:
 };
 
 SORVANE_DEFINE_RECORD(Folder)
+SORVANE_RECORD_FIELD(Folder, QString, id, setId)
+SORVANE_RECORD_FIELD(Folder, QString, name, setName)
+SORVANE_RECORD_FIELD(Folder, int, messageCount, setMessageCount)
+SORVANE_RECORD_FIELD(Folder, QString, type, setType)
 
-QString Folder::id() const { return d->id; }
-void Folder::setId(const QString &id) { d->id = id; }
-QString Folder::name() const { return d->name; }
-void Folder::setName(const QString &name) { d->name = name; }
-int Folder::messageCount() const { return d->messageCount; }
-void Folder::setMessageCount(int messageCount) { d->messageCount = messageCount; }
-QString Folder::type() const { return d->type; }
-void Folder::setType(const QString &type) { d->type = type; }
 bool Folder::isValid() const { return !d->id.isEmpty(); }
 
 QStringList Folder::Parser::xmlElement() const { return {QStringLiteral("folder")}; }
 
 Folder Folder::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<FolderPrivate> fields = {
+        Xml::field<&FolderPrivate::id>("id"),
+        Xml::field<&FolderPrivate::name>("name"),
+        Xml::field<&FolderPrivate::messageCount>("messagecount"),
+        Xml::field<&FolderPrivate::type>("type"),
+    };
     Folder folder;
-    Xml::readRecord(xml, u"folder", [&](QStringView name) {
-        if (name == u"id") {
-            folder.setId(xml.readElementText());
-        } else if (name == u"name") {
-            folder.setName(xml.readElementText());
-        } else if (name == u"messagecount") {
-            folder.setMessageCount(Xml::readInt(xml));
-        } else if (name == u"type") {
-            folder.setType(xml.readElementText());
-        }
-    });
+    Xml::readFields(xml, u"folder", *folder.d, fields);
     return folder;
 }
 

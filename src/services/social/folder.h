@@ -4,6 +4,7 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace Sorvane {
@@ -29,6 +30,7 @@ public:
     void setId(const QString &id);
     QString name() const;
     void setName(const QString &name);
+    /// The number of messages as the server counts them; 0 when it sent no number.
     int messageCount() const;
     void setMessageCount(int messageCount);
     /// The server's word for the kind of folder (inbox, send, ...).
@@ -42,5 +44,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Folder)
+Q_DECLARE_METATYPE(Sorvane::Folder)
 
 #endif

@@ -19,45 +19,39 @@ public:
 };
 
 SORVANE_DEFINE_RECORD(Message)
+SORVANE_RECORD_FIELD(Message, QString, id, setId)
+SORVANE_RECORD_FIELD(Message, QString, from, setFrom)
+SORVANE_RECORD_FIELD(Message, QString, to, setTo)
+SORVANE_RECORD_FIELD(Message, QDateTime, sent, setSent)
+SORVANE_RECORD_FIELD(Message, Message::Status, status, setStatus)
+SORVANE_RECORD_FIELD(Message, QString, subject, setSubject)
+SORVANE_RECORD_FIELD(Message, QString, body, setBody)
 
-QString Message::id() const { return d->id; }
-void Message::setId(const QString &id) { d->id = id; }
-QString Message::from() const { return d->from; }
-void Message::setFrom(const QString &from) { d->from = from; }
-QString Message::to() const { return d->to; }
-void Message::setTo(const QString &to) { d->to = to; }
-QDateTime Message::sent() const { return d->sent; }
-void Message::setSent(const QDateTime &sent) { d->sent = sent; }
-Message::Status Message::status() const { return d->status; }
-void Message::setStatus(Status status) { d->status = status; }
-QString Message::subject() const { return d->subject; }
-void Message::setSubject(const QString &subject) { d->subject = subject; }
-QString Message::body() const { return d->body; }
-void Message::setBody(const QString &body) { d->body = body; }
 bool Message::isValid() const { return !d->id.isEmpty(); }
+
+namespace {
+// The number as the server sent it, named by the enumeration or not.
+void readStatus(QXmlStreamReader &xml, MessagePrivate &record)
+{
+    record.status = Message::Status(Xml::readInt(xml));
+}
+} // namespace
 
 QStringList Message::Parser::xmlElement() const { return {QStringLiteral("message")}; }
 
 Message Message::Parser::parseXml(QXmlStreamReader &xml)
 {
+    static const Xml::FieldTable<MessagePrivate> fields = {
+        Xml::field<&MessagePrivate::id>("id"),
+        Xml::field<&MessagePrivate::from>("messagefrom"),
+        Xml::field<&MessagePrivate::to>("messageto"),
+        Xml::field<&MessagePrivate::sent, Xml::Conversion::IsoDateTime>("senddate"),
+        Xml::hook<MessagePrivate>("status", &readStatus),
+        Xml::field<&MessagePrivate::subject>("subject"),
+        Xml::field<&MessagePrivate::body>("body"),
+    };
     Message message;
-    Xml::readRecord(xml, u"message", [&](QStringView name) {
-        if (name == u"id") {
-            message.setId(xml.readElementText());
-        } else if (name == u"messagefrom") {
-            message.setFrom(xml.readElementText());
-        } else if (name == u"messageto") {
-            message.setTo(xml.readElementText());
-        } else if (name == u"senddate") {
-            message.setSent(Xml::readIsoDateTime(xml));
-        } else if (name == u"status") {
-            message.setStatus(Status(Xml::readInt(xml)));
-        } else if (name == u"subject") {
-            message.setSubject(xml.readElementText());
-        } else if (name == u"body") {
-            message.setBody(xml.readElementText());
-        }
-    });
+    Xml::readFields(xml, u"message", *message.d, fields);
     return message;
 }
 

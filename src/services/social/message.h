@@ -5,6 +5,7 @@
 #include "sorvane_global.h"
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 namespace Sorvane {
@@ -14,12 +15,14 @@ class MessagePrivate;
 /// A private message between two persons.
 class SORVANE_EXPORT Message
 {
+    Q_GADGET
     SORVANE_DECLARE_RECORD(Message)
 
 public:
     /// The provider's status number of a message. The underlying int holds any number a server
     /// sends, not only the ones named here.
     enum Status : int { Unread = 0, Read = 1, Answered = 2 };
+    Q_ENUM(Status)
 
     /// Reads "message" elements.
     class SORVANE_EXPORT Parser : public Sorvane::Parser<Message>
@@ -54,5 +57,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Message)
+Q_DECLARE_METATYPE(Sorvane::Message)
 
 #endif

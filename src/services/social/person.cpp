@@ -1,6 +1,9 @@
 #include "person.h"
+#include "attributemap_p.h"
 #include "record_p.h"
 #include "recordreader_p.h"
+
+#include <QtNumeric>
 
 namespace Sorvane {
 
@@ -17,34 +20,23 @@ public:
     QUrl avatarUrl;
     QString homepage;
     QString city;
-    QMap<QString, QString> extendedAttributes;
+    Internal::AttributeMap extendedAttributes;
 
     SORVANE_RECORD_FIELDS(id, firstName, lastName, birthday, country, latitude, longitude,
                           avatarUrl, homepage, city, extendedAttributes)
 };
 
 SORVANE_DEFINE_RECORD(Person)
-
-QString Person::id() const { return d->id; }
-void Person::setId(const QString &id) { d->id = id; }
-QString Person::firstName() const { return d->firstName; }
-void Person::setFirstName(const QString &firstName) { d->firstName = firstName; }
-QString Person::lastName() const { return d->lastName; }
-void Person::setLastName(const QString &lastName) { d->lastName = lastName; }
-QDate Person::birthday() const { return d->birthday; }
-void Person::setBirthday(const QDate &birthday) { d->birthday = birthday; }
-QString Person::country() const { return d->country; }
-void Person::setCountry(const QString &country) { d->country = country; }
-double Person::latitude() const { return d->latitude; }
-void Person::setLatitude(double latitude) { d->latitude = latitude; }
-double Person::longitude() const { return d->longitude; }
-void Person::setLongitude(double longitude) { d->longitude = longitude; }
-QUrl Person::avatarUrl() const { return d->avatarUrl; }
-void Person::setAvatarUrl(const QUrl &avatarUrl) { d->avatarUrl = avatarUrl; }
-QString Person::homepage() const { return d->homepage; }
-void Person::setHomepage(const QString &homepage) { d->homepage = homepage; }
-QString Person::city() const { return d->city; }
-void Person::setCity(const QString &city) { d->city = city; }
+SORVANE_RECORD_FIELD(Person, QString, id, setId)
+SORVANE_RECORD_FIELD(Person, QString, firstName, setFirstName)
+SORVANE_RECORD_FIELD(Person, QString, lastName, setLastName)
+SORVANE_RECORD_FIELD(Person, QDate, birthday, setBirthday)
+SORVANE_RECORD_FIELD(Person, QString, country, setCountry)
+SORVANE_RECORD_FIELD(Person, double, latitude, setLatitude)
+SORVANE_RECORD_FIELD(Person, double, longitude, setLongitude)
+SORVANE_RECORD_FIELD(Person, QUrl, avatarUrl, setAvatarUrl)
+SORVANE_RECORD_FIELD(Person, QString, homepage, setHomepage)
+SORVANE_RECORD_FIELD(Person, QString, city, setCity)
 
 void Person::addExtendedAttribute(const QString &key, const QString &value)
 {
@@ -56,9 +48,32 @@ QString Person::extendedAttribute(const QString &key) const
     return d->extendedAttributes.value(key);
 }
 
-QMap<QString, QString> Person::extendedAttributes() const { return d->extendedAttributes; }
+QMap<QString, QString> Person::extendedAttributes() const { return d->extendedAttributes.toMap(); }
 
 bool Person::isValid() const { return !d->id.isEmpty(); }
+
+namespace {
+
+// A position in degrees at single precision. "nan" and "inf" read as floats, but no position is
+// either: they count as texts that are not numbers.
+double readDegrees(QXmlStreamReader &xml)
+{
+    const double degrees = Xml::convert<Xml::Conversion::Float>(xml);
+    return qIsFinite(degrees) ? degrees : 0.0;
+}
+void readLatitude(QXmlStreamReader &xml, PersonPrivate &record)
+{
+    record.latitude = readDegrees(xml);
+}
+void readLongitude(QXmlStreamReader &xml, PersonPrivate &record)
+{
+    record.longitude = readDegrees(xml);
+}
+
+} // namespace
+
+Person::Parser::Parser() : m_attributes(std::make_unique<Internal::AttributeReader>()) {}
+Person::Parser::~Parser() = default;
 
 QStringList Person::Parser::xmlElement() const
 {
@@ -67,46 +82,38 @@ QStringList Person::Parser::xmlElement() const
 
 Person Person::Parser::parseXml(QXmlStreamReader &xml)
 {
+    using Xml::Conversion;
+    // Friend lists run to thousands of persons, kept for as long as the application shows
+    // them: the texts are held at their exact size.
+    static const Xml::FieldTable<PersonPrivate> fields = {
+        Xml::field<&PersonPrivate::id, Conversion::CompactText>("personid"),
+        Xml::field<&PersonPrivate::firstName, Conversion::CompactText>("firstname"),
+        Xml::field<&PersonPrivate::lastName, Conversion::CompactText>("lastname"),
+        Xml::field<&PersonPrivate::homepage, Conversion::CompactText>("homepage"),
+        Xml::field<&PersonPrivate::avatarUrl>("avatarpic"),
+        Xml::field<&PersonPrivate::birthday>("birthday"),
+        Xml::field<&PersonPrivate::city, Conversion::CompactText>("city"),
+        Xml::field<&PersonPrivate::country, Conversion::CompactText>("country"),
+        Xml::hook<PersonPrivate>("latitude", &readLatitude),
+        Xml::hook<PersonPrivate>("longitude", &readLongitude),
+    };
     Person person;
     bool avatarFound = false;
-    // Every child is consumed here, so the only end tag the walk meets is the record's own.
+    // Every child is consumed (an unknown one becomes an attribute), so the only end tag the
+    // walk meets is the record's own, whichever of the two names opened it.
     const QStringView element = xml.name() == u"user" ? QStringView(u"user") : u"person";
-    Xml::readRecord(xml, element, [&](QStringView name) {
-        if (name == u"personid") {
-            person.setId(xml.readElementText());
-        } else if (name == u"firstname") {
-            person.setFirstName(xml.readElementText());
-        } else if (name == u"lastname") {
-            person.setLastName(xml.readElementText());
-        } else if (name == u"homepage") {
-            person.setHomepage(xml.readElementText());
-        } else if (name == u"avatarpic") {
-            person.setAvatarUrl(Xml::readUrl(xml));
-        } else if (name == u"avatarpicfound") {
+    Xml::readFields(xml, element, *person.d, fields, [&](QStringView name) {
+        if (name == u"avatarpicfound") {
             // Once found, a later zero does not take the avatar back.
-            if (Xml::readInt(xml) != 0) {
-                avatarFound = true;
-            }
-        } else if (name == u"birthday") {
-            person.setBirthday(QDate::fromString(xml.readElementText(), Qt::ISODate));
-        } else if (name == u"city") {
-            person.setCity(xml.readElementText());
-        } else if (name == u"country") {
-            person.setCountry(xml.readElementText());
-        } else if (name == u"latitude") {
-            person.setLatitude(xml.readElementText().toFloat());
-        } else if (name == u"longitude") {
-            person.setLongitude(xml.readElementText().toFloat());
+            avatarFound = Xml::readInt(xml) != 0 || avatarFound;
         } else {
-            // Every other child is a profile field of the server's own. The name view dies
-            // with the next read, so the key is taken first.
-            const QString key = name.toString();
-            person.addExtendedAttribute(key, xml.readElementText());
+            m_attributes->read(xml, name);
         }
     });
+    person.d->extendedAttributes = m_attributes->take();
     // Servers send a placeholder picture address for persons without an avatar.
     if (!avatarFound) {
-        person.setAvatarUrl(QUrl());
+        person.d->avatarUrl = QUrl();
     }
     return person;
 }

@@ -4,14 +4,19 @@
 #include "parser.h"
 #include "sorvane_global.h"
 
+#include <memory>
 #include <QDate>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
 namespace Sorvane {
 
 class PersonPrivate;
+namespace Internal {
+class AttributeReader;
+}
 
 /// An account on the provider: names, home town, position, avatar and whatever further profile
 /// fields the server sends.
@@ -21,12 +26,17 @@ class SORVANE_EXPORT Person
 
 public:
     /// Reads "person" and "user" elements; every child the record does not know becomes an
-    /// extended attribute.
+    /// extended attribute. One parser reads one document; its persons share the attribute keys.
     class SORVANE_EXPORT Parser : public Sorvane::Parser<Person>
     {
     public:
+        Parser();
+        ~Parser() override;
         QStringList xmlElement() const override;
         Person parseXml(QXmlStreamReader &xml) override;
+
+    private:
+        std::unique_ptr<Internal::AttributeReader> m_attributes;
     };
 
     /// The id used in person and friend paths.
@@ -36,10 +46,12 @@ public:
     void setFirstName(const QString &firstName);
     QString lastName() const;
     void setLastName(const QString &lastName);
+    /// The invalid date when the server sent none or one not written yyyy-MM-dd.
     QDate birthday() const;
     void setBirthday(const QDate &birthday);
     QString country() const;
     void setCountry(const QString &country);
+    /// Degrees, read at the single precision that OCS servers send.
     double latitude() const;
     void setLatitude(double latitude);
     double longitude() const;
@@ -47,6 +59,7 @@ public:
     /// Empty unless the server said the person has an avatar.
     QUrl avatarUrl() const;
     void setAvatarUrl(const QUrl &avatarUrl);
+    /// The person's home page as the server wrote it.
     QString homepage() const;
     void setHomepage(const QString &homepage);
     QString city() const;
@@ -56,6 +69,8 @@ public:
     void addExtendedAttribute(const QString &key, const QString &value);
     /// The value stored for key; empty when there is none.
     QString extendedAttribute(const QString &key) const;
+    /// All further profile fields in key order. Built on each call: use extendedAttribute() for
+    /// single keys.
     QMap<QString, QString> extendedAttributes() const;
 
     /// True when the person has an id.
@@ -65,5 +80,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Person)
+Q_DECLARE_METATYPE(Sorvane::Person)
 
 #endif

@@ -1,0 +1,164 @@
+// Measures the person service against its targets, each as a ratio to a baseline measured in the
+// same run:
+// - reading a 10,000-person ListJob<Person> answer (a friend list of a large community), against
+//   a bare QXmlStreamReader token walk over the same text (at most 1.5);
+// - the heap the read persons hold, per person, against the person's XML bytes (at most 3.0).
+// Exits with 1 when a target is missed.
+
+#include <Sorvane/listjob.h>
+#include <Sorvane/person.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QXmlStreamReader>
+
+using namespace Sorvane;
+
+namespace {
+
+constexpr int PersonCount = 10000;
+constexpr int Rounds = 9;
+
+const char *const FirstNames[] = {"Mara", "Tobin", "Elspeth", "Oren", "Liske", "Calder", "Ysolde"};
+const char *const LastNames[] = {"Quill", "Ashgrove", "Varn", "Tamsel", "Orrin", "Fenwick"};
+const char *const Towns[] = {"Wrenford", "Port Ellary", "Brackwater", "Lindenhollow"};
+
+// One person as a friend list carries it: fifteen children, four of them profile fields that
+// the record keeps as extended attributes, about 600 bytes.
+QByteArray person(int n)
+{
+    const QByteArray id = "member" + QByteArray::number(100000 + n);
+    const QDate birthday = QDate(1950, 1, 1).addDays(n * 37 % 20000);
+    const QList<std::pair<QByteArray, QByteArray>> children{
+        {"personid", id},
+        {"privacy", QByteArray::number(n % 3)},
+        {"firstname", FirstNames[n % 7]},
+        {"lastname", LastNames[n % 6]},
+        {"gender", n % 2 ? "female" : "male"},
+        {"homepage", "https://" + id + ".people.example.org/"},
+        {"company", QByteArray(LastNames[n % 5]) + " Lanterns"},
+        {"avatarpic", "https://people.example.org/avatars/" + id + ".png"},
+        {"avatarpicfound", n % 4 ? "1" : "0"},
+        {"birthday", birthday.toString(Qt::ISODate).toLatin1()},
+        {"city", Towns[n % 4]},
+        {"country", "Arcadia"},
+        {"latitude", QByteArray::number(-60.0 + (n % 1200) * 0.1, 'f', 4)},
+        {"longitude", QByteArray::number(-170.0 + (n % 3400) * 0.1, 'f', 4)},
+        {"ircnick", "lamp" + QByteArray::number(n % 977)},
+    };
+    QByteArray xml = "<person details=\"full\">\n";
+    for (const auto &[name, value] : children) {
+        xml += " <" + name + '>' + value + "</" + name + ">\n";
+    }
+    return xml + "</person>\n";
+}
+
+// ListJob<Person> reads its answer in a protected member; the benchmark drives it directly.
+class ListingJob : public ListJob<Person>
+{
+public:
+    ListingJob() : ListJob<Person>(nullptr, QNetworkRequest()) {}
+    using ListJob<Person>::parse;
+};
+
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The fastest of several rounds of each, the two taking turns, so that both meet the same load.
+template<typename Baseline, typename Work>
+std::pair<double, double> fastestMs(Baseline &&baseline, Work &&work)
+{
+    double bestBaseline = 1e300;
+    double bestWork = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        bestBaseline = std::min(bestBaseline, baseline());
+        bestWork = std::min(bestWork, work());
+    }
+    return {bestBaseline, bestWork};
+}
+
+double elapsedMs(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+bool report(const char *what, double ratio, double target)
+{
+    const bool met = ratio <= target;
+    std::printf("%-44s %6.2f  (target <= %.2f) %s\n", what, ratio, target, met ? "met" : "MISSED");
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+#ifndef NDEBUG
+    std::printf("This build is not optimised: the ratios are not meaningful.\n");
+#endif
+
+    QByteArray document = "<?xml version=\"1.0\"?>\n<ocs><meta><status>ok</status>"
+                          "<statuscode>100</statuscode><totalitems>10000</totalitems>"
+                          "<itemsperpage>10000</itemsperpage></meta><data>\n";
+    qsizetype personBytes = 0;
+    for (int n = 0; n < PersonCount; ++n) {
+        const QByteArray text = person(n);
+        personBytes += text.size();
+        document += text;
+    }
+    document += "</data></ocs>\n";
+    const QString xml = QString::fromUtf8(document);
+    const double bytesPerPerson = double(personBytes) / PersonCount;
+
+    int tokens = 0;
+    qsizetype persons = 0;
+    const auto [walkMs, parseMs] = fastestMs(
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            QXmlStreamReader reader(xml);
+            tokens = 0;
+            while (!reader.atEnd()) {
+                reader.readNext();
+                ++tokens;
+            }
+            return elapsedMs(timer);
+        },
+        [&] {
+            // Reading only: the job is made before and destroyed after the measurement.
+            ListingJob job;
+            QElapsedTimer timer;
+            timer.start();
+            job.parse(xml);
+            const double ms = elapsedMs(timer);
+            persons = job.itemList().size();
+            return ms;
+        });
+
+    auto *job = new ListingJob;
+    const size_t heapBefore = heapInUse();
+    job->parse(xml);
+    const double heldPerPerson = double(heapInUse() - heapBefore) / PersonCount;
+    const Person last = job->itemList().value(PersonCount - 1);
+    const bool complete = job->itemList().size() == PersonCount &&
+                          last.extendedAttributes().size() == 4 && !last.avatarUrl().isEmpty() &&
+                          last.birthday().isValid();
+    delete job;
+
+    std::printf("%d persons of %.0f XML bytes each, %d tokens\n", PersonCount, bytesPerPerson,
+                tokens);
+    std::printf("token walk %.1f ms, ListJob<Person> parse %.1f ms (%lld persons)\n", walkMs,
+                parseMs, static_cast<long long>(persons));
+    std::printf("heap held per person %.0f bytes\n", heldPerPerson);
+    bool met = complete;
+    met &= report("parse time / token walk time", parseMs / walkMs, 1.5);
+    met &= report("heap per person / XML bytes per person", heldPerPerson / bytesPerPerson, 3.0);
+    if (!complete) {
+        std::printf("the answer was not read completely\n");
+    }
+    return met ? 0 : 1;
+}
