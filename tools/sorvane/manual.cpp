@@ -202,7 +202,9 @@ QString zshQuoted(const QString &text)
 QString zshDescription(const QString &text)
 {
     QString result = firstSentence(text);
+    // Brackets end the description, a colon would read as the start of the value's message.
     result.replace(u"\\"_s, u"\\\\"_s).replace(u"["_s, u"\\["_s).replace(u"]"_s, u"\\]"_s);
+    result.replace(u": "_s, u" - "_s).replace(u":"_s, u"\\:"_s);
     return zshQuoted(result);
 }
 
