@@ -589,8 +589,10 @@ void CliConventionsTest::downloadProgressOnTerminal()
     frames.removeIf([](const QString &frame) { return frame.trimmed().isEmpty(); });
     QVERIFY2(frames.size() >= 2, qPrintable(shown));
     const QString speed = u"\\d+(\\.\\d)? (B|KiB|MiB|GiB)/s"_s;
-    const QRegularExpression running(u"^(\\[[# ]+\\] )? *\\d+% .*, "_s + speed +
-                                     u", (\\d+:\\d\\d|--:--) left\\x1b\\[K$"_s);
+    // Before the size is known a frame shows the time spent instead of the time left.
+    const QRegularExpression running(u"^(\\[[# ]+\\] )?( *\\d+% )?.*, "_s + speed +
+                                     u", ((\\d+:\\d\\d|--:--) left|\\d+:\\d\\d)\\x1b\\[K$"_s);
+    QVERIFY2(shown.contains(u" left\x1b[K"_s), qPrintable(shown));
     const QRegularExpression complete(u"^(\\[#+\\] )?100% .*, "_s + speed +
                                       u", in \\d+:\\d\\d\\x1b\\[K$"_s);
     // The last frame sums up, and the line ends.
