@@ -147,6 +147,8 @@ inline Run runSorvane(const QStringList &arguments, const QStringList &environme
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"SORVANE_PASSWORD"_s);
     env.remove(u"SORVANE_PROVIDERS"_s);
+    // The config file of whoever runs the tests stays out of them.
+    env.insert(u"XDG_CONFIG_HOME"_s, u"/nonexistent/sorvane-tests"_s);
     env.insert(u"TZ"_s, u"UTC"_s);
     for (const QString &assignment : environment) {
         env.insert(assignment.section(u'=', 0, 0), assignment.section(u'=', 1));

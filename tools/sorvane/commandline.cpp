@@ -1,6 +1,8 @@
 #include "commandline.h"
 
+#include "config.h"
 #include "failure.h"
+#include "manual.h"
 #include "output.h"
 
 #include <QCoreApplication>
@@ -18,13 +20,17 @@ namespace {
 
 constexpr int helpWidth = 80;
 
+} // namespace
+
 QList<QCommandLineOption> globalOptions()
 {
+    QCommandLineOption manual(u"help-man"_s, u"Print the manual page, in roff."_s);
+    manual.setFlags(QCommandLineOption::HiddenFromHelp);
     return {
         {u"providers"_s,
          u"Read the providers file FILE_OR_URL, a path or an http(s) URL; may be repeated. "
-         u"Default: the files in $SORVANE_PROVIDERS, else the library's default provider "
-         u"files."_s,
+         u"Default: the files in $SORVANE_PROVIDERS, else those of the config file, else the "
+         u"library's default provider files."_s,
          u"FILE_OR_URL"_s},
         {u"provider"_s,
          u"Talk to the provider with this base URL, one that the providers files name. "
@@ -46,8 +52,44 @@ QList<QCommandLineOption> globalOptions()
          u"Use the platform plugin sorvane_telvo when it is installed, with its credential "
          u"store and its default provider files."_s},
         {{u"h"_s, u"help"_s}, u"Show this help; after a command, the command's help."_s},
-        {u"version"_s, u"Show the program's version."_s},
+        {{u"V"_s, u"version"_s}, u"Show the program's version."_s},
+        manual,
     };
+}
+
+QCommandLineOption helpOption() { return {{u"h"_s, u"help"_s}, u"Show this help."_s}; }
+
+QString synopsis(const Command &command)
+{
+    QString text = command.name;
+    if (!command.options.isEmpty()) {
+        text += u" [OPTIONS]"_s;
+    }
+    if (!command.arguments.isEmpty()) {
+        text += u' ' + command.arguments.join(u' ');
+    }
+    return text;
+}
+
+namespace {
+
+// The commands about the program itself. They have no run function: parseCommandLine() answers
+// them, as it answers --help, with the whole command table at hand.
+QList<Command> programCommands()
+{
+    Command completion;
+    completion.name = u"completion"_s;
+    completion.arguments = {completionShells().join(u'|')};
+    completion.summary = u"Print a shell completion script"_s;
+    completion.help = u"Writes a script for bash or zsh that completes the commands, their "
+                      u"options and the global options. Load it in the shell's startup file."_s;
+    completion.service = Service::None;
+    completion.readOnly = true;
+    completion.examples = {
+        u"source <(sorvane completion bash)"_s,
+        u"sorvane completion zsh > \"${fpath[1]}/_sorvane\""_s,
+    };
+    return {completion};
 }
 
 // Breaks text into lines of at most `width` columns, each after `indent` blanks but the first.
@@ -93,23 +135,7 @@ QString twoColumns(const QList<std::pair<QString, QString>> &rows)
 
 QString optionsText(const QList<QCommandLineOption> &options)
 {
-    QList<std::pair<QString, QString>> rows;
-    for (const QCommandLineOption &option : options) {
-        QStringList names;
-        for (const QString &name : option.names()) {
-            names.append((name.size() == 1 ? u"-"_s : u"--"_s) + name);
-        }
-        QString term = names.join(u", "_s);
-        if (!option.valueName().isEmpty()) {
-            term += u' ' + option.valueName();
-        }
-        QString description = option.description();
-        if (!option.defaultValues().isEmpty()) {
-            description += u" (default: "_s + option.defaultValues().join(u", "_s) + u')';
-        }
-        rows.append({term, description});
-    }
-    return twoColumns(rows);
+    return twoColumns(optionRows(options));
 }
 
 // Qt ends its parser errors with a full stop; ours add a hint after them.
@@ -118,18 +144,6 @@ QString parserError(const QCommandLineParser &parser)
     QString text = parser.errorText();
     if (text.endsWith(u'.')) {
         text.chop(1);
-    }
-    return text;
-}
-
-QString synopsis(const Command &command)
-{
-    QString text = command.name;
-    if (!command.options.isEmpty()) {
-        text += u" [OPTIONS]"_s;
-    }
-    if (!command.arguments.isEmpty()) {
-        text += u' ' + command.arguments.join(u' ');
     }
     return text;
 }
@@ -145,34 +159,11 @@ void printProgramHelp(const QList<Command> &commands)
                  (command.arguments.isEmpty() ? QString() : u' ' + command.arguments.join(u' ')),
              command.summary});
     }
-    const QList<std::pair<QString, QString>> environment = {
-        {u"SORVANE_PROVIDERS"_s,
-         u"Providers files or URLs, separated by blanks, read when --providers is not given."_s},
-        {u"SORVANE_PASSWORD"_s,
-         u"The password for --user; when it is unset or empty the password is asked on the "
-         u"terminal."_s},
-    };
-    const QList<std::pair<QString, QString>> statuses = {
-        {u"0"_s, u"success"_s},
-        {u"1"_s, u"a local file could not be read or written, or standard output not written"_s},
-        {u"2"_s, u"usage error: unknown command or option, missing or malformed argument"_s},
-        {u"3"_s, u"transport error: the server is down or silent, answered with an HTTP error, or "
-                 u"--timeout passed"_s},
-        {u"4"_s, u"status error: the provider answered, but with a status code other than 100 (the "
-                 u"message says why)"_s},
-        {u"5"_s,
-         u"provider problem: a providers file did not load, no provider has the base URL of "
-         u"--provider, or none offers the service"_s},
-        {u"6"_s, u"the provider wants credentials that are missing or that it refused"_s},
-    };
     printText(u"Usage: sorvane [OPTIONS] COMMAND [ARGUMENTS]\n\n"_s +
-              wrapped(u"Talks to Open Collaboration Services providers: lists their catalogue, "
-                      u"searches and shows content items with their downloads, comments and "
-                      u"knowledge base, downloads files, and publishes with an account."_s,
-                      0, helpWidth) +
-              u"\n\nCommands:\n"_s + twoColumns(list) + u"\nOptions:\n"_s +
-              optionsText(globalOptions()) + u"\nEnvironment:\n"_s + twoColumns(environment) +
-              u"\nExit status:\n"_s + twoColumns(statuses) +
+              wrapped(programDescription(), 0, helpWidth) + u"\n\nCommands:\n"_s +
+              twoColumns(list) + u"\nOptions:\n"_s + optionsText(globalOptions()) +
+              u"\nEnvironment:\n"_s + twoColumns(environmentHelp()) + u"\nConfig file:\n"_s +
+              twoColumns(configHelp()) + u"\nExit status:\n"_s + twoColumns(exitStatusHelp()) +
               u"\nRun 'sorvane COMMAND --help' or 'sorvane help COMMAND' for the options of one "
               u"command.\n"_s);
 }
@@ -182,8 +173,14 @@ void printCommandHelp(const Command &command)
     QString text = u"Usage: sorvane "_s + synopsis(command) + u"\n\n"_s +
                    wrapped(command.summary + u". "_s + command.help, 0, helpWidth) + u'\n';
     QList<QCommandLineOption> options = command.options;
-    options.append(QCommandLineOption({u"h"_s, u"help"_s}, u"Show this help."_s));
+    options.append(helpOption());
     text += u"\nOptions:\n"_s + optionsText(options);
+    if (!command.examples.isEmpty()) {
+        text += u"\nExamples:\n"_s;
+        for (const QString &example : command.examples) {
+            text += u"  "_s + example + u'\n';
+        }
+    }
     text += u"\nThe global options (sorvane --help) may stand before or after the command.\n"_s;
     printText(text);
 }
@@ -330,30 +327,38 @@ CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> 
         throw Failure{Exit::Usage, parserError(before) + u" (see sorvane --help)"_s};
     }
 
+    // The commands of every group, then those about the program itself, which are answered here.
+    const QList<Command> table = commands + programCommands();
     CommandLine line;
     const auto printVersion = [] { printText(u"sorvane " SORVANE_CLI_VERSION "\n"_s); };
     if (before.isSet(u"version"_s)) {
         printVersion();
         return line;
     }
+    if (before.isSet(u"help-man"_s)) {
+        // The build writes the installed manual page with this.
+        printText(manPage(table, global));
+        return line;
+    }
     QStringList rest = before.positionalArguments();
     if (!rest.isEmpty() && rest.constFirst() == u"help"_s) {
         // "sorvane help search" is "sorvane search --help".
         if (rest.size() == 1) {
-            printProgramHelp(commands);
+            printProgramHelp(table);
         } else {
-            printCommandHelp(*findCommand(commands, rest.at(1)));
+            printCommandHelp(*findCommand(table, rest.at(1)));
         }
         return line;
     }
     if (rest.isEmpty()) {
         if (before.isSet(u"help"_s)) {
-            printProgramHelp(commands);
+            printProgramHelp(table);
             return line;
         }
         throw Failure{Exit::Usage, u"no command given (see sorvane --help)"_s};
     }
-    const Command &command = *findCommand(commands, rest.takeFirst());
+    const Command &command = *findCommand(table, rest.takeFirst());
+    const qsizetype index = &command - table.constData();
     if (before.isSet(u"help"_s)) {
         printCommandHelp(command);
         return line;
@@ -365,7 +370,11 @@ CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> 
     const auto shadowed = [&command](const QCommandLineOption &option) {
         return std::any_of(command.options.cbegin(), command.options.cend(),
                            [&option](const QCommandLineOption &own) {
-                               return own.names().constFirst() == option.names().constFirst();
+                               const QStringList names = option.names();
+                               return std::any_of(names.cbegin(), names.cend(),
+                                                  [&own](const QString &name) {
+                                                      return own.names().contains(name);
+                                                  });
                            });
     };
     QStringList afterGlobal;
@@ -389,6 +398,15 @@ CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> 
         return line;
     }
     checkArgumentCount(command, after->positionalArguments());
+    if (index >= commands.size()) {
+        const QString shell = after->positionalArguments().constFirst();
+        if (!completionShells().contains(shell)) {
+            throw Failure{Exit::Usage, u"%1: the shells are %2, not '%3'"_s.arg(
+                                           command.name, completionShells().join(u", "_s), shell)};
+        }
+        printText(completionScript(shell, table, global));
+        return line;
+    }
 
     const auto isSet = [&](const QString &name) {
         return (afterGlobal.contains(name) && after->isSet(name)) || before.isSet(name);
@@ -409,17 +427,34 @@ CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> 
     for (const QString &file : std::as_const(settings.providerFiles)) {
         checkUrl(file, u"--providers"_s, false);
     }
-    settings.providerUrl = value(u"provider"_s);
-    if (!settings.providerUrl.isEmpty()) {
-        checkUrl(settings.providerUrl, u"--provider"_s, true);
+    // The config file stands behind the command line and the environment.
+    const ConfigFile config = ConfigFile::read();
+    if (settings.providerFiles.isEmpty()) {
+        settings.providerFiles = config.providerFiles();
+        for (const QString &file : std::as_const(settings.providerFiles)) {
+            checkUrl(file, config.where(u"providers"_s), false);
+        }
     }
-    settings.user = value(u"user"_s);
-    settings.timeout =
-        std::chrono::seconds(parseNumber(value(u"timeout"_s), INT_MAX, u"--timeout"_s));
+    const auto setting = [&](const QString &name, QString *where) {
+        if (isSet(name) || !config.contains(name)) {
+            *where = u"--"_s + name;
+            return value(name);
+        }
+        *where = config.where(name);
+        return config.value(name);
+    };
+    QString where;
+    settings.providerUrl = setting(u"provider"_s, &where);
+    if (!settings.providerUrl.isEmpty()) {
+        checkUrl(settings.providerUrl, where, true);
+    }
+    settings.user = setting(u"user"_s, &where);
+    const QString timeout = setting(u"timeout"_s, &where);
+    settings.timeout = std::chrono::seconds(parseNumber(timeout, INT_MAX, where));
     settings.platformPlugin = isSet(u"platform-plugin"_s);
     line.json = isSet(u"json"_s);
     line.debug = isSet(u"debug"_s);
-    line.command = &command;
+    line.command = &commands.at(index);
     line.parser = std::move(after);
     return line;
 }

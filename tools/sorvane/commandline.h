@@ -38,7 +38,16 @@ struct Command
     /// A command that only reads asks for the password of --user once the provider wants
     /// credentials, and not before; one that writes asks before its first request.
     bool readOnly = false;
+    /// Command lines that show the command at work, for the EXAMPLES of its --help.
+    QStringList examples = {};
 };
+
+/// The options that every command takes, before or after the command's name.
+QList<QCommandLineOption> globalOptions();
+/// The -h, --help that every command takes.
+QCommandLineOption helpOption();
+/// The command's name with its options and arguments, as its usage line shows it.
+QString synopsis(const Command &command);
 
 /// A command as the command line called it, with the session it runs in. The accessors check
 /// what they read and throw a usage Failure for a bad value.

@@ -4,13 +4,16 @@
 #include "output.h"
 #include "session.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,44 +28,120 @@ namespace SorvaneCli {
 
 namespace {
 
-// A one-line bar on stderr, redrawn in place; nothing at all when stderr is not a terminal,
-// so that logs and pipes see no control characters.
+// A one-line bar on stderr, redrawn in place, with the amount, the speed and the time left as
+// curl shows them; nothing at all when stderr is not a terminal, so that logs and pipes see no
+// control characters.
 class ProgressBar
 {
 public:
-    ProgressBar() : m_columns(terminalColumns(STDERR_FILENO)) {}
+    ProgressBar() : m_columns(terminalColumns(STDERR_FILENO)) { m_clock.start(); }
 
     void update(qint64 received, qint64 total)
     {
         if (m_columns <= 0) {
             return;
         }
-        QString amount = humanSize(received);
-        QString bar;
-        if (total > 0) {
-            amount += u" of "_s + humanSize(total);
-            const int percent = int(received * 100 / total);
-            const int width = std::max(10, std::min(40, m_columns - int(amount.size()) - 10));
-            const int filled = int(received * width / total);
-            bar = u'[' + QString(filled, u'#') + QString(width - filled, u' ') + u"] "_s +
-                  QString::number(percent).rightJustified(3) + u"% "_s;
+        const qint64 now = m_clock.elapsed();
+        m_received = received;
+        m_total = total;
+        m_samples.append({now, received});
+        while (m_samples.size() > 2 && now - m_samples.constFirst().first > speedWindowMs) {
+            m_samples.removeFirst();
         }
-        const QByteArray line = (u'\r' + bar + amount + u"\x1b[K"_s).toLocal8Bit();
-        std::fputs(line.constData(), stderr);
-        std::fflush(stderr);
-        m_drawn = true;
+        // A few redraws a second are enough to read, and keep the estimate from flickering.
+        if (!m_drawn || now - m_drawnAt >= redrawMs) {
+            draw(now, false);
+        }
     }
 
-    void finish()
+    /// Ends the line; a complete download shows its total and its average speed first.
+    void finish(bool complete)
     {
-        if (m_drawn) {
-            std::fputs("\n", stderr);
-            std::fflush(stderr);
+        if (!m_drawn) {
+            return;
         }
+        if (complete) {
+            draw(m_clock.elapsed(), true);
+        }
+        std::fputs("\n", stderr);
+        std::fflush(stderr);
     }
 
 private:
+    static constexpr qint64 speedWindowMs = 5000;
+    static constexpr qint64 redrawMs = 200;
+
+    static QString duration(qint64 seconds)
+    {
+        const auto two = [](qint64 n) { return QString::number(n).rightJustified(2, u'0'); };
+        if (seconds >= 3600) {
+            return QString::number(seconds / 3600) + u':' + two(seconds / 60 % 60) + u':' +
+                   two(seconds % 60);
+        }
+        return QString::number(seconds / 60) + u':' + two(seconds % 60);
+    }
+
+    void draw(qint64 now, bool done)
+    {
+        // The speed of the last seconds while it runs, the average over the whole at the end.
+        double speed = 0;
+        const auto [since, from] = done ? std::pair<qint64, qint64>{0, 0} : m_samples.constFirst();
+        if (now > since) {
+            speed = double(m_received - from) * 1000 / double(now - since);
+        }
+        const bool known = m_total > 0;
+        QString amount = humanSize(m_received);
+        if (known) {
+            amount += u" of "_s + humanSize(m_total);
+        }
+        QString time;
+        if (done) {
+            time = u"in "_s + duration(now / 1000);
+        } else if (known && speed > 0) {
+            time = duration(qint64(double(std::max<qint64>(m_total - m_received, 0)) / speed)) +
+                   u" left"_s;
+        } else if (known) {
+            time = u"--:-- left"_s;
+        } else {
+            time = duration(now / 1000);
+        }
+        QString tail = amount + u", "_s + humanSize(qint64(speed)) + u"/s, "_s + time;
+        QString line;
+        if (known) {
+            const int percent = int(std::min<qint64>(m_received * 100 / m_total, 100));
+            const QString share = QString::number(percent).rightJustified(3) + u"% "_s;
+            if (share.size() + tail.size() > m_columns - 1) {
+                // On a narrow terminal the percentage stands for the total.
+                tail.replace(u" of "_s + humanSize(m_total), QString());
+            }
+            line = share + tail;
+            // The bar only where the terminal has room for it: the line must not wrap. It
+            // narrows when the text grows, and never widens again, so that it does not jump.
+            m_barWidth = std::min(m_barWidth, m_columns - 1 - int(line.size()) - 3);
+            const int width = m_barWidth;
+            if (width >= 10) {
+                const int filled = int(std::min<qint64>(m_received, m_total) * width / m_total);
+                line =
+                    u'[' + QString(filled, u'#') + QString(width - filled, u' ') + u"] "_s + line;
+            }
+        } else {
+            line = tail;
+        }
+        line.truncate(std::max(m_columns - 1, 1));
+        std::fputs((u'\r' + line + u"\x1b[K"_s).toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        m_drawn = true;
+        m_drawnAt = now;
+    }
+
     int m_columns;
+    QElapsedTimer m_clock;
+    /// When (ms since the start) how many bytes had come, over the last seconds.
+    QList<std::pair<qint64, qint64>> m_samples;
+    qint64 m_received = 0;
+    qint64 m_total = 0;
+    qint64 m_drawnAt = 0;
+    int m_barWidth = 40;
     bool m_drawn = false;
 };
 
@@ -176,7 +255,7 @@ SavedFile downloadFile(Session &session, const QUrl &url, const QString &path)
                      [&waiter] { waiter.done(); });
 
     const bool answered = session.wait(waiter);
-    progress.finish();
+    progress.finish(answered && writeError.isEmpty() && reply->error() == QNetworkReply::NoError);
     if (!answered) {
         reply->abort();
         throw session.timedOut(Exit::Transport, u"downloading "_s + url.toString());
