@@ -150,6 +150,7 @@ void BaseJob::doWork()
     qCDebug(SORVANE_LOG) << "executing" << operationName(reply->operation()) << "request for"
                          << reply->url();
     connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+    forwardProgress(reply);
     if (QNetworkAccessManager *manager = reply->manager()) {
         connect(manager, &QNetworkAccessManager::authenticationRequired, this,
                 &BaseJob::authenticationRequired);
@@ -157,6 +158,12 @@ void BaseJob::doWork()
     connect(reply, &QNetworkReply::errorOccurred, reply, [](QNetworkReply::NetworkError code) {
         qCDebug(SORVANE_LOG) << "error found" << code;
     });
+}
+
+void BaseJob::forwardProgress(QNetworkReply *reply)
+{
+    connect(reply, &QNetworkReply::uploadProgress, this, &BaseJob::uploadProgress);
+    connect(reply, &QNetworkReply::downloadProgress, this, &BaseJob::downloadProgress);
 }
 
 void BaseJob::finishWithoutReply()
@@ -216,6 +223,7 @@ void BaseJob::dataFinished()
                 return;
             }
             connect(next, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+            forwardProgress(next);
             return;
         }
         failed = true;
