@@ -162,7 +162,15 @@ void BaseJob::doWork()
 
 void BaseJob::forwardProgress(QNetworkReply *reply)
 {
-    connect(reply, &QNetworkReply::uploadProgress, this, &BaseJob::uploadProgress);
+    // Qt closes an upload with a report of 0 of 0; the last report keeps the body's length.
+    connect(reply, &QNetworkReply::uploadProgress, this,
+            [this, reported = false](qint64 sent, qint64 total) mutable {
+                if (reported && sent == 0 && total == 0) {
+                    return;
+                }
+                reported = reported || total > 0;
+                Q_EMIT uploadProgress(sent, total);
+            });
     connect(reply, &QNetworkReply::downloadProgress, this, &BaseJob::downloadProgress);
 }
 
