@@ -35,14 +35,16 @@ UploadSource openUpload(const QString &path)
 UploadProgress::UploadProgress(Sorvane::BaseJob *job) : m_columns(terminalColumns(STDERR_FILENO))
 {
     if (job && m_columns > 0) {
-        // The job is gone once finished() is emitted; the connection goes with it.
-        QObject::connect(job, &Sorvane::BaseJob::uploadProgress, job,
-                         [this](qint64 sent, qint64 total) { draw(sent, total); });
+        // The job deletes itself after finished(); the destructor ends the connection in case
+        // this object goes first.
+        m_connection = QObject::connect(job, &Sorvane::BaseJob::uploadProgress, job,
+                                        [this](qint64 sent, qint64 total) { draw(sent, total); });
     }
 }
 
 UploadProgress::~UploadProgress()
 {
+    QObject::disconnect(m_connection);
     if (m_drawn) {
         std::fputs("\n", stderr);
         std::fflush(stderr);

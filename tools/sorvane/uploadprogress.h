@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -42,6 +43,7 @@ private:
 
     int m_columns;
     bool m_drawn = false;
+    QMetaObject::Connection m_connection;
 };
 
 } // namespace SorvaneCli
