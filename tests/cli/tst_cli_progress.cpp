@@ -13,9 +13,12 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +89,72 @@ Measured measure(const QStringList &arguments)
     return measured;
 }
 
+/// Runs the program on a pseudo-terminal of 100 columns with the demo account's password;
+/// everything it wrote to the terminal, or an empty transcript when it did not finish.
+QByteArray onTerminal(const QStringList &arguments, int &status)
+{
+    // Everything the child needs is made before fork(): after it, only exec may follow.
+    std::vector<QByteArray> argumentBytes{program.toLocal8Bit()};
+    for (const QString &argument : arguments) {
+        argumentBytes.push_back(argument.toLocal8Bit());
+    }
+    std::vector<char *> argv;
+    for (QByteArray &argument : argumentBytes) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"SORVANE_PROVIDERS"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, u"/nonexistent/sorvane-tests"_s);
+    env.insert(u"SORVANE_PASSWORD"_s, demoPassword);
+    std::vector<QByteArray> environmentBytes;
+    for (const QString &assignment : env.toStringList()) {
+        environmentBytes.push_back(assignment.toLocal8Bit());
+    }
+    std::vector<char *> envp;
+    for (QByteArray &assignment : environmentBytes) {
+        envp.push_back(assignment.data());
+    }
+    envp.push_back(nullptr);
+
+    winsize size = {};
+    size.ws_row = 24;
+    size.ws_col = 100;
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) {
+        return {};
+    }
+    if (pid == 0) {
+        ::execve(argv.front(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    QByteArray transcript;
+    bool closed = false;
+    QDeadlineTimer guard(runGuardMs);
+    while (!closed && !guard.hasExpired()) {
+        pollfd poll = {master, POLLIN, 0};
+        if (::poll(&poll, 1, 100) <= 0) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) {
+            closed = true;
+        } else {
+            transcript.append(buffer, got);
+        }
+    }
+    ::close(master);
+    if (!closed) {
+        ::kill(pid, SIGKILL);
+    }
+    int wait = 0;
+    ::waitpid(pid, &wait, 0);
+    status = closed && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    return closed ? transcript : QByteArray();
+}
+
 } // namespace
 
 class CliProgressTest : public QObject
@@ -100,6 +169,8 @@ private Q_SLOTS:
     void largeUploadPeak_data();
     void largeUploadPeak();
     void streamedUploadArrivesWhole();
+    void uploadProgressOnTerminal_data();
+    void uploadProgressOnTerminal();
 
 private:
     QString writeFile(const QString &name, qint64 size);
@@ -187,6 +258,35 @@ void CliProgressTest::streamedUploadArrivesWhole()
     QFile downloaded(back);
     QVERIFY(downloaded.open(QIODevice::ReadOnly));
     QVERIFY(downloaded.readAll() == bytes);
+}
+
+void CliProgressTest::uploadProgressOnTerminal_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QByteArray>("confirmation");
+    QTest::newRow("upload") << QStringList{u"upload"_s, u"ID"_s}
+                            << QByteArray("Uploaded bar.bin (6.0 MiB) as the download file");
+    QTest::newRow("preview") << QStringList{u"preview"_s, u"ID"_s, u"1"_s}
+                             << QByteArray("Uploaded bar.bin as preview 1");
+}
+
+// The bar follows the job's upload progress, is redrawn in place and ends complete.
+void CliProgressTest::uploadProgressOnTerminal()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QByteArray, confirmation);
+    command.replaceInStrings(u"ID"_s, contentId);
+    const QString file = writeFile(u"bar.bin"_s, 6 * 1024 * 1024);
+    QVERIFY(!file.isEmpty());
+    int status = -1;
+    const QByteArray transcript =
+        onTerminal(QStringList{u"--providers"_s, provider.providers(), u"--user"_s, demoUser} +
+                       command + QStringList{file},
+                   status);
+    QCOMPARE(status, 0);
+    QVERIFY2(transcript.contains("\r["), transcript.constData());
+    QVERIFY2(transcript.contains("100% 6.0 MiB of 6.0 MiB"), transcript.constData());
+    QVERIFY2(transcript.contains(confirmation), transcript.constData());
 }
 
 QTEST_GUILESS_MAIN(CliProgressTest)
