@@ -13,7 +13,8 @@ MultipartDevice::MultipartDevice(const QByteArray &head, QIODevice *content, con
         m_contentStart = content->pos();
         m_contentSize = std::max<qint64>(0, content->size() - m_contentStart);
     }
-    open(QIODevice::ReadOnly);
+    // Unbuffered: the network reads in large pieces already, and a buffer would copy each twice.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 MultipartDevice::~MultipartDevice() = default;

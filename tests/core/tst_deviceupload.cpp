@@ -2,6 +2,7 @@
 // that reach the server, the device left to its owner, and devices that cannot be streamed.
 
 #include "jobfixture.h"
+#include "multipartdevice_p.h"
 #include "strictsuite.h"
 #include "wirefixture.h"
 #include <Sorvane/postjob.h>
@@ -83,6 +84,8 @@ private Q_SLOTS:
     }
     void cleanup() { service.release(); }
 
+    void readsInAnyPieces_data();
+    void readsInAnyPieces();
     void deviceBodies_data();
     void deviceBodies();
     void startsAtDevicePosition();
@@ -96,6 +99,40 @@ private Q_SLOTS:
 private:
     LocalService service;
 };
+
+void DeviceUploadTest::readsInAnyPieces_data()
+{
+    QTest::addColumn<int>("piece");
+    QTest::newRow("1") << 1;
+    QTest::newRow("7") << 7;
+    QTest::newRow("4096") << 4096;
+    QTest::newRow("all") << (1 << 20);
+}
+
+// Reads of any size cross the head, content and tail alike; seeking back gives it all again.
+void DeviceUploadTest::readsInAnyPieces()
+{
+    QFETCH(int, piece);
+    QBuffer content;
+    content.setData(pattern(10000));
+    QVERIFY(content.open(QIODevice::ReadOnly));
+    const QByteArray head = "--b\r\nhead\r\n\r\n", tail = "\r\n--b--";
+    MultipartDevice body(head, &content, tail);
+    const QByteArray expected = head + content.data() + tail;
+    QCOMPARE(body.size(), expected.size());
+    for (int round = 0; round < 2; ++round) {
+        QByteArray read;
+        while (!body.atEnd()) {
+            const QByteArray got = body.read(piece);
+            QVERIFY(!got.isEmpty());
+            read += got;
+        }
+        QVERIFY(read == expected);
+        QVERIFY(body.seek(0));
+    }
+    QVERIFY(body.seek(head.size() + 9999));
+    QCOMPARE(body.readAll(), content.data().right(1) + tail);
+}
 
 void DeviceUploadTest::deviceBodies_data()
 {
