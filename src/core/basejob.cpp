@@ -150,6 +150,7 @@ void BaseJob::doWork()
     qCDebug(SORVANE_LOG) << "executing" << operationName(reply->operation()) << "request for"
                          << reply->url();
     connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+    forwardProgress(reply);
     if (QNetworkAccessManager *manager = reply->manager()) {
         connect(manager, &QNetworkAccessManager::authenticationRequired, this,
                 &BaseJob::authenticationRequired);
@@ -157,6 +158,20 @@ void BaseJob::doWork()
     connect(reply, &QNetworkReply::errorOccurred, reply, [](QNetworkReply::NetworkError code) {
         qCDebug(SORVANE_LOG) << "error found" << code;
     });
+}
+
+void BaseJob::forwardProgress(QNetworkReply *reply)
+{
+    // Qt closes an upload with a report of 0 of 0; the last report keeps the body's length.
+    connect(reply, &QNetworkReply::uploadProgress, this,
+            [this, reported = false](qint64 sent, qint64 total) mutable {
+                if (reported && sent == 0 && total == 0) {
+                    return;
+                }
+                reported = reported || total > 0;
+                Q_EMIT uploadProgress(sent, total);
+            });
+    connect(reply, &QNetworkReply::downloadProgress, this, &BaseJob::downloadProgress);
 }
 
 void BaseJob::finishWithoutReply()
@@ -216,6 +231,7 @@ void BaseJob::dataFinished()
                 return;
             }
             connect(next, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+            forwardProgress(next);
             return;
         }
         failed = true;

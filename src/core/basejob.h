@@ -31,6 +31,11 @@ public:
 
 Q_SIGNALS:
     void finished(Sorvane::BaseJob *job);
+    /// The request's body as it goes out: bytes sent of the total (-1 while unknown), as
+    /// QNetworkReply::uploadProgress() reports them; the last one has sent equal to total.
+    void uploadProgress(qint64 sent, qint64 total);
+    /// The answer as it arrives: bytes received of the total (-1 while unknown).
+    void downloadProgress(qint64 received, qint64 total);
 
 public Q_SLOTS:
     /// Sends the request on the next pass of the event loop; later calls do nothing.
@@ -64,6 +69,7 @@ private Q_SLOTS:
 private:
     friend class BaseJobPrivate;
     void finishWithoutReply();
+    void forwardProgress(QNetworkReply *reply);
 
     std::unique_ptr<BaseJobPrivate> d;
 };

@@ -263,11 +263,18 @@ public:
     /// Uploads the item's download file.
     PostJob *setDownloadFile(const QString &contentId, const QString &fileName,
                              const QByteArray &data);
+    /// Uploads the download file from the caller's device (a file open for reading), read as the
+    /// body goes out; the job does not own the device, which must outlive it. Null for a device
+    /// that is not open for reading or cannot seek.
+    PostJob *setDownloadFile(const QString &contentId, const QString &fileName, QIODevice *file);
     /// Removes the item's download file.
     PostJob *deleteDownloadFile(const QString &contentId);
     /// Uploads the item's preview image of that number.
     PostJob *setPreviewImage(const QString &contentId, const QString &previewId,
                              const QString &fileName, const QByteArray &image);
+    /// Uploads the preview image from the caller's device, as setDownloadFile() reads it.
+    PostJob *setPreviewImage(const QString &contentId, const QString &previewId,
+                             const QString &fileName, QIODevice *image);
     /// Removes the item's preview image of that number.
     PostJob *deletePreviewImage(const QString &contentId, const QString &previewId);
     /// Votes 0 to 100 on the item; a higher rating is sent as 100, with a warning.
@@ -415,6 +422,10 @@ public:
     /// Uploads a source archive for the project, as a multipart body.
     PostJob *uploadTarballToBuildService(const QString &projectId, const QString &fileName,
                                          const QByteArray &payload);
+    /// Uploads the source archive from the caller's device (open for reading, able to seek),
+    /// read as the body goes out; the job does not own the device, which must outlive it.
+    PostJob *uploadTarballToBuildService(const QString &projectId, const QString &fileName,
+                                         QIODevice *payload);
 
     /// The publishers with the fields they ask for and their targets.
     ListJob<Publisher> *requestPublishers();

@@ -42,12 +42,13 @@ private:
     bool m_valid = true;
 };
 
-/// The file part of a multipart upload.
+/// The file part of a multipart upload: its bytes, or the caller's device when there is one.
 struct FilePart
 {
     QString fileName;
     QByteArray data;
     QString fieldName;
+    QIODevice *device = nullptr;
 };
 
 class SORVANE_AUTOTEST_EXPORT ProviderPrivate : public QSharedData
@@ -140,6 +141,10 @@ public:
     /// A POST of a multipart/form-data body: the text fields in order, then the file if any.
     PostJob *postMultipart(const OcsPath &path, const QueryItems &fields,
                            const FilePart *file = nullptr) const;
+    /// postMultipart() with the file part read from its device as the body goes out, the wire
+    /// form unchanged; a null job with a warning for a device that cannot be streamed.
+    PostJob *postMultipartDevice(const OcsPath &path, const QueryItems &fields,
+                                 const FilePart &file) const;
 
 private:
     bool hasSecondRevision() const { return dynamic_cast<PlatformDependentV2 *>(platform); }

@@ -5,6 +5,7 @@
 
 #include "failure.h"
 #include "output.h"
+#include "uploadprogress.h"
 
 #include <Sorvane/buildservice.h>
 #include <Sorvane/buildservicejob.h>
@@ -15,14 +16,9 @@
 #include <Sorvane/remoteaccount.h>
 #include <Sorvane/target.h>
 
-#include <QChildEvent>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QNetworkReply>
-#include <QPointer>
-#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -406,81 +402,28 @@ void cancelJob(Invocation &invocation)
             QJsonObject{{u"id"_s, job.id()}}, u"Cancelled build job %1."_s.arg(job.id()));
 }
 
-// The upload's reply belongs to the library's job; the program learns of it when the network
-// access manager takes it as a child, and follows its progress from then on.
-class UploadProgress : public QObject
-{
-public:
-    UploadProgress() : m_columns(terminalColumns(STDERR_FILENO))
-    {
-        if (m_columns > 0) {
-            QCoreApplication::instance()->installEventFilter(this);
-        }
-    }
-    ~UploadProgress() override
-    {
-        if (m_drawn) {
-            std::fputs("\n", stderr);
-            std::fflush(stderr);
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::ChildAdded) {
-            // The child is still being built: look at it once construction is over.
-            QPointer<QObject> child = static_cast<QChildEvent *>(event)->child();
-            Q_UNUSED(watched);
-            QTimer::singleShot(0, this, [this, child] {
-                if (auto *reply = qobject_cast<QNetworkReply *>(child.data())) {
-                    connect(reply, &QNetworkReply::uploadProgress, this,
-                            [this](qint64 sent, qint64 total) { draw(sent, total); });
-                }
-            });
-        }
-        return false;
-    }
-
-private:
-    void draw(qint64 sent, qint64 total)
-    {
-        if (total <= 0) {
-            return;
-        }
-        const QString amount = humanSize(sent) + u" of "_s + humanSize(total);
-        const int width = std::max(10, std::min(40, m_columns - int(amount.size()) - 10));
-        const int filled = int(sent * width / total);
-        const QString line = u"\r["_s + QString(filled, u'#') + QString(width - filled, u' ') +
-                             u"] "_s + QString::number(int(sent * 100 / total)).rightJustified(3) +
-                             u"% "_s + amount + u"\x1b[K"_s;
-        std::fputs(line.toLocal8Bit().constData(), stderr);
-        std::fflush(stderr);
-        m_drawn = true;
-    }
-
-    int m_columns;
-    bool m_drawn = false;
-};
-
 void uploadSource(Invocation &invocation)
 {
     const QString projectId = invocation.argument(0);
     const QString path = invocation.argument(1);
-    const QByteArray payload = readLocalFile(path);
+    const UploadSource source = openUpload(path);
     const QString fileName = QFileInfo(path).fileName();
-    PostJob *job = invocation.provider().uploadTarballToBuildService(projectId, fileName, payload);
+    Provider provider = invocation.provider();
+    PostJob *job =
+        source.streamed()
+            ? provider.uploadTarballToBuildService(projectId, fileName, source.file.get())
+            : provider.uploadTarballToBuildService(projectId, fileName, source.bytes);
     Metadata metadata;
     {
-        UploadProgress progress;
+        UploadProgress progress(job);
         metadata = invocation.session().fetch(job);
     }
     invocation.print(Report(QJsonObject{{u"projectId"_s, projectId},
                                         {u"fileName"_s, fileName},
-                                        {u"bytes"_s, qint64(payload.size())}},
+                                        {u"bytes"_s, source.size}},
                             metadata)
                          .line(u"Uploaded %1 (%2) to project %3."_s.arg(
-                             fileName, humanSize(payload.size()), projectId)));
+                             fileName, humanSize(source.size), projectId)));
 }
 
 // --- publishing ---------------------------------------------------------------------------

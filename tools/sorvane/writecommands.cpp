@@ -5,12 +5,12 @@
 
 #include "failure.h"
 #include "records.h"
+#include "uploadprogress.h"
 
 #include <Sorvane/category.h>
 #include <Sorvane/content.h>
 #include <Sorvane/postjob.h>
 
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -74,15 +74,6 @@ bool applyAttributes(const Invocation &invocation, Content &content)
     return any;
 }
 
-QByteArray readLocalFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Failure{Exit::LocalFile, u"cannot read %1: %2"_s.arg(path, file.errorString())};
-    }
-    return file.readAll();
-}
-
 // A file argument, or --remove instead of it: exactly one of the two.
 bool removing(const Invocation &invocation, qsizetype fileIndex)
 {
@@ -98,6 +89,17 @@ bool removing(const Invocation &invocation, qsizetype fileIndex)
 void confirm(Invocation &invocation, PostJob *job, const QJsonObject &data, const QString &done)
 {
     invocation.print(Report(data, invocation.session().fetch(job)).line(done));
+}
+
+// An upload: the metadata and what was done, with a progress bar on a terminal.
+void sendUpload(Invocation &invocation, PostJob *job, const QJsonObject &data, const QString &done)
+{
+    Metadata metadata;
+    {
+        UploadProgress progress(job);
+        metadata = invocation.session().fetch(job);
+    }
+    invocation.print(Report(data, metadata).line(done));
 }
 
 void publish(Invocation &invocation)
@@ -149,12 +151,15 @@ void upload(Invocation &invocation)
         return;
     }
     const QString path = invocation.argument(1);
-    const QByteArray data = readLocalFile(path);
+    const UploadSource source = openUpload(path);
     const QString name = QFileInfo(path).fileName();
-    confirm(invocation, invocation.provider().setDownloadFile(id, name, data),
-            {{u"id"_s, id}, {u"file"_s, name}, {u"bytes"_s, double(data.size())}},
-            u"Uploaded %1 (%2) as the download file of content item %3."_s.arg(
-                name, humanSize(data.size()), id));
+    Provider provider = invocation.provider();
+    PostJob *job = source.streamed() ? provider.setDownloadFile(id, name, source.file.get())
+                                     : provider.setDownloadFile(id, name, source.bytes);
+    sendUpload(invocation, job,
+               {{u"id"_s, id}, {u"file"_s, name}, {u"bytes"_s, double(source.size)}},
+               u"Uploaded %1 (%2) as the download file of content item %3."_s.arg(
+                   name, humanSize(source.size), id));
 }
 
 void preview(Invocation &invocation)
@@ -168,11 +173,14 @@ void preview(Invocation &invocation)
         return;
     }
     const QString path = invocation.argument(2);
-    const QByteArray image = readLocalFile(path);
+    const UploadSource source = openUpload(path);
     const QString name = QFileInfo(path).fileName();
     data.insert(u"file"_s, name);
-    confirm(invocation, invocation.provider().setPreviewImage(id, number, name, image), data,
-            u"Uploaded %1 as preview %2 of content item %3."_s.arg(name, number, id));
+    Provider provider = invocation.provider();
+    PostJob *job = source.streamed() ? provider.setPreviewImage(id, number, name, source.file.get())
+                                     : provider.setPreviewImage(id, number, name, source.bytes);
+    sendUpload(invocation, job, data,
+               u"Uploaded %1 as preview %2 of content item %3."_s.arg(name, number, id));
 }
 
 void vote(Invocation &invocation)

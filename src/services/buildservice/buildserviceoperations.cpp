@@ -181,6 +181,17 @@ PostJob *Provider::uploadTarballToBuildService(const QString &projectId, const Q
                             &file);
 }
 
+PostJob *Provider::uploadTarballToBuildService(const QString &projectId, const QString &fileName,
+                                               QIODevice *payload)
+{
+    if (!haveIds({projectId})) {
+        return nullptr;
+    }
+    const FilePart file{fileName, {}, QStringLiteral("source"), payload};
+    return d->postMultipartDevice(OcsPath("buildservice/project/uploadsource/%1", {projectId}), {},
+                                  file);
+}
+
 // --- publishing ---------------------------------------------------------------------------
 
 ListJob<Publisher> *Provider::requestPublishers()

@@ -215,6 +215,14 @@ PostJob *Provider::setDownloadFile(const QString &contentId, const QString &file
                             {{QStringLiteral("contentid"), contentId}}, &file);
 }
 
+PostJob *Provider::setDownloadFile(const QString &contentId, const QString &fileName,
+                                   QIODevice *file)
+{
+    const FilePart part{fileName, {}, QStringLiteral("localfile"), file};
+    return d->postMultipartDevice(OcsPath("content/uploaddownload/%1", {contentId}),
+                                  {{QStringLiteral("contentid"), contentId}}, part);
+}
+
 PostJob *Provider::deleteDownloadFile(const QString &contentId)
 {
     return d->postMultipart(OcsPath("content/deletedownload/%1", {contentId}),
@@ -229,6 +237,15 @@ PostJob *Provider::setPreviewImage(const QString &contentId, const QString &prev
         OcsPath("content/uploadpreview/%1/%2", {contentId, previewId}),
         {{QStringLiteral("contentid"), contentId}, {QStringLiteral("previewid"), previewId}},
         &file);
+}
+
+PostJob *Provider::setPreviewImage(const QString &contentId, const QString &previewId,
+                                   const QString &fileName, QIODevice *image)
+{
+    const FilePart part{fileName, {}, QStringLiteral("localfile"), image};
+    return d->postMultipartDevice(
+        OcsPath("content/uploadpreview/%1/%2", {contentId, previewId}),
+        {{QStringLiteral("contentid"), contentId}, {QStringLiteral("previewid"), previewId}}, part);
 }
 
 PostJob *Provider::deletePreviewImage(const QString &contentId, const QString &previewId)
