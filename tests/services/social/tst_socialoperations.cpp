@@ -56,16 +56,6 @@ template<class T> QList<T> list(ListJob<T> *job, Metadata *metadata = nullptr)
     return outcome.finishedOnce() ? items : QList<T>();
 }
 
-template<class T> T item(ItemJob<T> *job, Metadata *metadata = nullptr)
-{
-    T result;
-    const JobOutcome outcome = runJob(job, [&](const ItemJob<T> &done) { result = done.result(); });
-    if (metadata) {
-        *metadata = outcome.metadata;
-    }
-    return result;
-}
-
 const QByteArray searchAnswer = R"(
 <person details="summary">
   <personid>mquill</personid>
@@ -416,7 +406,7 @@ void TestSocialOperations::personAnswer()
   <interests>lanterns, tides</interests>
 </person>)"));
     Metadata metadata;
-    const Person evarn = item(service.provider.requestPerson(u"evarn"_s), &metadata);
+    const Person evarn = fetchItem(service.provider.requestPerson(u"evarn"_s), &metadata);
     QCOMPARE(metadata.error(), Metadata::Success);
     QCOMPARE(service.server.lastRequest().path, QByteArray("/ocs/v1/person/data/evarn"));
     QCOMPARE(evarn.id(), u"evarn"_s);
@@ -518,7 +508,7 @@ void TestSocialOperations::foldersAndMessages()
     service.server.route("/ocs/v1/message/0/18", HttpResponse::ocs(R"(
 <message><id>18</id><messagefrom>evarn</messagefrom><status>1</status><subject>Re: tides</subject>
 <body>High water at six.</body></message>)"));
-    const Message one = item(service.provider.requestMessage(folders.at(0), u"18"_s));
+    const Message one = fetchItem(service.provider.requestMessage(folders.at(0), u"18"_s));
     QCOMPARE(one.id(), u"18"_s);
     QCOMPARE(one.body(), u"High water at six."_s);
 }
@@ -575,9 +565,9 @@ void TestSocialOperations::emptyAnswers()
     QVERIFY(list(service.provider.requestActivities(), &metadata).isEmpty());
     QCOMPARE(metadata.error(), Metadata::Success);
     const int emptyTotal = metadata.totalItems();
-    QCOMPARE(item(service.provider.requestPerson(u"mquill"_s), &metadata), Person());
+    QCOMPARE(fetchItem(service.provider.requestPerson(u"mquill"_s), &metadata), Person());
     QCOMPARE(metadata.error(), Metadata::Success);
-    QCOMPARE(item(service.provider.requestMessage(folder(u"0"_s), u"1"_s)), Message());
+    QCOMPARE(fetchItem(service.provider.requestMessage(folder(u"0"_s), u"1"_s)), Message());
 
     for (const QByteArray &body : {QByteArray(), QByteArray("   "), QByteArray("not xml")}) {
         answerAll(service, HttpResponse::text(200, body, "text/xml"));
