@@ -2,6 +2,7 @@
 // bytes, and the cases in which they build no job.
 
 #include "jobfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include "wirefixture.h"
 #include <Sorvane/accountbalance.h>
@@ -16,19 +17,11 @@ using namespace Sorvane;
 using namespace Sorvane::Test;
 using namespace Qt::StringLiterals;
 
-class AccountOperationsTest : public QObject
+class AccountOperationsTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void requests_data();
     void requests() { checkWireRow(service); }
     void setPrivateData_data();
@@ -36,9 +29,6 @@ private Q_SLOTS:
     void setPrivateDataAuthenticates();
     void noJob_data();
     void noJob();
-
-private:
-    LocalService service;
 };
 
 void AccountOperationsTest::requests_data()

@@ -3,6 +3,7 @@
 
 #include "jobfixture.h"
 #include "recordfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/accountbalance.h>
 #include <Sorvane/config.h>
@@ -46,19 +47,11 @@ bool within(const QDateTime &time, const QDateTime &from, const QDateTime &to)
 
 } // namespace
 
-class AccountRecordsTest : public QObject
+class AccountRecordsTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void configFromServer();
     void configSsl_data();
     void configSsl();
@@ -78,8 +71,6 @@ private Q_SLOTS:
 
 private:
     void answer(const QByteArray &path, const QByteArray &data);
-
-    LocalService service;
 };
 
 void AccountRecordsTest::answer(const QByteArray &path, const QByteArray &data)

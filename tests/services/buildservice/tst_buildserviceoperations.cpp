@@ -3,6 +3,7 @@
 // cases in which no job is built.
 
 #include "jobfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include "wirefixture.h"
 #include <Sorvane/buildservice.h>
@@ -137,19 +138,11 @@ const QByteArray FullProjectForm =
 
 } // namespace
 
-class BuildServiceOperationsTest : public QObject
+class BuildServiceOperationsTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void requests_data();
     void requests() { checkWireRow(service); }
     void uploadSource_data();
@@ -162,9 +155,6 @@ private Q_SLOTS:
     void outcomes();
     void noJob_data();
     void noJob();
-
-private:
-    LocalService service;
 };
 
 void BuildServiceOperationsTest::requests_data()

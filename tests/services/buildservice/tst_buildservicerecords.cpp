@@ -4,6 +4,7 @@
 
 #include "jobfixture.h"
 #include "recordfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/buildservice.h>
 #include <Sorvane/buildservicejob.h>
@@ -154,19 +155,11 @@ QStringList targetNames(const QList<Target> &targets)
 
 } // namespace
 
-class BuildServiceRecordsTest : public QObject
+class BuildServiceRecordsTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void projectList();
     void projectFields_data();
     void projectFields() { checkFieldRow(); }
@@ -188,8 +181,6 @@ private Q_SLOTS:
 
 private:
     void answer(const QByteArray &data, int totalItems = -1);
-
-    LocalService service;
 };
 
 void BuildServiceRecordsTest::answer(const QByteArray &data, int totalItems)

@@ -4,6 +4,7 @@
 
 #include "contentfixture.h"
 #include "recordreader_p.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
 #include <Sorvane/comment.h>
@@ -164,19 +165,11 @@ const QByteArray Listing = R"(
 
 } // namespace
 
-class ContentRecordsTest : public QObject
+class ContentRecordsTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void contentFields_data();
     void contentFields() { checkFieldRow(); }
     void iconFields_data();
@@ -220,8 +213,6 @@ private Q_SLOTS:
 
 private:
     void answer(const QByteArray &data, int totalItems = -1, int itemsPerPage = -1);
-
-    LocalService service;
 };
 
 void ContentRecordsTest::answer(const QByteArray &data, int totalItems, int itemsPerPage)

@@ -5,6 +5,7 @@
 
 #include "jobfixture.h"
 #include "recordfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include "wirefixture.h"
 #include <Sorvane/activity.h>
@@ -84,19 +85,11 @@ const QByteArray searchAnswer = R"(
 
 } // namespace
 
-class TestSocialOperations : public QObject
+class TestSocialOperations : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void requests_data();
     void requests() { checkWireRow(service); }
     void becomeFanMultipart();
@@ -112,9 +105,6 @@ private Q_SLOTS:
     void refusedWrites_data();
     void refusedWrites();
     void olderAnswerForm();
-
-private:
-    LocalService service;
 };
 
 void TestSocialOperations::requests_data()
