@@ -67,9 +67,7 @@ double uploadCopies(Provider &provider)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-#ifndef NDEBUG
-    std::printf("This build is not optimised: the ratios are not meaningful.\n");
-#endif
+    warnIfNotOptimised();
 
     // First, while the process is small, so that the resident peak shows the upload alone.
     QtPlatformDependent platform;

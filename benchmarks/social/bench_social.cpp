@@ -62,9 +62,7 @@ QByteArray person(int n)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-#ifndef NDEBUG
-    std::printf("This build is not optimised: the ratios are not meaningful.\n");
-#endif
+    warnIfNotOptimised();
 
     qsizetype personBytes = 0;
     const QString xml = QString::fromUtf8(listAnswer(PersonCount, person, &personBytes));

@@ -54,9 +54,7 @@ bool discoveryRow(int entries)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-#ifndef NDEBUG
-    std::printf("This build is not optimised: the ratios are not meaningful.\n");
-#endif
+    warnIfNotOptimised();
     QList<int> counts;
     for (const QString &arg : app.arguments().mid(1)) {
         counts.append(arg.toInt());

@@ -1,9 +1,9 @@
 #ifndef SORVANE_SPEEDBENCH_H
 #define SORVANE_SPEEDBENCH_H
 
-// What the speed and memory measures share beyond benchsupport.h: the printed row, the
-// generated categories answer (invented names only) and a platform that answers GETs from memory,
-// so that a job's whole reading path (body, decoding, records) runs without the network.
+// What the speed and memory measures share beyond benchsupport.h: the printed row and a platform
+// that answers GETs from memory, so that a job's whole reading path (body, decoding, records)
+// runs without the network.
 
 #include "benchsupport.h"
 #include "qtplatformdependent_p.h"
@@ -46,22 +46,6 @@ inline QByteArray countLabel(int count)
 {
     return count >= 1000 && count % 1000 == 0 ? QByteArray::number(count / 1000) + 'k'
                                               : QByteArray::number(count);
-}
-
-// --- generated answers -----------------------------------------------------------------------
-
-/// A categories answer laid out as OCS servers send it: indented, one child per line.
-inline QByteArray categoriesAnswer(int count)
-{
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<ocs>\n <meta>\n  <status>ok</status>\n"
-                     "  <statuscode>100</statuscode>\n  <message></message>\n  <totalitems>" +
-                     QByteArray::number(count) + "</totalitems>\n </meta>\n <data>\n";
-    for (int i = 0; i < count; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        xml += "  <category>\n   <id>" + n + "</id>\n   <name>category-" + n +
-               "</name>\n   <display_name>Category " + n + "</display_name>\n  </category>\n";
-    }
-    return xml + " </data>\n</ocs>\n";
 }
 
 // --- answers from memory ---------------------------------------------------------------------

@@ -67,6 +67,14 @@ std::pair<double, double> fastestMs(int rounds, Baseline &&baseline, Work &&work
     return {bestBaseline, bestWork};
 }
 
+/// Says so when the build is not optimised: its ratios do not count then.
+inline void warnIfNotOptimised()
+{
+#ifndef NDEBUG
+    std::printf("This build is not optimised: the ratios are not meaningful.\n");
+#endif
+}
+
 /// One line of a service benchmark's verdict: the measure, its ratio and today's target.
 inline bool report(const char *what, double ratio, double target)
 {
@@ -196,6 +204,22 @@ QByteArray listAnswer(int count, Item &&item, qsizetype *itemBytes = nullptr)
 inline QByteArray contentAnswer(int count, qsizetype *itemBytes = nullptr)
 {
     return listAnswer(count, contentItem, itemBytes);
+}
+
+/// A categories answer laid out as OCS servers send it: indented, one child per line.
+inline QByteArray categoriesAnswer(int count)
+{
+    QByteArray xml;
+    xml.reserve(qsizetype(count) * 110 + 256);
+    xml += "<?xml version=\"1.0\"?>\n<ocs>\n <meta>\n  <status>ok</status>\n"
+           "  <statuscode>100</statuscode>\n  <message></message>\n  <totalitems>" +
+           QByteArray::number(count) + "</totalitems>\n </meta>\n <data>\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        xml += "  <category>\n   <id>" + n + "</id>\n   <name>category-" + n +
+               "</name>\n   <display_name>Category " + n + "</display_name>\n  </category>\n";
+    }
+    return xml + " </data>\n</ocs>\n";
 }
 
 // A provider file of `entries` entries as provider files list them: location, name, icon, pages
