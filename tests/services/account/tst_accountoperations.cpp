@@ -83,18 +83,7 @@ void AccountOperationsTest::setPrivateData()
     QFETCH(QByteArray, part);
 
     const Operation operation = [=](Provider &p) { return p.setPrivateData(app, key, value); };
-    Provider invalid;
-    QVERIFY(refuses(service, operation, invalid));
-    const HttpRequest request = send(service, operation(service.provider));
-    QCOMPARE(request.method, QByteArray("POST"));
-    QCOMPARE(request.path, path);
-    QCOMPARE(request.query, QByteArray());
-    const QByteArray boundary = multipartBoundary(request);
-    QCOMPARE(boundary.size(), 65);
-    QCOMPARE(request.body, multipart(boundary, {{"value", part}}));
-    QCOMPARE(request.header("Content-Length"), QByteArray::number(request.body.size()));
-    // Written through the provider's multipart path: the library's agent, like every request.
-    QCOMPARE(request.header("User-Agent"), userAgent());
+    checkMultipartRequest(service, operation, path, {{"value", part}});
 }
 
 // The write is guarded on servers: it answers the challenge with the provider's credentials.

@@ -308,18 +308,8 @@ void BuildServiceOperationsTest::uploadSource()
     const Operation upload = [=](Provider &p) {
         return p.uploadTarballToBuildService(u"41"_s, fileName, payload);
     };
-    Provider invalid;
-    QVERIFY(refuses(service, upload, invalid));
-    const HttpRequest request = send(service, upload(service.provider));
-    QCOMPARE(request.method, QByteArray("POST"));
-    QCOMPARE(request.path, QByteArray("/ocs/v1/buildservice/project/uploadsource/41"));
-    QCOMPARE(request.query, QByteArray());
-    const QByteArray boundary = multipartBoundary(request);
-    QCOMPARE(boundary.size(), 65);
-    QCOMPARE(request.body, multipart(boundary, {{"source", payload, sentName}}));
-    QCOMPARE(request.header("Content-Length"), QByteArray::number(request.body.size()));
-    // Written through the provider's multipart path: the library's agent, like every request.
-    QCOMPARE(request.header("User-Agent"), userAgent());
+    checkMultipartRequest(service, upload, "/ocs/v1/buildservice/project/uploadsource/41",
+                          {{"source", payload, sentName}});
 }
 
 // A 50 MB archive: building the request holds the caller's bytes and one body that contains

@@ -351,18 +351,7 @@ void ContentOperationsTest::multipartRequests()
     QFETCH(QByteArray, path);
     QFETCH(QList<Part>, parts);
 
-    Provider invalid;
-    QVERIFY(refuses(service, operation, invalid));
-    const HttpRequest request = send(service, operation(service.provider));
-    QCOMPARE(request.method, QByteArray("POST"));
-    QCOMPARE(request.path, path);
-    QCOMPARE(request.query, QByteArray());
-    const QByteArray boundary = multipartBoundary(request);
-    QCOMPARE(boundary.size(), 65);
-    QCOMPARE(request.body, multipart(boundary, parts));
-    QCOMPARE(request.header("Content-Length"), QByteArray::number(request.body.size()));
-    // The multipart request carries the agent of every other request.
-    QCOMPARE(request.header("User-Agent"), userAgent());
+    checkMultipartRequest(service, operation, path, parts);
 }
 
 void ContentOperationsTest::largeUpload()
