@@ -7,9 +7,9 @@
 //   (at most one).
 // Exits with 1 when a target is missed.
 
+#include "benchsupport.h"
 #include "qtplatformdependent_p.h"
 #include <Sorvane/content.h>
-#include <Sorvane/listjob.h>
 #include <Sorvane/postjob.h>
 #include <Sorvane/provider.h>
 
@@ -22,6 +22,7 @@
 #include <QXmlStreamReader>
 
 using namespace Sorvane;
+using namespace BenchSupport;
 
 namespace {
 
@@ -29,128 +30,13 @@ constexpr int ItemCount = 10000;
 constexpr int Rounds = 9;
 constexpr qsizetype UploadSize = 50 * 1024 * 1024;
 
-// A date-time with an offset, as stores send them, a different one for most items.
-QByteArray date(int n, int year)
-{
-    const QDate day(year + n % 6, 1 + n % 12, 1 + n % 28);
-    const QTime time(n % 24, n * 7 % 60, n * 13 % 60);
-    return (day.toString(Qt::ISODate) + u'T' + time.toString(Qt::ISODate)).toLatin1() +
-           (n % 2 ? "+01:00" : "+02:00");
-}
-
-// One item as a store sends it: some thirty children, most of them the same names item after
-// item, about 2 KB of text.
-QByteArray item(int n)
-{
-    const QByteArray number = QByteArray::number(n);
-    const QByteArray id = QByteArray::number(1200000 + n);
-    const QByteArray user = "user" + QByteArray::number(n % 577);
-    const QByteArray cdn = "https://cdn.store.example.org/img/" + id;
-    QByteArray description;
-    for (int i = 0; description.size() < 620; ++i) {
-        description += "A dark theme with rounded corners, variant " + QByteArray::number(i + n) +
-                       ", tested on several desktops. ";
-    }
-    const QList<std::pair<QByteArray, QByteArray>> children{
-        {"id", id},
-        {"name", "Midnight Glass " + number},
-        {"version", "2." + QByteArray::number(n % 17)},
-        {"typeid", QByteArray::number(400 + n % 30)},
-        {"typename", "Window Themes"},
-        {"language", "en"},
-        {"personid", user},
-        {"profilepage", "https://store.example.org/u/" + user},
-        {"created", date(n, 2015)},
-        {"changed", date(n * 7, 2019)},
-        {"downloads", QByteArray::number(n * 7 % 100000)},
-        {"score", QByteArray::number(n % 101)},
-        {"summary", "A dark glass theme for the desktop, number " + number},
-        {"description", description},
-        {"changelog", "Fixed the panel colours; new icons for the tray; " +
-                          QByteArray::number(n % 9) + " smaller fixes."},
-        {"license", "Open Share 3"},
-        {"licensetype", "3"},
-        {"comments", QByteArray::number(n % 40)},
-        {"fans", QByteArray::number(n % 25)},
-        {"detailpage", "https://store.example.org/p/" + id},
-        {"previewpic1", cdn + "/preview-1.png"},
-        {"smallpreviewpic1", cdn + "/preview-1-small.png"},
-        {"homepagetype1", "Homepage"},
-        {"homepage1", "https://example.org/projects/" + id},
-        {"downloadway1", "1"},
-        {"downloadtype1", "Tarball"},
-        {"downloadprice1", "0"},
-        {"downloadlink1", "https://store.example.org/dl/" + id + "/midnight-glass.tar.gz"},
-        {"downloadname1", "midnight-glass-" + id + ".tar.gz"},
-        {"downloadsize1", QByteArray::number(1000 + n % 5000)},
-        {"downloadmd5sum1",
-         QByteArray::number(quint64(n) * 2654435761u, 16).rightJustified(32, '0')},
-        {"tags", "window,theme,dark,glass"},
-    };
-    QByteArray xml = "<content details=\"full\">\n";
-    for (const auto &[name, value] : children) {
-        xml += " <" + name + '>' + value + "</" + name + ">\n";
-    }
-    xml += " <icon width=\"64\" height=\"64\">" + cdn + "/icon.png</icon>\n";
-    return xml + "</content>\n";
-}
-
-// ListJob<Content> reads its answer in a protected member; the benchmark drives it directly.
-class ListingJob : public ListJob<Content>
-{
-public:
-    ListingJob() : ListJob<Content>(nullptr, QNetworkRequest()) {}
-    using ListJob<Content>::parse;
-};
-
-size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 // The peak resident size since the last reset, in bytes; -1 when the system does not tell.
-qint64 residentPeak()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-    }
-    return -1;
-}
+qint64 residentPeak() { return procStatus("VmHWM"); }
 
 bool resetResidentPeak()
 {
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
-
-// The fastest of several rounds of each, the two taking turns, so that both meet the same load.
-// Each round returns the milliseconds of what it measures.
-template<typename Baseline, typename Work>
-std::pair<double, double> fastestMs(Baseline &&baseline, Work &&work)
-{
-    double bestBaseline = 1e300;
-    double bestWork = 1e300;
-    for (int round = 0; round < Rounds; ++round) {
-        bestBaseline = std::min(bestBaseline, baseline());
-        bestWork = std::min(bestWork, work());
-    }
-    return {bestBaseline, bestWork};
-}
-
-double elapsedMs(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-bool report(const char *what, double ratio, double target)
-{
-    const bool met = ratio <= target;
-    std::printf("%-44s %6.2f  (target <= %.2f) %s\n", what, ratio, target, met ? "met" : "MISSED");
-    return met;
 }
 
 // Builds the upload job and returns how many copies of the file building it took beyond the
@@ -181,9 +67,7 @@ double uploadCopies(Provider &provider)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-#ifndef NDEBUG
-    std::printf("This build is not optimised: the ratios are not meaningful.\n");
-#endif
+    warnIfNotOptimised();
 
     // First, while the process is small, so that the resident peak shows the upload alone.
     QtPlatformDependent platform;
@@ -192,45 +76,13 @@ int main(int argc, char **argv)
                       {}, {}, {}, {}, {});
     const double copies = uploadCopies(provider);
 
-    QByteArray document = "<?xml version=\"1.0\"?>\n<ocs><meta><status>ok</status>"
-                          "<statuscode>100</statuscode><totalitems>10000</totalitems>"
-                          "<itemsperpage>10000</itemsperpage></meta><data>\n";
     qsizetype itemBytes = 0;
-    for (int n = 0; n < ItemCount; ++n) {
-        const QByteArray text = item(n);
-        itemBytes += text.size();
-        document += text;
-    }
-    document += "</data></ocs>\n";
-    const QString xml = QString::fromUtf8(document);
+    const QString xml = QString::fromUtf8(contentAnswer(ItemCount, &itemBytes));
     const double bytesPerItem = double(itemBytes) / ItemCount;
 
-    int tokens = 0;
-    qsizetype items = 0;
-    const auto [walkMs, parseMs] = fastestMs(
-        [&] {
-            QElapsedTimer timer;
-            timer.start();
-            QXmlStreamReader reader(xml);
-            tokens = 0;
-            while (!reader.atEnd()) {
-                reader.readNext();
-                ++tokens;
-            }
-            return elapsedMs(timer);
-        },
-        [&] {
-            // Reading only: the job is made before and destroyed after the measurement.
-            ListingJob job;
-            QElapsedTimer timer;
-            timer.start();
-            job.parse(xml);
-            const double ms = elapsedMs(timer);
-            items = job.itemList().size();
-            return ms;
-        });
+    const auto [walkMs, parseMs, tokens, items] = timeParse<Content>(xml, Rounds);
 
-    auto *job = new ListingJob;
+    auto *job = new ListingJob<Content>;
     const size_t heapBefore = heapInUse();
     job->parse(xml);
     const double heldPerItem = double(heapInUse() - heapBefore) / ItemCount;

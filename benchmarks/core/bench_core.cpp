@@ -9,6 +9,7 @@
 // The server answers on a thread of its own, so its work does not count against the client.
 // Exits with 1 when a target is missed.
 
+#include "benchsupport.h"
 #include "ocsserver.h"
 #include "qtplatformdependent_p.h"
 #include <Sorvane/category.h>
@@ -34,6 +35,7 @@
 #include <vector>
 
 using namespace Sorvane;
+using BenchSupport::categoriesAnswer;
 
 namespace {
 
@@ -105,25 +107,6 @@ bool report(const char *what, double ratio, double target)
     std::printf("  %-44s %6.3f  (target <= %.2f: %s)\n", what, ratio, target,
                 met ? "met" : "MISSED");
     return met;
-}
-
-// --- data ------------------------------------------------------------------------------------
-
-// An answer laid out as OCS servers send it: indented, one child per line.
-QByteArray categoriesAnswer(int count)
-{
-    QByteArray xml;
-    xml.reserve(qsizetype(count) * 110 + 256);
-    xml += "<?xml version=\"1.0\"?>\n<ocs>\n <meta>\n  <status>ok</status>\n"
-           "  <statuscode>100</statuscode>\n  <message></message>\n  <totalitems>" +
-           QByteArray::number(count) + "</totalitems>\n </meta>\n <data>\n";
-    for (int i = 0; i < count; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        xml += "  <category>\n   <id>" + n + "</id>\n   <name>category-" + n +
-               "</name>\n   <display_name>Category " + n + "</display_name>\n  </category>\n";
-    }
-    xml += " </data>\n</ocs>\n";
-    return xml;
 }
 
 // --- parsing ---------------------------------------------------------------------------------

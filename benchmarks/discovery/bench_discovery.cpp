@@ -6,6 +6,7 @@
 //   file costs at most 1.5 times what the smallest does, each measured against its own walk.
 // Exits with 1 when a target is missed.
 
+#include "benchsupport.h"
 #include <Sorvane/providermanager.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include <vector>
 
 using namespace Sorvane;
+using BenchSupport::providerFile;
+using BenchSupport::threadCpuNs;
 
 namespace {
 
@@ -25,42 +28,10 @@ constexpr double ReadTarget = 2.0;
 constexpr double GrowthTarget = 1.5;
 constexpr int Sizes[] = {1000, 10000, 100000};
 
-qint64 cpuNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-QString providerFile(int entries)
-{
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<providers>\n");
-    for (int i = 0; i < entries; ++i) {
-        xml += QStringLiteral(R"( <provider>
-  <id>provider-%1</id>
-  <location>https://api%1.example.org/ocs/v1/</location>
-  <name>Example Store %1</name>
-  <icon>https://www%1.example.org/icon.png</icon>
-  <termsofuse>https://www%1.example.org/terms</termsofuse>
-  <register>https://www%1.example.org/register</register>
-  <services>
-   <person ocsversion="1.6"/>
-   <friend ocsversion="1.6"/>
-   <message ocsversion="1.6"/>
-   <content ocsversion="1.6"/>
-   <comment ocsversion="1.6"/>
-  </services>
- </provider>
-)")
-                   .arg(i);
-    }
-    return xml + QStringLiteral("</providers>\n");
 }
 
 // CPU time of one run of `work`, the median over the rounds, in nanoseconds.
@@ -68,9 +39,9 @@ double measure(int rounds, const std::function<void()> &work)
 {
     std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {
-        const qint64 start = cpuNs();
+        const qint64 start = threadCpuNs();
         work();
-        times.push_back(double(cpuNs() - start));
+        times.push_back(double(threadCpuNs() - start));
     }
     return median(times);
 }
@@ -98,9 +69,9 @@ Result run(int entries)
         ProviderManager manager(ProviderManager::DefaultPlatformOnly);
         int added = 0;
         QObject::connect(&manager, &ProviderManager::providerAdded, [&] { ++added; });
-        const qint64 start = cpuNs();
+        const qint64 start = threadCpuNs();
         manager.addProviderFromXml(xml);
-        reads.push_back(double(cpuNs() - start));
+        reads.push_back(double(threadCpuNs() - start));
         if (added != entries || manager.providers().size() != entries) {
             std::printf("  read %d providers instead of %d\n", added, entries);
             std::exit(1);

@@ -5,7 +5,7 @@
 // - the heap the read persons hold, per person, against the person's XML bytes (at most 3.0).
 // Exits with 1 when a target is missed.
 
-#include <Sorvane/listjob.h>
+#include "benchsupport.h"
 #include <Sorvane/person.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 
 using namespace Sorvane;
+using namespace BenchSupport;
 
 namespace {
 
@@ -56,90 +57,20 @@ QByteArray person(int n)
     return xml + "</person>\n";
 }
 
-// ListJob<Person> reads its answer in a protected member; the benchmark drives it directly.
-class ListingJob : public ListJob<Person>
-{
-public:
-    ListingJob() : ListJob<Person>(nullptr, QNetworkRequest()) {}
-    using ListJob<Person>::parse;
-};
-
-size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-// The fastest of several rounds of each, the two taking turns, so that both meet the same load.
-template<typename Baseline, typename Work>
-std::pair<double, double> fastestMs(Baseline &&baseline, Work &&work)
-{
-    double bestBaseline = 1e300;
-    double bestWork = 1e300;
-    for (int round = 0; round < Rounds; ++round) {
-        bestBaseline = std::min(bestBaseline, baseline());
-        bestWork = std::min(bestWork, work());
-    }
-    return {bestBaseline, bestWork};
-}
-
-double elapsedMs(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-bool report(const char *what, double ratio, double target)
-{
-    const bool met = ratio <= target;
-    std::printf("%-44s %6.2f  (target <= %.2f) %s\n", what, ratio, target, met ? "met" : "MISSED");
-    return met;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-#ifndef NDEBUG
-    std::printf("This build is not optimised: the ratios are not meaningful.\n");
-#endif
+    warnIfNotOptimised();
 
-    QByteArray document = "<?xml version=\"1.0\"?>\n<ocs><meta><status>ok</status>"
-                          "<statuscode>100</statuscode><totalitems>10000</totalitems>"
-                          "<itemsperpage>10000</itemsperpage></meta><data>\n";
     qsizetype personBytes = 0;
-    for (int n = 0; n < PersonCount; ++n) {
-        const QByteArray text = person(n);
-        personBytes += text.size();
-        document += text;
-    }
-    document += "</data></ocs>\n";
-    const QString xml = QString::fromUtf8(document);
+    const QString xml = QString::fromUtf8(listAnswer(PersonCount, person, &personBytes));
     const double bytesPerPerson = double(personBytes) / PersonCount;
 
-    int tokens = 0;
-    qsizetype persons = 0;
-    const auto [walkMs, parseMs] = fastestMs(
-        [&] {
-            QElapsedTimer timer;
-            timer.start();
-            QXmlStreamReader reader(xml);
-            tokens = 0;
-            while (!reader.atEnd()) {
-                reader.readNext();
-                ++tokens;
-            }
-            return elapsedMs(timer);
-        },
-        [&] {
-            // Reading only: the job is made before and destroyed after the measurement.
-            ListingJob job;
-            QElapsedTimer timer;
-            timer.start();
-            job.parse(xml);
-            const double ms = elapsedMs(timer);
-            persons = job.itemList().size();
-            return ms;
-        });
+    const auto [walkMs, parseMs, tokens, persons] = timeParse<Person>(xml, Rounds);
 
-    auto *job = new ListingJob;
+    auto *job = new ListingJob<Person>;
     const size_t heapBefore = heapInUse();
     job->parse(xml);
     const double heldPerPerson = double(heapInUse() - heapBefore) / PersonCount;

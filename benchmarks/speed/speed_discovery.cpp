@@ -18,32 +18,6 @@ namespace {
 
 constexpr double Target = 1.25;
 
-// Entries as provider files list them: location, name, icon, pages and a few services.
-QString providerFile(int entries)
-{
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<providers>\n");
-    for (int i = 0; i < entries; ++i) {
-        xml += QStringLiteral(R"( <provider>
-  <id>provider-%1</id>
-  <location>https://api%1.example.org/ocs/v1/</location>
-  <name>Example Store %1</name>
-  <icon>https://www%1.example.org/icon.png</icon>
-  <termsofuse>https://www%1.example.org/terms</termsofuse>
-  <register>https://www%1.example.org/register</register>
-  <services>
-   <person ocsversion="1.6"/>
-   <friend ocsversion="1.6"/>
-   <message ocsversion="1.6"/>
-   <content ocsversion="1.6"/>
-   <comment ocsversion="1.6"/>
-  </services>
- </provider>
-)")
-                   .arg(i);
-    }
-    return xml + QStringLiteral("</providers>\n");
-}
-
 bool discoveryRow(int entries)
 {
     const QString xml = providerFile(entries);
@@ -80,9 +54,7 @@ bool discoveryRow(int entries)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-#ifndef NDEBUG
-    std::printf("This build is not optimised: the ratios are not meaningful.\n");
-#endif
+    warnIfNotOptimised();
     QList<int> counts;
     for (const QString &arg : app.arguments().mid(1)) {
         counts.append(arg.toInt());

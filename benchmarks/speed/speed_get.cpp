@@ -56,9 +56,7 @@ Cost measure(Loop &loop, int count)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-#ifndef NDEBUG
-    std::printf("This build is not optimised: the ratios are not meaningful.\n");
-#endif
+    warnIfNotOptimised();
     QStringList args = app.arguments().mid(1);
     QString tls;
     if (const qsizetype at = args.indexOf(QStringLiteral("--tls")); at >= 0) {

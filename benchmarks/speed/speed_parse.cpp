@@ -142,9 +142,7 @@ bool heapRow(int count)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-#ifndef NDEBUG
-    std::printf("This build is not optimised: the ratios are not meaningful.\n");
-#endif
+    warnIfNotOptimised();
     QStringList args = app.arguments().mid(1);
     const bool heap = args.removeAll(QStringLiteral("--heap")) > 0;
     if (args.removeAll(QStringLiteral("--profile")) > 0) {

@@ -152,9 +152,7 @@ int main(int argc, char **argv)
     if (args.value(1) == QLatin1String("--shot")) {
         return shot(quint16(args.value(2).toUInt()), args.value(3).toInt());
     }
-#ifndef NDEBUG
-    std::printf("This build is not optimised: the ratios are not meaningful.\n");
-#endif
+    warnIfNotOptimised();
     const int count = args.size() > 1 ? args.value(1).toInt() : 100000;
     const int shots = args.size() > 2 ? args.value(2).toInt() : 5;
     return drive(app.applicationFilePath(), count, shots);

@@ -2,9 +2,10 @@
 #define SORVANE_TEST_CLIFIXTURE_H
 
 // What the command-line suites share: the program run to its end with its exit status, output
-// and errors, its tables read back into cells, the demo provider started on a free port, and the
-// demo store's data files read as records.
+// and errors, the program on a pseudo-terminal, its tables read back into cells, the demo
+// provider started on a free port, and the demo store's data files read as records.
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
@@ -12,10 +13,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QXmlStreamReader>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -180,6 +191,109 @@ inline Run runSorvane(const QStringList &arguments, const QStringList &environme
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
+
+/// The program on a pseudo-terminal of its own, as someone at a terminal runs it.
+class Terminal
+{
+public:
+    /// Starts the program with `arguments` and exactly `environment` on a new terminal `rows`
+    /// high and `columns` wide; false (with a warning) when no terminal could be had.
+    bool start(const QStringList &arguments, const QProcessEnvironment &environment, int rows,
+               int columns)
+    {
+        // Everything the child needs is made before fork(): after it, only exec may follow.
+        std::vector<QByteArray> argumentBytes{program.toLocal8Bit()};
+        for (const QString &argument : arguments) {
+            argumentBytes.push_back(argument.toLocal8Bit());
+        }
+        std::vector<char *> argv;
+        for (QByteArray &argument : argumentBytes) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<QByteArray> environmentBytes;
+        for (const QString &assignment : environment.toStringList()) {
+            environmentBytes.push_back(assignment.toLocal8Bit());
+        }
+        std::vector<char *> envp;
+        for (QByteArray &assignment : environmentBytes) {
+            envp.push_back(assignment.data());
+        }
+        envp.push_back(nullptr);
+
+        winsize size = {};
+        size.ws_row = ushort(rows);
+        size.ws_col = ushort(columns);
+        m_pid = ::forkpty(&m_master, nullptr, nullptr, &size);
+        if (m_pid < 0) {
+            qWarning() << "forkpty failed:" << std::strerror(errno);
+            return false;
+        }
+        if (m_pid == 0) {
+            ::execve(argv.front(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        return true;
+    }
+
+    /// Reads what the program writes until `until` says stop or the program closes the
+    /// terminal, which it does when it ends (reading the master then fails with EIO); returns
+    /// what `until` says then.
+    bool readUntil(const std::function<bool()> &until)
+    {
+        QDeadlineTimer guard(runGuardMs);
+        while (!m_closed && !until() && !guard.hasExpired()) {
+            pollfd poll = {m_master, POLLIN, 0};
+            if (::poll(&poll, 1, 100) <= 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = ::read(m_master, buffer, sizeof buffer);
+            if (got <= 0) {
+                m_closed = true;
+            } else {
+                m_transcript.append(buffer, got);
+            }
+        }
+        return until();
+    }
+
+    /// Reads to the end, closes the terminal and returns the exit status; -1 when the program
+    /// did not end by itself (it is killed then) or was ended by a signal.
+    int finish()
+    {
+        if (m_pid <= 0) {
+            return -1;
+        }
+        readUntil([] { return false; });
+        ::close(m_master);
+        if (!m_closed) {
+            ::kill(m_pid, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        return m_closed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    /// Writes `bytes` to the terminal, as typed.
+    bool type(const QByteArray &bytes) const
+    {
+        return ::write(m_master, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
+
+    int master() const { return m_master; }
+    pid_t pid() const { return m_pid; }
+    /// Whether the program closed the terminal, as it does when it ends.
+    bool closed() const { return m_closed; }
+    /// Everything the program wrote to the terminal so far.
+    const QByteArray &transcript() const { return m_transcript; }
+
+private:
+    int m_master = -1;
+    pid_t m_pid = -1;
+    bool m_closed = false;
+    QByteArray m_transcript;
+};
 
 /// The demo provider on a free port of 127.0.0.1, for as long as the object lives.
 class DemoProvider

@@ -160,96 +160,40 @@ QString CliTest::providersFile(const QString &name, const QString &baseUrl)
 
 TerminalRun CliTest::onTerminal(const QStringList &arguments, const QByteArray &answer)
 {
-    // Everything the child needs is made before fork(): after it, only exec may follow.
-    std::vector<QByteArray> argumentBytes{program.toLocal8Bit()};
-    for (const QString &argument : arguments) {
-        argumentBytes.push_back(argument.toLocal8Bit());
-    }
-    std::vector<char *> argv;
-    for (QByteArray &argument : argumentBytes) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"SORVANE_PASSWORD"_s);
     env.remove(u"SORVANE_PROVIDERS"_s);
     env.insert(u"TZ"_s, u"UTC"_s);
-    std::vector<QByteArray> environmentBytes;
-    for (const QString &assignment : env.toStringList()) {
-        environmentBytes.push_back(assignment.toLocal8Bit());
-    }
-    std::vector<char *> envp;
-    for (QByteArray &assignment : environmentBytes) {
-        envp.push_back(assignment.data());
-    }
-    envp.push_back(nullptr);
-
     TerminalRun run;
-    winsize size = {};
-    size.ws_row = 24;
-    size.ws_col = 100;
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) {
-        qWarning() << "forkpty failed:" << std::strerror(errno);
+    Terminal terminal;
+    if (!terminal.start(arguments, env, 24, 100)) {
         return run;
     }
-    if (pid == 0) {
-        ::execve(argv.front(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-
-    // Reads what the program writes until `until` says stop or the program closes the terminal,
-    // which it does when it ends (reading the master then fails with EIO).
-    bool closed = false;
-    const auto readUntil = [&](const std::function<bool()> &until) {
-        QDeadlineTimer guard(runGuardMs);
-        while (!closed && !until() && !guard.hasExpired()) {
-            pollfd poll = {master, POLLIN, 0};
-            if (::poll(&poll, 1, 100) <= 0) {
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t got = ::read(master, buffer, sizeof buffer);
-            if (got <= 0) {
-                closed = true;
-            } else {
-                run.transcript.append(buffer, got);
-            }
-        }
-        return until();
-    };
-
     if (!answer.isEmpty()) {
-        run.prompted = readUntil([&] { return run.transcript.contains("Password for "); });
+        run.prompted =
+            terminal.readUntil([&] { return terminal.transcript().contains("Password for "); });
         if (run.prompted) {
-            QFile commandLine(u"/proc/%1/cmdline"_s.arg(pid));
+            QFile commandLine(u"/proc/%1/cmdline"_s.arg(terminal.pid()));
             if (commandLine.open(QIODevice::ReadOnly)) {
                 run.commandLine = commandLine.readAll().replace('\0', ' ');
             }
             termios settings = {};
             // The master shows the settings of the terminal the program has open.
-            if (::tcgetattr(master, &settings) == 0) {
+            if (::tcgetattr(terminal.master(), &settings) == 0) {
                 run.echoAtPrompt = (settings.c_lflag & ECHO) != 0;
             }
-            const QByteArray line = answer + '\n';
-            if (::write(master, line.constData(), size_t(line.size())) != line.size()) {
+            if (!terminal.type(answer + '\n')) {
                 qWarning() << "cannot answer the prompt";
             }
         }
     }
-    readUntil([] { return false; });
-    ::close(master);
-    if (!closed) {
-        ::kill(pid, SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!closed) {
+    const int status = terminal.finish();
+    run.transcript = terminal.transcript();
+    if (!terminal.closed()) {
         qWarning() << "sorvane" << arguments << "did not finish";
         return run;
     }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = status;
     return run;
 }
 

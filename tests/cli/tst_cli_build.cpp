@@ -45,67 +45,15 @@ QString createdId(const Run &run)
 /// everything it wrote to the terminal, or an empty transcript when it did not finish.
 QByteArray onTerminal(const QStringList &arguments, int &status)
 {
-    // Everything the child needs is made before fork(): after it, only exec may follow.
-    std::vector<QByteArray> argumentBytes{program.toLocal8Bit()};
-    for (const QString &argument : arguments) {
-        argumentBytes.push_back(argument.toLocal8Bit());
-    }
-    std::vector<char *> argv;
-    for (QByteArray &argument : argumentBytes) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"SORVANE_PROVIDERS"_s);
     env.insert(u"SORVANE_PASSWORD"_s, demoPassword);
-    std::vector<QByteArray> environmentBytes;
-    for (const QString &assignment : env.toStringList()) {
-        environmentBytes.push_back(assignment.toLocal8Bit());
-    }
-    std::vector<char *> envp;
-    for (QByteArray &assignment : environmentBytes) {
-        envp.push_back(assignment.data());
-    }
-    envp.push_back(nullptr);
-
-    winsize size = {};
-    size.ws_row = 24;
-    size.ws_col = 100;
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) {
-        qWarning() << "forkpty failed:" << std::strerror(errno);
+    Terminal terminal;
+    if (!terminal.start(arguments, env, 24, 100)) {
         return {};
     }
-    if (pid == 0) {
-        ::execve(argv.front(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    // The program closes the terminal when it ends: reading the master then fails.
-    QByteArray transcript;
-    bool closed = false;
-    QDeadlineTimer guard(runGuardMs);
-    while (!closed && !guard.hasExpired()) {
-        pollfd poll = {master, POLLIN, 0};
-        if (::poll(&poll, 1, 100) <= 0) {
-            continue;
-        }
-        char buffer[4096];
-        const ssize_t got = ::read(master, buffer, sizeof buffer);
-        if (got <= 0) {
-            closed = true;
-        } else {
-            transcript.append(buffer, got);
-        }
-    }
-    ::close(master);
-    if (!closed) {
-        ::kill(pid, SIGKILL);
-    }
-    int wait = 0;
-    ::waitpid(pid, &wait, 0);
-    status = closed && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return closed ? transcript : QByteArray();
+    status = terminal.finish();
+    return terminal.closed() ? terminal.transcript() : QByteArray();
 }
 
 } // namespace

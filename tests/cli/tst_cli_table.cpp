@@ -109,61 +109,15 @@ QList<QStringList> cellsOf(const QStringList &lines, bool *aligned)
 // The program's output on a terminal `width` columns wide, as lines.
 QStringList onTerminal(const QStringList &arguments, int width, int *status)
 {
-    // Everything the child needs is made before fork(): after it, only exec may follow.
-    std::vector<QByteArray> argumentBytes{program.toLocal8Bit()};
-    for (const QString &argument : arguments) {
-        argumentBytes.push_back(argument.toLocal8Bit());
-    }
-    std::vector<char *> argv;
-    for (QByteArray &argument : argumentBytes) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"SORVANE_PROVIDERS"_s);
     env.insert(u"TZ"_s, u"UTC"_s);
-    std::vector<QByteArray> environmentBytes;
-    for (const QString &assignment : env.toStringList()) {
-        environmentBytes.push_back(assignment.toLocal8Bit());
-    }
-    std::vector<char *> envp;
-    for (QByteArray &assignment : environmentBytes) {
-        envp.push_back(assignment.data());
-    }
-    envp.push_back(nullptr);
-
-    winsize size = {};
-    size.ws_row = 50;
-    size.ws_col = ushort(width);
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) {
-        qWarning() << "forkpty failed:" << std::strerror(errno);
+    Terminal terminal;
+    if (!terminal.start(arguments, env, 50, width)) {
         return {};
     }
-    if (pid == 0) {
-        ::execve(argv.front(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    QByteArray transcript;
-    QDeadlineTimer guard(runGuardMs);
-    while (!guard.hasExpired()) {
-        pollfd poll = {master, POLLIN, 0};
-        if (::poll(&poll, 1, 100) <= 0) {
-            continue;
-        }
-        char buffer[4096];
-        const ssize_t got = ::read(master, buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        transcript.append(buffer, got);
-    }
-    ::close(master);
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return QString::fromUtf8(transcript).split(u"\r\n"_s);
+    *status = terminal.finish();
+    return QString::fromUtf8(terminal.transcript()).split(u"\r\n"_s);
 }
 
 } // namespace

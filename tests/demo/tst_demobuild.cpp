@@ -1,6 +1,7 @@
 // The demo provider's build service and account data as a client meets them: the program is
 // started on a free port with an account of the test's own, and every answer is read over HTTP.
 
+#include "demofixture.h"
 #include "strictsuite.h"
 #include <memory>
 #include <QNetworkAccessManager>
@@ -11,6 +12,8 @@
 #include <QTest>
 #include <QUrlQuery>
 #include <QXmlStreamReader>
+
+using Sorvane::Test::basicAuthorization;
 
 namespace {
 
@@ -52,55 +55,32 @@ struct Answer
     }
 };
 
-QByteArray basicAuthorization(const QString &name, const QString &secret)
-{
-    return "Basic " + (name + QLatin1Char(':') + secret).toUtf8().toBase64();
-}
-
 } // namespace
 
-class TestDemoBuild : public QObject
+class TestDemoBuild : public QObject, public Sorvane::Test::DemoStore
 {
     Q_OBJECT
 
-    QProcess provider;
-    QNetworkAccessManager manager;
-    QUrl baseUrl;
-
-    QUrl api(const QString &path) const
-    {
-        return baseUrl.resolved(QUrl(QStringLiteral("ocs/v1/") + path));
-    }
     Answer finish(QNetworkReply *reply)
     {
-        std::unique_ptr<QNetworkReply> owner(reply);
-        if (!reply->isFinished()) {
-            QSignalSpy spy(reply, &QNetworkReply::finished);
-            if (!spy.wait(20000)) {
-                return Answer();
-            }
-        }
-        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                reply->readAll()};
+        return DemoStore::finish(reply, [](QNetworkReply *done) {
+            return Answer{done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                          done->readAll()};
+        });
     }
     Answer get(const QString &path, bool authorized = false)
     {
-        QNetworkRequest request(api(path));
-        if (authorized) {
-            request.setRawHeader("Authorization", basicAuthorization(user, password));
-        }
-        return finish(manager.get(request));
+        return finish(manager.get(
+            request(api(path), authorized ? basicAuthorization(user, password) : QByteArray())));
     }
     Answer post(const QString &path, const QByteArray &body,
                 const QByteArray &contentType = "application/x-www-form-urlencoded",
                 bool authorized = true)
     {
-        QNetworkRequest request(api(path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-        if (authorized) {
-            request.setRawHeader("Authorization", basicAuthorization(user, password));
-        }
-        return finish(manager.post(request, body));
+        return finish(manager.post(
+            request(api(path), authorized ? basicAuthorization(user, password) : QByteArray(),
+                    contentType),
+            body));
     }
     Answer postForm(const QString &path, const QUrlQuery &fields)
     {
@@ -109,27 +89,8 @@ class TestDemoBuild : public QObject
 
 private Q_SLOTS:
     void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
-    void initTestCase()
-    {
-        provider.start(QStringLiteral(SORVANE_DEMO_PROVIDER),
-                       {QStringLiteral("--port"), QStringLiteral("0"),
-                        QStringLiteral("--exit-after"), QStringLiteral("300"),
-                        QStringLiteral("--user"), user, QStringLiteral("--password"), password});
-        QVERIFY2(provider.waitForStarted(10000), qPrintable(provider.errorString()));
-        const QRegularExpression listening(
-            QStringLiteral("^sorvane-demo-provider listening on (http://127\\.0\\.0\\.1:\\d+/)$"));
-        QTRY_VERIFY_WITH_TIMEOUT(provider.canReadLine() || provider.state() != QProcess::Running,
-                                 15000);
-        const QByteArray line = provider.readLine();
-        const auto match = listening.match(QString::fromUtf8(line).trimmed());
-        QVERIFY2(match.hasMatch(), line.constData());
-        baseUrl = QUrl(match.captured(1));
-    }
-    void cleanupTestCase()
-    {
-        provider.terminate();
-        QVERIFY(provider.waitForFinished(10000));
-    }
+    void initTestCase() { startProvider(user, password); }
+    void cleanupTestCase() { stopProvider(); }
 
     void projects()
     {

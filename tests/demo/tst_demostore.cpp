@@ -2,6 +2,7 @@
 // of the test's own, and every answer is read over HTTP. Reads come first, so that the writes at
 // the end cannot change what they expect.
 
+#include "demofixture.h"
 #include "strictsuite.h"
 #include <memory>
 #include <QMap>
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QUrlQuery>
 #include <QXmlStreamReader>
+
+using Sorvane::Test::basicAuthorization;
 
 namespace {
 
@@ -86,11 +89,6 @@ Answer readAnswer(QNetworkReply *reply)
     return answer;
 }
 
-QByteArray basicAuthorization(const QString &name, const QString &secret)
-{
-    return "Basic " + (name + QLatin1Char(':') + secret).toUtf8().toBase64();
-}
-
 // A multipart body laid out as OCS clients send it: the closing delimiter ends the body, with
 // no line break after it.
 QByteArray multipart(const QByteArray &boundary,
@@ -113,42 +111,16 @@ QByteArray multipart(const QByteArray &boundary,
 
 } // namespace
 
-class TestDemoStore : public QObject
+class TestDemoStore : public QObject, public Sorvane::Test::DemoStore
 {
     Q_OBJECT
 
-    QProcess provider;
-    QNetworkAccessManager manager;
-    QUrl baseUrl;
-
-    QUrl api(const QString &path, const QString &query = QString()) const
-    {
-        QUrl url = baseUrl.resolved(QUrl(QStringLiteral("ocs/v1/") + path));
-        url.setQuery(query);
-        return url;
-    }
-
-    Answer finish(QNetworkReply *reply)
-    {
-        std::unique_ptr<QNetworkReply> owner(reply);
-        if (!reply->isFinished()) {
-            QSignalSpy spy(reply, &QNetworkReply::finished);
-            if (!spy.wait(20000)) {
-                return Answer();
-            }
-        }
-        return readAnswer(reply);
-    }
+    Answer finish(QNetworkReply *reply) { return DemoStore::finish(reply, readAnswer); }
     Answer get(const QUrl &url) { return finish(manager.get(QNetworkRequest(url))); }
     Answer post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
                 const QByteArray &authorization = basicAuthorization(user, password))
     {
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-        if (!authorization.isEmpty()) {
-            request.setRawHeader("Authorization", authorization);
-        }
-        return finish(manager.post(request, body));
+        return finish(manager.post(request(url, authorization, contentType), body));
     }
     Answer postForm(const QString &path, const QUrlQuery &fields)
     {
@@ -164,27 +136,17 @@ private Q_SLOTS:
     void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
     void initTestCase()
     {
-        provider.start(QStringLiteral(SORVANE_DEMO_PROVIDER),
-                       {QStringLiteral("--port"), QStringLiteral("0"),
-                        QStringLiteral("--exit-after"), QStringLiteral("300"),
-                        QStringLiteral("--user"), user, QStringLiteral("--password"), password,
-                        QStringLiteral("--download-delay"), QStringLiteral("1"),
-                        QStringLiteral("--verbose")});
-        QVERIFY2(provider.waitForStarted(10000), qPrintable(provider.errorString()));
-        const QRegularExpression listening(
-            QStringLiteral("^sorvane-demo-provider listening on (http://127\\.0\\.0\\.1:\\d+/)$"));
-        QTRY_VERIFY_WITH_TIMEOUT(provider.canReadLine() || provider.state() != QProcess::Running,
-                                 15000);
-        const QByteArray line = provider.readLine();
-        const auto match = listening.match(QString::fromUtf8(line).trimmed());
-        QVERIFY2(match.hasMatch(), line.constData());
-        baseUrl = QUrl(match.captured(1));
+        startProvider(
+            user, password,
+            {QStringLiteral("--download-delay"), QStringLiteral("1"), QStringLiteral("--verbose")});
     }
 
     void cleanupTestCase()
     {
-        provider.terminate();
-        QVERIFY(provider.waitForFinished(10000));
+        stopProvider();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         const QByteArray output =
             provider.readAllStandardOutput() + provider.readAllStandardError();
         QVERIFY2(output.contains("POST /ocs/v1/content/add"), output.constData());

@@ -4,6 +4,7 @@
 // person "demo" answers as that account. Reads come first, then the writes, each checked by what
 // the store answers afterwards.
 
+#include "demofixture.h"
 #include "strictsuite.h"
 #include <memory>
 #include <QMap>
@@ -17,6 +18,8 @@
 #include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
+
+using Sorvane::Test::basicAuthorization;
 
 namespace {
 
@@ -78,46 +81,17 @@ Answer readAnswer(QNetworkReply *reply)
     return answer;
 }
 
-QByteArray basicAuthorization(const QString &name, const QString &secret)
-{
-    return "Basic " + (name + QLatin1Char(':') + secret).toUtf8().toBase64();
-}
-
 } // namespace
 
-class TestSocialStore : public QObject
+class TestSocialStore : public QObject, public Sorvane::Test::DemoStore
 {
     Q_OBJECT
 
-    QProcess provider;
-    QNetworkAccessManager manager;
-    QUrl baseUrl;
-
-    QUrl api(const QString &path, const QString &query = QString()) const
-    {
-        QUrl url = baseUrl.resolved(QUrl(QStringLiteral("ocs/v1/") + path));
-        url.setQuery(query);
-        return url;
-    }
-
-    Answer finish(QNetworkReply *reply)
-    {
-        std::unique_ptr<QNetworkReply> owner(reply);
-        if (!reply->isFinished()) {
-            QSignalSpy spy(reply, &QNetworkReply::finished);
-            if (!spy.wait(20000)) {
-                return Answer();
-            }
-        }
-        return readAnswer(reply);
-    }
+    Answer finish(QNetworkReply *reply) { return DemoStore::finish(reply, readAnswer); }
     Answer get(const QString &path, const QString &query = QString(), bool signedIn = false)
     {
-        QNetworkRequest request(api(path, query));
-        if (signedIn) {
-            request.setRawHeader("Authorization", basicAuthorization(user, password));
-        }
-        return finish(manager.get(request));
+        return finish(manager.get(request(
+            api(path, query), signedIn ? basicAuthorization(user, password) : QByteArray())));
     }
     Answer own(const QString &path, const QString &query = QString())
     {
@@ -126,38 +100,15 @@ class TestSocialStore : public QObject
     Answer post(const QString &path, const QUrlQuery &fields = QUrlQuery(),
                 const QByteArray &authorization = basicAuthorization(user, password))
     {
-        QNetworkRequest request(api(path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArray("application/x-www-form-urlencoded"));
-        if (!authorization.isEmpty()) {
-            request.setRawHeader("Authorization", authorization);
-        }
-        return finish(manager.post(request, fields.toString(QUrl::FullyEncoded).toUtf8()));
+        return finish(
+            manager.post(request(api(path), authorization, "application/x-www-form-urlencoded"),
+                         fields.toString(QUrl::FullyEncoded).toUtf8()));
     }
 
 private Q_SLOTS:
     void init() { Sorvane::Test::failOnUnexpectedWarnings(); }
-    void initTestCase()
-    {
-        provider.start(QStringLiteral(SORVANE_DEMO_PROVIDER),
-                       {QStringLiteral("--port"), QStringLiteral("0"),
-                        QStringLiteral("--exit-after"), QStringLiteral("300"),
-                        QStringLiteral("--user"), user, QStringLiteral("--password"), password});
-        QVERIFY2(provider.waitForStarted(10000), qPrintable(provider.errorString()));
-        const QRegularExpression listening(
-            QStringLiteral("^sorvane-demo-provider listening on (http://127\\.0\\.0\\.1:\\d+/)$"));
-        QTRY_VERIFY_WITH_TIMEOUT(provider.canReadLine() || provider.state() != QProcess::Running,
-                                 15000);
-        const QByteArray line = provider.readLine();
-        const auto match = listening.match(QString::fromUtf8(line).trimmed());
-        QVERIFY2(match.hasMatch(), line.constData());
-        baseUrl = QUrl(match.captured(1));
-    }
-    void cleanupTestCase()
-    {
-        provider.terminate();
-        QVERIFY(provider.waitForFinished(10000));
-    }
+    void initTestCase() { startProvider(user, password); }
+    void cleanupTestCase() { stopProvider(); }
 
     void providerFileNamesTheServices()
     {

@@ -20,6 +20,30 @@
 
 namespace Sorvane::Test {
 
+/// The records a list job delivers from the local server; `metadata` receives the job's metadata.
+template<class T> QList<T> fetchList(ListJob<T> *job, Metadata *metadata = nullptr)
+{
+    QList<T> items;
+    const JobOutcome outcome = runList(job, items);
+    if (metadata) {
+        *metadata = outcome.metadata;
+    }
+    return items;
+}
+
+/// The record an item job delivers from the local server; `metadata` receives the job's
+/// metadata.
+template<class T> T fetchItem(ItemJob<T> *job, Metadata *metadata = nullptr)
+{
+    T result;
+    const JobOutcome outcome =
+        runJob<ItemJob<T>>(job, [&result](ItemJob<T> *done) { result = done->result(); });
+    if (metadata) {
+        *metadata = outcome.metadata;
+    }
+    return result;
+}
+
 /// The records of type T that a document with this data section gives, read by T::Parser.
 template<class T> QList<T> readRecords(const QString &data, Metadata *metadata = nullptr)
 {

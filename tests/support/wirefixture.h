@@ -135,6 +135,26 @@ inline void checkWireRow(LocalService &service)
     QCOMPARE(request.header("User-Agent"), userAgent());
 }
 
+/// The check of a multipart write: an invalid provider builds no job, and the service's provider
+/// sends one POST to `path`, without a query, whose body is exactly `parts` under a boundary of
+/// 65 bytes, with its Content-Length and the library's agent (the multipart path names the
+/// client like every other request). It records failures with QTest's own macros.
+inline void checkMultipartRequest(LocalService &service, const Operation &operation,
+                                  const QByteArray &path, const QList<Part> &parts)
+{
+    Provider invalid;
+    QVERIFY(refuses(service, operation, invalid));
+    const HttpRequest request = send(service, operation(service.provider));
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, path);
+    QCOMPARE(request.query, QByteArray());
+    const QByteArray boundary = multipartBoundary(request);
+    QCOMPARE(boundary.size(), 65);
+    QCOMPARE(request.body, multipart(boundary, parts));
+    QCOMPARE(request.header("Content-Length"), QByteArray::number(request.body.size()));
+    QCOMPARE(request.header("User-Agent"), userAgent());
+}
+
 } // namespace Sorvane::Test
 
 #endif

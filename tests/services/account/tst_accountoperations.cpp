@@ -2,6 +2,7 @@
 // bytes, and the cases in which they build no job.
 
 #include "jobfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include "wirefixture.h"
 #include <Sorvane/accountbalance.h>
@@ -16,19 +17,11 @@ using namespace Sorvane;
 using namespace Sorvane::Test;
 using namespace Qt::StringLiterals;
 
-class AccountOperationsTest : public QObject
+class AccountOperationsTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void requests_data();
     void requests() { checkWireRow(service); }
     void setPrivateData_data();
@@ -36,9 +29,6 @@ private Q_SLOTS:
     void setPrivateDataAuthenticates();
     void noJob_data();
     void noJob();
-
-private:
-    LocalService service;
 };
 
 void AccountOperationsTest::requests_data()
@@ -93,18 +83,7 @@ void AccountOperationsTest::setPrivateData()
     QFETCH(QByteArray, part);
 
     const Operation operation = [=](Provider &p) { return p.setPrivateData(app, key, value); };
-    Provider invalid;
-    QVERIFY(refuses(service, operation, invalid));
-    const HttpRequest request = send(service, operation(service.provider));
-    QCOMPARE(request.method, QByteArray("POST"));
-    QCOMPARE(request.path, path);
-    QCOMPARE(request.query, QByteArray());
-    const QByteArray boundary = multipartBoundary(request);
-    QCOMPARE(boundary.size(), 65);
-    QCOMPARE(request.body, multipart(boundary, {{"value", part}}));
-    QCOMPARE(request.header("Content-Length"), QByteArray::number(request.body.size()));
-    // Written through the provider's multipart path: the library's agent, like every request.
-    QCOMPARE(request.header("User-Agent"), userAgent());
+    checkMultipartRequest(service, operation, path, {{"value", part}});
 }
 
 // The write is guarded on servers: it answers the challenge with the provider's credentials.

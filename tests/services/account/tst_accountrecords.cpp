@@ -3,6 +3,7 @@
 
 #include "jobfixture.h"
 #include "recordfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/accountbalance.h>
 #include <Sorvane/config.h>
@@ -46,19 +47,11 @@ bool within(const QDateTime &time, const QDateTime &from, const QDateTime &to)
 
 } // namespace
 
-class AccountRecordsTest : public QObject
+class AccountRecordsTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void configFromServer();
     void configSsl_data();
     void configSsl();
@@ -78,25 +71,11 @@ private Q_SLOTS:
 
 private:
     void answer(const QByteArray &path, const QByteArray &data);
-    template<class T> T item(ItemJob<T> *job, Metadata *metadata = nullptr);
-
-    LocalService service;
 };
 
 void AccountRecordsTest::answer(const QByteArray &path, const QByteArray &data)
 {
     service.server.route("/ocs/v1/" + path, HttpResponse::ocs(data));
-}
-
-template<class T> T AccountRecordsTest::item(ItemJob<T> *job, Metadata *metadata)
-{
-    T result;
-    const JobOutcome outcome =
-        runJob<ItemJob<T>>(job, [&result](ItemJob<T> *done) { result = done->result(); });
-    if (metadata) {
-        *metadata = outcome.metadata;
-    }
-    return result;
 }
 
 void AccountRecordsTest::configFromServer()
@@ -108,7 +87,7 @@ void AccountRecordsTest::configFromServer()
 <contact>mara.quill@example.org</contact>
 <ssl>true</ssl>)");
     Metadata metadata;
-    const Config config = item(service.provider.requestConfig(), &metadata);
+    const Config config = fetchItem(service.provider.requestConfig(), &metadata);
     QCOMPARE(metadata.error(), Metadata::Success);
     QVERIFY(config.isValid());
     QCOMPARE(config.version(), QStringLiteral("1.7"));
@@ -186,7 +165,7 @@ void AccountRecordsTest::balanceFromServer()
 </ocs>)",
                                                                       "text/xml"));
     Metadata metadata;
-    const AccountBalance balance = item(service.provider.requestAccountBalance(), &metadata);
+    const AccountBalance balance = fetchItem(service.provider.requestAccountBalance(), &metadata);
     QCOMPARE(metadata.error(), Metadata::Success);
     QCOMPARE(metadata.statusCode(), 100);
     QCOMPARE(balance.balance(), QStringLiteral("12.50"));
@@ -287,7 +266,7 @@ void AccountRecordsTest::privateDataFromServer()
   <timestamp>2024-03-01T09:30:00+01:00</timestamp>
 </privatedata>)");
     Metadata metadata;
-    const PrivateData data = item(
+    const PrivateData data = fetchItem(
         service.provider.requestPrivateData(QStringLiteral("quillnotes"), QStringLiteral("theme")),
         &metadata);
     QCOMPARE(metadata.error(), Metadata::Success);

@@ -3,6 +3,7 @@
 // cases in which no job is built.
 
 #include "jobfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include "wirefixture.h"
 #include <Sorvane/buildservice.h>
@@ -137,19 +138,11 @@ const QByteArray FullProjectForm =
 
 } // namespace
 
-class BuildServiceOperationsTest : public QObject
+class BuildServiceOperationsTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void requests_data();
     void requests() { checkWireRow(service); }
     void uploadSource_data();
@@ -162,9 +155,6 @@ private Q_SLOTS:
     void outcomes();
     void noJob_data();
     void noJob();
-
-private:
-    LocalService service;
 };
 
 void BuildServiceOperationsTest::requests_data()
@@ -318,18 +308,8 @@ void BuildServiceOperationsTest::uploadSource()
     const Operation upload = [=](Provider &p) {
         return p.uploadTarballToBuildService(u"41"_s, fileName, payload);
     };
-    Provider invalid;
-    QVERIFY(refuses(service, upload, invalid));
-    const HttpRequest request = send(service, upload(service.provider));
-    QCOMPARE(request.method, QByteArray("POST"));
-    QCOMPARE(request.path, QByteArray("/ocs/v1/buildservice/project/uploadsource/41"));
-    QCOMPARE(request.query, QByteArray());
-    const QByteArray boundary = multipartBoundary(request);
-    QCOMPARE(boundary.size(), 65);
-    QCOMPARE(request.body, multipart(boundary, {{"source", payload, sentName}}));
-    QCOMPARE(request.header("Content-Length"), QByteArray::number(request.body.size()));
-    // Written through the provider's multipart path: the library's agent, like every request.
-    QCOMPARE(request.header("User-Agent"), userAgent());
+    checkMultipartRequest(service, upload, "/ocs/v1/buildservice/project/uploadsource/41",
+                          {{"source", payload, sentName}});
 }
 
 // A 50 MB archive: building the request holds the caller's bytes and one body that contains

@@ -4,6 +4,7 @@
 
 #include "jobfixture.h"
 #include "recordfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/buildservice.h>
 #include <Sorvane/buildservicejob.h>
@@ -154,19 +155,11 @@ QStringList targetNames(const QList<Target> &targets)
 
 } // namespace
 
-class BuildServiceRecordsTest : public QObject
+class BuildServiceRecordsTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void projectList();
     void projectFields_data();
     void projectFields() { checkFieldRow(); }
@@ -188,10 +181,6 @@ private Q_SLOTS:
 
 private:
     void answer(const QByteArray &data, int totalItems = -1);
-    template<class T> QList<T> list(ListJob<T> *job, Metadata *metadata = nullptr);
-    template<class T> T item(ItemJob<T> *job, Metadata *metadata = nullptr);
-
-    LocalService service;
 };
 
 void BuildServiceRecordsTest::answer(const QByteArray &data, int totalItems)
@@ -200,32 +189,11 @@ void BuildServiceRecordsTest::answer(const QByteArray &data, int totalItems)
     service.server.routePrefix("/ocs/v1/", [response](const HttpRequest &) { return response; });
 }
 
-template<class T> QList<T> BuildServiceRecordsTest::list(ListJob<T> *job, Metadata *metadata)
-{
-    QList<T> items;
-    const JobOutcome outcome = runList(job, items);
-    if (metadata) {
-        *metadata = outcome.metadata;
-    }
-    return items;
-}
-
-template<class T> T BuildServiceRecordsTest::item(ItemJob<T> *job, Metadata *metadata)
-{
-    T result;
-    const JobOutcome outcome =
-        runJob<ItemJob<T>>(job, [&result](ItemJob<T> *done) { result = done->result(); });
-    if (metadata) {
-        *metadata = outcome.metadata;
-    }
-    return result;
-}
-
 void BuildServiceRecordsTest::projectList()
 {
     answer(Projects, 3);
     Metadata metadata;
-    const QList<Project> projects = list(service.provider.requestProjects(), &metadata);
+    const QList<Project> projects = fetchList(service.provider.requestProjects(), &metadata);
     QCOMPARE(metadata.error(), Metadata::Success);
     QCOMPARE(metadata.totalItems(), 3);
     QCOMPARE(idsOf(projects), (QStringList{u"41"_s, u"42"_s, u"43"_s}));
@@ -250,7 +218,7 @@ void BuildServiceRecordsTest::projectList()
     QCOMPARE(projects.at(2).name(), u"fernlight"_s);
 
     answer("<project><projectid>42</projectid><name>tallyhook</name></project>");
-    const Project one = item(service.provider.requestProject(u"42"_s), &metadata);
+    const Project one = fetchItem(service.provider.requestProject(u"42"_s), &metadata);
     QCOMPARE(metadata.error(), Metadata::Success);
     QCOMPARE(one.name(), u"tallyhook"_s);
 }
@@ -291,7 +259,7 @@ void BuildServiceRecordsTest::projectListInsideProject()
            "<name>stray</name></projectlist><version>2.4.1</version></project>"
            "<project><projectid>42</projectid></project>");
     Metadata metadata;
-    const QList<Project> projects = list(service.provider.requestProjects(), &metadata);
+    const QList<Project> projects = fetchList(service.provider.requestProjects(), &metadata);
     QCOMPARE(metadata.error(), Metadata::Success);
     QCOMPARE(idsOf(projects), (QStringList{u"41"_s, u"42"_s}));
     QCOMPARE(projects.at(0).name(), u"quillpad"_s);
@@ -307,7 +275,7 @@ void BuildServiceRecordsTest::largeSpecFile()
     }
     answer("<project><projectid>41</projectid><specfile>" + spec +
            "</specfile><name>quillpad</name></project>");
-    const Project project = item(service.provider.requestProject(u"41"_s));
+    const Project project = fetchItem(service.provider.requestProject(u"41"_s));
     QCOMPARE(project.specFile().toUtf8(), spec);
     QCOMPARE(project.name(), u"quillpad"_s);
 }
@@ -316,7 +284,8 @@ void BuildServiceRecordsTest::buildServices()
 {
     answer(BuildServices);
     Metadata metadata;
-    const QList<BuildService> services = list(service.provider.requestBuildServices(), &metadata);
+    const QList<BuildService> services =
+        fetchList(service.provider.requestBuildServices(), &metadata);
     QCOMPARE(metadata.error(), Metadata::Success);
     // Without "totalitems" the list reports what it read.
     QCOMPARE(metadata.totalItems(), 3);
@@ -335,7 +304,8 @@ void BuildServiceRecordsTest::buildServices()
     QVERIFY(services.at(2).targets().isEmpty());
 
     answer("<buildservice><id>1</id><name>Loomworks Builder</name></buildservice>");
-    QCOMPARE(item(service.provider.requestBuildService(u"1"_s)).name(), u"Loomworks Builder"_s);
+    QCOMPARE(fetchItem(service.provider.requestBuildService(u"1"_s)).name(),
+             u"Loomworks Builder"_s);
 }
 
 void BuildServiceRecordsTest::manyTargets()
@@ -347,7 +317,7 @@ void BuildServiceRecordsTest::manyTargets()
     }
     answer("<buildservice><id>1</id><supportedtargets><note>ignored</note>" + targets +
            "</supportedtargets><name>Wide</name></buildservice>");
-    const BuildService wide = item(service.provider.requestBuildService(u"1"_s));
+    const BuildService wide = fetchItem(service.provider.requestBuildService(u"1"_s));
     QCOMPARE(wide.targets().size(), 10000);
     QCOMPARE(wide.targets().at(0), (Target{u"t0"_s, u"Target 0"_s}));
     QCOMPARE(wide.targets().at(9999), (Target{u"t9999"_s, u"Target 9999"_s}));
@@ -359,7 +329,8 @@ void BuildServiceRecordsTest::jobs()
     answer(Jobs);
     Project project;
     project.setId(u"41"_s);
-    const QList<BuildServiceJob> jobs = list(service.provider.requestBuildServiceJobs(project));
+    const QList<BuildServiceJob> jobs =
+        fetchList(service.provider.requestBuildServiceJobs(project));
     QCOMPARE(idsOf(jobs), (QStringList{u"501"_s, u"502"_s, u"503"_s, u"504"_s}));
 
     const BuildServiceJob &running = jobs.at(0);
@@ -380,7 +351,7 @@ void BuildServiceRecordsTest::jobs()
     QVERIFY(!jobs.at(3).isRunning() && !jobs.at(3).isCompleted() && !jobs.at(3).isFailed());
 
     answer("<buildjob><id>502</id><status>2</status></buildjob>");
-    QVERIFY(item(service.provider.requestBuildServiceJob(u"502"_s)).isCompleted());
+    QVERIFY(fetchItem(service.provider.requestBuildServiceJob(u"502"_s)).isCompleted());
 }
 
 void BuildServiceRecordsTest::jobFields_data()
@@ -436,24 +407,25 @@ void BuildServiceRecordsTest::jobOutput()
     answer("<output>[ 10%] Building quillpad.o\n[100%] Linking &amp; done</output>");
     Metadata metadata;
     const BuildServiceJobOutput output =
-        item(service.provider.requestBuildServiceJobOutput(u"501"_s), &metadata);
+        fetchItem(service.provider.requestBuildServiceJobOutput(u"501"_s), &metadata);
     QCOMPARE(metadata.error(), Metadata::Success);
     QVERIFY(output.isValid());
     QCOMPARE(output.output(), u"[ 10%] Building quillpad.o\n[100%] Linking & done"_s);
 
     // An empty output is an output; none at all is not.
     answer("<output></output>");
-    const BuildServiceJobOutput empty = item(service.provider.requestBuildServiceJobOutput(u"1"_s));
+    const BuildServiceJobOutput empty =
+        fetchItem(service.provider.requestBuildServiceJobOutput(u"1"_s));
     QVERIFY(empty.isValid());
     QVERIFY(empty.output().isEmpty());
     answer("<nothing/>");
-    QVERIFY(!item(service.provider.requestBuildServiceJobOutput(u"1"_s)).isValid());
+    QVERIFY(!fetchItem(service.provider.requestBuildServiceJobOutput(u"1"_s)).isValid());
 }
 
 void BuildServiceRecordsTest::publishers()
 {
     answer(Publishers);
-    const QList<Publisher> publishers = list(service.provider.requestPublishers());
+    const QList<Publisher> publishers = fetchList(service.provider.requestPublishers());
     QCOMPARE(idsOf(publishers), (QStringList{u"7"_s, u"8"_s}));
 
     const Publisher &shelf = publishers.at(0);
@@ -479,7 +451,7 @@ void BuildServiceRecordsTest::publishers()
     QCOMPARE(tight.at(1), (Field{QString(), u"b"_s, 0, false, {}}));
 
     answer("<publisher><id>7</id><name>Shelfside Store</name></publisher>");
-    QCOMPARE(item(service.provider.requestPublisher(u"7"_s)).name(), u"Shelfside Store"_s);
+    QCOMPARE(fetchItem(service.provider.requestPublisher(u"7"_s)).name(), u"Shelfside Store"_s);
 }
 
 void BuildServiceRecordsTest::publisherFieldsBackToBack()
@@ -519,7 +491,7 @@ void BuildServiceRecordsTest::remoteAccounts()
   <password>quill-pass</password>
 </remoteaccount>
 <user><id>13</id><login>oren</login></user>)");
-    const QList<RemoteAccount> accounts = list(service.provider.requestRemoteAccounts());
+    const QList<RemoteAccount> accounts = fetchList(service.provider.requestRemoteAccounts());
     QCOMPARE(idsOf(accounts), (QStringList{u"12"_s, u"13"_s}));
     RemoteAccount expected;
     expected.setId(u"12"_s);
@@ -532,7 +504,7 @@ void BuildServiceRecordsTest::remoteAccounts()
     QCOMPARE(accounts.at(1).login(), u"oren"_s);
 
     answer("<remoteaccount><id>12</id><login>mara</login></remoteaccount>");
-    QCOMPARE(item(service.provider.requestRemoteAccount(u"12"_s)).login(), u"mara"_s);
+    QCOMPARE(fetchItem(service.provider.requestRemoteAccount(u"12"_s)).login(), u"mara"_s);
 }
 
 void BuildServiceRecordsTest::defaults()

@@ -3,6 +3,7 @@
 // give: forum trees, topic pages, filtered event lists, achievements of every kind.
 
 #include "jobfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include "wirefixture.h"
 #include <Sorvane/achievement.h>
@@ -79,19 +80,11 @@ HttpResponse oldFormAnswer()
 
 } // namespace
 
-class CommunityOperationsTest : public QObject
+class CommunityOperationsTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void requests_data();
     void requests() { checkWireRow(service); }
     void queryValuesArriveUnchanged();
@@ -112,9 +105,6 @@ private Q_SLOTS:
     void oldAnswerForm();
     void refusedCredentials();
     void listWithoutTotal();
-
-private:
-    LocalService service;
 };
 
 void CommunityOperationsTest::requests_data()

@@ -4,6 +4,7 @@
 #include "jobfixture.h"
 #include "recordfixture.h"
 #include "recordreader_p.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/achievement.h>
 #include <Sorvane/event.h>
@@ -60,19 +61,11 @@ const QRegularExpression listError(QStringLiteral("^parseList\\(\\):: XML Error:
 
 } // namespace
 
-class TestCommunityRecords : public QObject
+class TestCommunityRecords : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void forumFields_data()
     {
         addFieldColumns();
@@ -612,9 +605,6 @@ private Q_SLOTS:
         QCOMPARE(list.first().options(), QList<QString>{QStringLiteral("b")});
         QVERIFY(list.first().dependencies().isEmpty());
     }
-
-private:
-    LocalService service;
 };
 
 QTEST_GUILESS_MAIN(TestCommunityRecords)

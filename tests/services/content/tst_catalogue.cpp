@@ -2,6 +2,7 @@
 // record, and the categories job that callers on one thread share while it runs.
 
 #include "contentfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
 #include <Sorvane/distribution.h>
@@ -61,19 +62,11 @@ template<class T> JobOutcome runDescribed(ListJob<T> *job, QStringList &records)
 
 } // namespace
 
-class CatalogueTest : public QObject
+class CatalogueTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void categoryFields_data();
     void categoryFields() { checkFieldRow(); }
     void licenseFields_data();
@@ -97,9 +90,6 @@ private Q_SLOTS:
     void categoriesJobDestroyedWithoutFinishing();
     void categoriesSharedByUrl();
     void otherOperationsNeverShare();
-
-private:
-    LocalService service;
 };
 
 void CatalogueTest::operations_data()

@@ -1,6 +1,7 @@
 // The content operations of Provider as they reach the server: method, path, query, headers and
 // body bytes of every operation, and the cases in which they build no job.
 
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include "wirefixture.h"
 #include <Sorvane/category.h>
@@ -68,19 +69,11 @@ const char *const VoteWarning = "Rating cannot be superior to 100, fallback to 1
 
 } // namespace
 
-class ContentOperationsTest : public QObject
+class ContentOperationsTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void requests_data();
     void requests();
     void queryValuesArriveUnchanged_data();
@@ -94,9 +87,6 @@ private Q_SLOTS:
     void noJob_data();
     void noJob();
     void publishingAnswers();
-
-private:
-    LocalService service;
 };
 
 void ContentOperationsTest::requests_data()
@@ -361,18 +351,7 @@ void ContentOperationsTest::multipartRequests()
     QFETCH(QByteArray, path);
     QFETCH(QList<Part>, parts);
 
-    Provider invalid;
-    QVERIFY(refuses(service, operation, invalid));
-    const HttpRequest request = send(service, operation(service.provider));
-    QCOMPARE(request.method, QByteArray("POST"));
-    QCOMPARE(request.path, path);
-    QCOMPARE(request.query, QByteArray());
-    const QByteArray boundary = multipartBoundary(request);
-    QCOMPARE(boundary.size(), 65);
-    QCOMPARE(request.body, multipart(boundary, parts));
-    QCOMPARE(request.header("Content-Length"), QByteArray::number(request.body.size()));
-    // The multipart request carries the agent of every other request.
-    QCOMPARE(request.header("User-Agent"), userAgent());
+    checkMultipartRequest(service, operation, path, parts);
 }
 
 void ContentOperationsTest::largeUpload()

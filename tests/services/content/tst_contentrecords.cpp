@@ -4,6 +4,7 @@
 
 #include "contentfixture.h"
 #include "recordreader_p.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
 #include <Sorvane/comment.h>
@@ -164,19 +165,11 @@ const QByteArray Listing = R"(
 
 } // namespace
 
-class ContentRecordsTest : public QObject
+class ContentRecordsTest : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void contentFields_data();
     void contentFields() { checkFieldRow(); }
     void iconFields_data();
@@ -219,34 +212,8 @@ private Q_SLOTS:
     void knowledgeBaseEntries();
 
 private:
-    template<class T> QList<T> list(ListJob<T> *job, Metadata *metadata = nullptr);
-    template<class T> T item(ItemJob<T> *job, Metadata *metadata = nullptr);
     void answer(const QByteArray &data, int totalItems = -1, int itemsPerPage = -1);
-
-    LocalService service;
 };
-
-template<class T> QList<T> ContentRecordsTest::list(ListJob<T> *job, Metadata *metadata)
-{
-    QList<T> items;
-    const JobOutcome outcome =
-        runJob<ListJob<T>>(job, [&items](ListJob<T> *done) { items = done->itemList(); });
-    if (metadata) {
-        *metadata = outcome.metadata;
-    }
-    return items;
-}
-
-template<class T> T ContentRecordsTest::item(ItemJob<T> *job, Metadata *metadata)
-{
-    T result;
-    const JobOutcome outcome =
-        runJob<ItemJob<T>>(job, [&result](ItemJob<T> *done) { result = done->result(); });
-    if (metadata) {
-        *metadata = outcome.metadata;
-    }
-    return result;
-}
 
 void ContentRecordsTest::answer(const QByteArray &data, int totalItems, int itemsPerPage)
 {
@@ -585,7 +552,7 @@ void ContentRecordsTest::storeListing()
 {
     answer(Listing, 3, 10);
     Metadata metadata;
-    const QList<Content> items = list(
+    const QList<Content> items = fetchList(
         service.provider.searchContents({}, QString(), Provider::SortNewest, 0, 10), &metadata);
 
     QCOMPARE(metadata.error(), Metadata::Success);
@@ -625,7 +592,8 @@ void ContentRecordsTest::oneItem()
 {
     answer("<content><id>7</id><name>Seven</name><personid>tovin</personid></content>");
     Metadata metadata;
-    const Content content = item(service.provider.requestContent(QStringLiteral("7")), &metadata);
+    const Content content =
+        fetchItem(service.provider.requestContent(QStringLiteral("7")), &metadata);
 
     QCOMPARE(metadata.error(), Metadata::Success);
     QCOMPARE(content.id(), QStringLiteral("7"));
@@ -938,8 +906,8 @@ void ContentRecordsTest::downloadLinkAnswer()
         return HttpResponse::text(200, answer, "text/xml");
     });
     Metadata metadata;
-    DownloadItem download =
-        item(service.provider.downloadLink(QStringLiteral("1460"), QStringLiteral("1")), &metadata);
+    DownloadItem download = fetchItem(
+        service.provider.downloadLink(QStringLiteral("1460"), QStringLiteral("1")), &metadata);
 
     QCOMPARE(metadata.error(), error);
     QCOMPARE(metadata.statusCode(), 100);
@@ -965,7 +933,7 @@ void ContentRecordsTest::commentTree()
 </comment>
 <comment><id>6</id><childcount>3</childcount></comment>
 )");
-    const QList<Comment> comments = list(service.provider.requestComments(
+    const QList<Comment> comments = fetchList(service.provider.requestComments(
         Comment::CommentType1, QStringLiteral("1460"), QStringLiteral("0"), 1, 20));
 
     QCOMPARE(comments.size(), 2);
@@ -1011,9 +979,9 @@ void ContentRecordsTest::commentTreeNesting()
     MessageCapture messages;
     Metadata metadata;
     const QList<Comment> comments =
-        list(service.provider.requestComments(Comment::CommentType8, QStringLiteral("1"),
-                                              QStringLiteral("2"), 0, 10),
-             &metadata);
+        fetchList(service.provider.requestComments(Comment::CommentType8, QStringLiteral("1"),
+                                                   QStringLiteral("2"), 0, 10),
+                  &metadata);
 
     QCOMPARE(metadata.statusCode(), 100);
     QCOMPARE(comments.size(), warned ? 1 : 2);
@@ -1039,7 +1007,7 @@ void ContentRecordsTest::knowledgeBaseEntries()
 <content><id>91</id><contentId>42</contentId><comments>many</comments></content>
 )",
            2, 10);
-    const QList<KnowledgeBaseEntry> entries = list(
+    const QList<KnowledgeBaseEntry> entries = fetchList(
         service.provider.searchKnowledgeBase(Content(), QString(), Provider::SortNewest, 0, 10));
 
     QCOMPARE(entries.size(), 2);

@@ -5,6 +5,7 @@
 
 #include "jobfixture.h"
 #include "recordfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include "wirefixture.h"
 #include <Sorvane/activity.h>
@@ -56,16 +57,6 @@ template<class T> QList<T> list(ListJob<T> *job, Metadata *metadata = nullptr)
     return outcome.finishedOnce() ? items : QList<T>();
 }
 
-template<class T> T item(ItemJob<T> *job, Metadata *metadata = nullptr)
-{
-    T result;
-    const JobOutcome outcome = runJob(job, [&](const ItemJob<T> &done) { result = done.result(); });
-    if (metadata) {
-        *metadata = outcome.metadata;
-    }
-    return result;
-}
-
 const QByteArray searchAnswer = R"(
 <person details="summary">
   <personid>mquill</personid>
@@ -94,19 +85,11 @@ const QByteArray searchAnswer = R"(
 
 } // namespace
 
-class TestSocialOperations : public QObject
+class TestSocialOperations : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void requests_data();
     void requests() { checkWireRow(service); }
     void becomeFanMultipart();
@@ -122,9 +105,6 @@ private Q_SLOTS:
     void refusedWrites_data();
     void refusedWrites();
     void olderAnswerForm();
-
-private:
-    LocalService service;
 };
 
 void TestSocialOperations::requests_data()
@@ -416,7 +396,7 @@ void TestSocialOperations::personAnswer()
   <interests>lanterns, tides</interests>
 </person>)"));
     Metadata metadata;
-    const Person evarn = item(service.provider.requestPerson(u"evarn"_s), &metadata);
+    const Person evarn = fetchItem(service.provider.requestPerson(u"evarn"_s), &metadata);
     QCOMPARE(metadata.error(), Metadata::Success);
     QCOMPARE(service.server.lastRequest().path, QByteArray("/ocs/v1/person/data/evarn"));
     QCOMPARE(evarn.id(), u"evarn"_s);
@@ -518,7 +498,7 @@ void TestSocialOperations::foldersAndMessages()
     service.server.route("/ocs/v1/message/0/18", HttpResponse::ocs(R"(
 <message><id>18</id><messagefrom>evarn</messagefrom><status>1</status><subject>Re: tides</subject>
 <body>High water at six.</body></message>)"));
-    const Message one = item(service.provider.requestMessage(folders.at(0), u"18"_s));
+    const Message one = fetchItem(service.provider.requestMessage(folders.at(0), u"18"_s));
     QCOMPARE(one.id(), u"18"_s);
     QCOMPARE(one.body(), u"High water at six."_s);
 }
@@ -575,9 +555,9 @@ void TestSocialOperations::emptyAnswers()
     QVERIFY(list(service.provider.requestActivities(), &metadata).isEmpty());
     QCOMPARE(metadata.error(), Metadata::Success);
     const int emptyTotal = metadata.totalItems();
-    QCOMPARE(item(service.provider.requestPerson(u"mquill"_s), &metadata), Person());
+    QCOMPARE(fetchItem(service.provider.requestPerson(u"mquill"_s), &metadata), Person());
     QCOMPARE(metadata.error(), Metadata::Success);
-    QCOMPARE(item(service.provider.requestMessage(folder(u"0"_s), u"1"_s)), Message());
+    QCOMPARE(fetchItem(service.provider.requestMessage(folder(u"0"_s), u"1"_s)), Message());
 
     for (const QByteArray &body : {QByteArray(), QByteArray("   "), QByteArray("not xml")}) {
         answerAll(service, HttpResponse::text(200, body, "text/xml"));

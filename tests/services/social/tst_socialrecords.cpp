@@ -5,6 +5,7 @@
 
 #include "jobfixture.h"
 #include "recordfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/activity.h>
 #include <Sorvane/folder.h>
@@ -103,19 +104,11 @@ QString withOffset(int hour, int minute, int offsetSeconds)
 
 } // namespace
 
-class TestSocialRecords : public QObject
+class TestSocialRecords : public Sorvane::Test::ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void personListFromServer();
     void personItemIsTheLastRecord();
     void personFields_data();
@@ -134,9 +127,6 @@ private Q_SLOTS:
     void messageDate();
     void emptyAnswers();
     void largeFriendList();
-
-private:
-    LocalService service;
 };
 
 void TestSocialRecords::personListFromServer()
