@@ -19,6 +19,22 @@ class PostJob;
 /// Query items in the order they are sent.
 using QueryItems = QList<std::pair<QString, QString>>;
 
+/// The "page" and "pagesize" items that every paged list sends, in that order.
+template<typename Number> QueryItems pagingItems(Number page, Number pageSize)
+{
+    return {{QStringLiteral("page"), QString::number(page)},
+            {QStringLiteral("pagesize"), QString::number(pageSize)}};
+}
+
+/// Appends "sortmode" with the word, or nothing for a null word (an order the list does not
+/// know).
+inline void appendSortMode(QueryItems &query, const QString &word)
+{
+    if (!word.isNull()) {
+        query.append({QStringLiteral("sortmode"), word});
+    }
+}
+
 /// A path relative to the base URL: a literal pattern whose %1, %2, ... are runtime ids. Each id
 /// is one path segment, percent-encoded so that it cannot add segments, a query or a fragment;
 /// an id that is empty, "." or ".." makes the path invalid, and the operation returns no job.

@@ -33,20 +33,6 @@ QString communitySortWord(Provider::SortMode mode)
     return QString();
 }
 
-void appendSortMode(QueryItems &query, Provider::SortMode mode)
-{
-    const QString word = communitySortWord(mode);
-    if (!word.isNull()) {
-        query.append({QStringLiteral("sortmode"), word});
-    }
-}
-
-void appendPaging(QueryItems &query, int page, int pageSize)
-{
-    query.append({QStringLiteral("page"), QString::number(page)});
-    query.append({QStringLiteral("pagesize"), QString::number(pageSize)});
-}
-
 // An achievement is named by its content item and its own id, each a path segment of its own;
 // an empty achievement id names the content item's achievements and sends no segment for it.
 OcsPath achievementPath(const char *pattern, const char *contentPattern, const QString &contentId,
@@ -110,9 +96,7 @@ QMap<QString, QString> progressFields(const QVariant &progress, const QDateTime 
 
 ListJob<Forum> *Provider::requestForums(uint page, uint pageSize)
 {
-    return d->get<ListJob<Forum>>("forum/list",
-                                  {{QStringLiteral("page"), QString::number(page)},
-                                   {QStringLiteral("pagesize"), QString::number(pageSize)}});
+    return d->get<ListJob<Forum>>("forum/list", pagingItems(page, pageSize));
 }
 
 ListJob<Topic> *Provider::requestTopics(const QString &forum, const QString &search,
@@ -124,8 +108,8 @@ ListJob<Topic> *Provider::requestTopics(const QString &forum, const QString &sea
         {QStringLiteral("search"), search},
         {QStringLiteral("description"), description},
     };
-    appendSortMode(query, mode);
-    appendPaging(query, page, pageSize);
+    appendSortMode(query, communitySortWord(mode));
+    query += pagingItems(page, pageSize);
     return d->get<ListJob<Topic>>("forum/topics/list", query);
 }
 
@@ -150,13 +134,13 @@ ListJob<Event> *Provider::requestEvent(const QString &country, const QString &se
     if (!search.isEmpty()) {
         query.append({QStringLiteral("search"), search});
     }
-    appendSortMode(query, mode);
+    appendSortMode(query, communitySortWord(mode));
     if (!country.isEmpty()) {
         query.append({QStringLiteral("country"), country});
     }
     // Sent also for a null date, as the empty value.
     query.append({QStringLiteral("startat"), startAt.toString(Qt::ISODate)});
-    appendPaging(query, page, pageSize);
+    query += pagingItems(page, pageSize);
     return d->get<ListJob<Event>>("event/data", query);
 }
 

@@ -42,12 +42,6 @@ QString joinIds(const QList<T> &records, QChar separator, IdOf idOf)
     return ids.join(separator);
 }
 
-void appendPaging(QueryItems &query, const QString &page, const QString &pageSize)
-{
-    query.append({QStringLiteral("page"), page});
-    query.append({QStringLiteral("pagesize"), pageSize});
-}
-
 // The content search knows four orders; a value outside them sends no "sortmode".
 QString contentSortWord(Provider::SortMode mode)
 {
@@ -69,13 +63,6 @@ QString knowledgeBaseSortWord(Provider::SortMode mode)
 {
     return mode == Provider::SortMostDownloaded ? contentSortWord(Provider::SortNewest)
                                                 : contentSortWord(mode);
-}
-
-void appendSortMode(QueryItems &query, const QString &word)
-{
-    if (!word.isNull()) {
-        query.append({QStringLiteral("sortmode"), word});
-    }
 }
 
 // What an item sends when it is published: its attributes, with the category and its name over
@@ -157,7 +144,7 @@ ListJob<Content> *Provider::searchContents(const QList<Category> &categories, co
     }
     query.append({QStringLiteral("search"), search});
     appendSortMode(query, contentSortWord(sortMode));
-    appendPaging(query, QString::number(page), QString::number(pageSize));
+    query += pagingItems(page, pageSize);
     return d->get<ListJob<Content>>("content/data", query);
 }
 
@@ -277,7 +264,7 @@ ListJob<Comment> *Provider::requestComments(Comment::Type type, const QString &i
         return nullptr;
     }
     QueryItems query;
-    appendPaging(query, QString::number(page), QString::number(pageSize));
+    query += pagingItems(page, pageSize);
     return d->get<ListJob<Comment>>(OcsPath("comments/data/%1/%2/%3", {code, id, id2}), query);
 }
 
@@ -322,7 +309,7 @@ ListJob<KnowledgeBaseEntry> *Provider::searchKnowledgeBase(const Content &conten
     }
     query.append({QStringLiteral("search"), search});
     appendSortMode(query, knowledgeBaseSortWord(mode));
-    appendPaging(query, QString::number(page), QString::number(pageSize));
+    query += pagingItems(page, pageSize);
     return d->get<ListJob<KnowledgeBaseEntry>>("knowledgebase/data", query);
 }
 

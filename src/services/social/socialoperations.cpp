@@ -17,16 +17,6 @@ namespace {
 // Positions and distances go out with six significant digits, the precision the servers store.
 QString coordinate(double value) { return QString::number(value, 'g', 6); }
 
-QueryItems paging(const QString &page, const QString &pageSize)
-{
-    return {{QStringLiteral("page"), page}, {QStringLiteral("pagesize"), pageSize}};
-}
-
-QueryItems paging(int page, int pageSize)
-{
-    return paging(QString::number(page), QString::number(pageSize));
-}
-
 } // namespace
 
 // --- persons and accounts -------------------------------------------------------------------
@@ -51,7 +41,7 @@ ListJob<Person> *Provider::requestPersonSearchByLocation(double latitude, double
     if (distance > 0.0) {
         query.append({QStringLiteral("distance"), coordinate(distance)});
     }
-    query += paging(page, pageSize);
+    query += pagingItems(page, pageSize);
     return d->get<ListJob<Person>>("person/data", query);
 }
 
@@ -85,17 +75,17 @@ PostJob *Provider::registerAccount(const QString &login, const QString &password
 
 ListJob<Person> *Provider::requestFriends(const QString &id, int page, int pageSize)
 {
-    return d->get<ListJob<Person>>(OcsPath("friend/data/%1", {id}), paging(page, pageSize));
+    return d->get<ListJob<Person>>(OcsPath("friend/data/%1", {id}), pagingItems(page, pageSize));
 }
 
 ListJob<Person> *Provider::requestSentInvitations(int page, int pageSize)
 {
-    return d->get<ListJob<Person>>("friend/sentinvitations", paging(page, pageSize));
+    return d->get<ListJob<Person>>("friend/sentinvitations", pagingItems(page, pageSize));
 }
 
 ListJob<Person> *Provider::requestReceivedInvitations(int page, int pageSize)
 {
-    return d->get<ListJob<Person>>("friend/receivedinvitations", paging(page, pageSize));
+    return d->get<ListJob<Person>>("friend/receivedinvitations", pagingItems(page, pageSize));
 }
 
 PostJob *Provider::inviteFriend(const QString &to, const QString &message)
@@ -122,7 +112,7 @@ PostJob *Provider::cancelFriendship(const QString &to)
 ListJob<Person> *Provider::requestFans(const QString &contentId, uint page, uint pageSize)
 {
     QueryItems query{{QStringLiteral("contentid"), contentId}};
-    query += paging(QString::number(page), QString::number(pageSize));
+    query += pagingItems(page, pageSize);
     return d->get<ListJob<Person>>(OcsPath("fan/data/%1", {contentId}), query);
 }
 
