@@ -341,6 +341,34 @@ Metadata Session::run(BaseJob *job, const std::function<void()> &take)
     return metadata;
 }
 
+Metadata Session::runPages(AllPagesJobBase *job, const std::function<void()> &take,
+                           const std::function<void(int, int)> &progress)
+{
+    if (!job) {
+        throw Failure{Exit::Usage, u"these arguments do not form a request "
+                                   u"(an id may not be \".\" or \"..\")"_s};
+    }
+    Waiter waiter;
+    Metadata metadata;
+    QObject guard;
+    QObject::connect(job, &AllPagesJobBase::progress, &guard, progress);
+    QObject::connect(job, &AllPagesJobBase::finished, &guard, [&](AllPagesJobBase *) {
+        metadata = job->metadata();
+        if (metadata.error() == Metadata::Success && take) {
+            take();
+        }
+        waiter.done();
+    });
+    m_credentialsMissing = false;
+    job->start();
+    if (!wait(waiter)) {
+        job->abort();
+        throw timedOut(Exit::Transport, u"waiting for the provider"_s);
+    }
+    check(metadata);
+    return metadata;
+}
+
 void Session::check(const Metadata &metadata) const
 {
     if (metadata.error() == Metadata::TransportError) {

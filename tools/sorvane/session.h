@@ -3,6 +3,7 @@
 
 #include "failure.h"
 
+#include <Sorvane/allpagesjob.h>
 #include <Sorvane/basejob.h>
 #include <Sorvane/itemjob.h>
 #include <Sorvane/itempostjob.h>
@@ -117,6 +118,9 @@ public:
     }
     /// For jobs whose answer carries no record.
     Sorvane::Metadata fetch(Sorvane::BaseJob *job) { return run(job, {}); }
+    /// Runs a job of every page (--all) as fetch() runs a job; `progress` hears of each page.
+    Sorvane::Metadata runPages(Sorvane::AllPagesJobBase *job, const std::function<void()> &take,
+                               const std::function<void(int, int)> &progress);
 
     /// Waits for the waiter up to the overall deadline; false when it passed.
     bool wait(Waiter &waiter) { return waiter.wait(m_deadline); }
