@@ -264,6 +264,8 @@ void BaseJob::dataFinished()
         unread.setError(Metadata::StatusError);
         d->metadata = unread;
         parse(QString::fromUtf8(body));
+        d->metadata.setFromCache(
+            reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
     }
 
     Q_EMIT finished(this);

@@ -277,8 +277,9 @@ void AllPagesJobTest::abortInTheMiddle()
     QVERIFY(outcome.aborted);
     QCOMPARE(outcome.metadata.error(), Metadata::Success);
     QCOMPARE(idsOf(items), expectedIds(0, 10));
-    // No page after the four first ones was asked for.
-    QVERIFY(service.server.requestCount() <= 5);
+    // No page after the four that were in flight was asked for.
+    const QList<int> pages = requestedPages();
+    QVERIFY(std::all_of(pages.cbegin(), pages.cend(), [](int page) { return page < 5; }));
 }
 
 void AllPagesJobTest::abortBeforeStartSendsNothing()
