@@ -2,12 +2,15 @@
 
 #include "credentials.h"
 
+#include <Sorvane/cachepolicy.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -158,6 +161,12 @@ Session::Session(const Settings &settings)
       m_manager(settings.platformPlugin ? ProviderManager::ProviderFlags()
                                         : ProviderManager::DefaultPlatformOnly)
 {
+    if (settings.cache) {
+        CachePolicy cache = CachePolicy::standard();
+        cache.setDirectory(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                           u"/sorvane"_s);
+        CachePolicy::setDefaultPlatformPolicy(cache);
+    }
     QObject::connect(
         &m_manager, &ProviderManager::providerAdded, &m_manager, [this](const Provider &provider) {
             // A later entry with the same base URL replaces the earlier one in its place.

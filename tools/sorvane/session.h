@@ -81,6 +81,8 @@ public:
         /// Zero for no limit beyond the transfer timeout of each request.
         std::chrono::seconds timeout{0};
         bool platformPlugin = false;
+        /// --cache: answers through the HTTP cache of the built-in platform.
+        bool cache = false;
     };
 
     explicit Session(const Settings &settings);
