@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace Sorvane {
@@ -57,7 +58,13 @@ public:
     }
 
     /// A request of the user with `key` waits for `url` from now on.
-    void add(const QUrl &url, const QString &key) { m_pending[url].append(key); }
+    void add(const QUrl &url, const QString &key)
+    {
+        m_pending[url].append(key);
+        if (!key.isEmpty()) {
+            m_keys.insert(key);
+        }
+    }
     /// ... until its reply is gone.
     void releaseWith(QNetworkReply *reply, const QUrl &url, const QString &key)
     {
@@ -99,9 +106,14 @@ public:
     }
     bool remove(const QUrl &url) override
     {
-        bool known = false;
-        const QUrl stored = storedUrl(url, known);
-        return known && QNetworkDiskCache::remove(stored);
+        // Qt drops the entry of a URL that a write went to: every user's entry goes.
+        bool removed = QNetworkDiskCache::remove(url);
+        for (const QString &key : std::as_const(m_keys)) {
+            QUrl stored = url;
+            stored.setUserName(key);
+            removed = QNetworkDiskCache::remove(stored) || removed;
+        }
+        return removed;
     }
     QIODevice *prepare(const QNetworkCacheMetaData &metaData) override
     {
@@ -143,6 +155,8 @@ private:
 
     QString m_directory;
     QHash<QUrl, QStringList> m_pending;
+    /// The users whose entries this cache has seen.
+    QSet<QString> m_keys;
 };
 
 } // namespace

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void noStoreIsNotStored();
     void usersAreKeptApart();
     void writesAreNotCached();
+    void aWriteDropsTheCachedAnswers();
     void sizeIsBounded();
 
 private:
@@ -193,6 +194,21 @@ void CachePolicyTest::writesAreNotCached()
     server.route("GET", "/ocs/v1/list", counting("max-age=600"));
     QCOMPARE(fetch().ids, QStringList{QStringLiteral("c1")});
     QCOMPARE(server.requestCount(), 3);
+}
+
+void CachePolicyTest::aWriteDropsTheCachedAnswers()
+{
+    server.route("GET", "/ocs/v1/list", counting("private, max-age=600"));
+    server.route("POST", "/ocs/v1/list", [](const HttpRequest &) { return HttpResponse::ocs({}); });
+    const QString mara = QStringLiteral("mara.quill");
+    QCOMPARE(fetch().ids, QStringList{QStringLiteral("c1")});
+    QCOMPARE(fetch("/ocs/v1/list", mara).ids, QStringList{QStringLiteral("c2")});
+    QNetworkRequest request(server.url(QStringLiteral("ocs/v1/list")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArray("application/x-www-form-urlencoded"));
+    QVERIFY(runJob(new PostJob(platform.get(), request, QByteArray("name=lantern"))));
+    QCOMPARE(fetch().ids, QStringList{QStringLiteral("c3")});
+    QCOMPARE(fetch("/ocs/v1/list", mara).ids, QStringList{QStringLiteral("c4")});
 }
 
 void CachePolicyTest::sizeIsBounded()
