@@ -8,7 +8,63 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the program writes to a pseudo-terminal that it has as stdout and stderr.
+QByteArray onTerminal(const QStringList &arguments)
+{
+    std::vector<QByteArray> bytes = {QByteArray(SORVANE_CLI_PROGRAM)};
+    for (const QString &argument : arguments) {
+        bytes.push_back(argument.toLocal8Bit());
+    }
+    std::vector<char *> argv;
+    for (QByteArray &argument : bytes) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    QByteArray config = "XDG_CONFIG_HOME=/nonexistent/sorvane-tests";
+    char *envp[] = {config.data(), nullptr};
+    winsize size = {};
+    size.ws_row = 24;
+    size.ws_col = 100;
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) {
+        return {};
+    }
+    if (pid == 0) {
+        ::execve(argv.front(), argv.data(), envp);
+        ::_exit(127);
+    }
+    QByteArray transcript;
+    QDeadlineTimer guard(runGuardMs);
+    while (!guard.hasExpired()) {
+        pollfd poll = {master, POLLIN, 0};
+        if (::poll(&poll, 1, 100) <= 0) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        transcript.append(buffer, got);
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return transcript;
+}
+
+} // namespace
 
 class CliAllPagesTest : public QObject
 {
@@ -22,6 +78,7 @@ private Q_SLOTS:
     void everyPage_data();
     void everyPage();
     void tableSaysHowManyAndDrawsNoProgressOnAPipe();
+    void progressLineOnATerminal();
     void refused_data();
     void refused();
 
@@ -66,6 +123,22 @@ void CliAllPagesTest::tableSaysHowManyAndDrawsNoProgressOnAPipe()
     QVERIFY(!all.out.contains(u"next: --page"_s));
     // stderr is a pipe here: no progress line and no control characters.
     QCOMPARE(all.err, QString());
+}
+
+void CliAllPagesTest::progressLineOnATerminal()
+{
+    const QByteArray transcript = onTerminal(
+        {u"--providers"_s, m_demo.providers(), u"search"_s, u"--all"_s, u"--pagesize"_s, u"5"_s});
+    const QByteArray records =
+        QByteArray::number(dataRecords(u"content.xml"_s, u"content"_s).size());
+    // Redrawn in place after each page, ended with a newline before the table.
+    const QByteArray first = QByteArray("\r\033[KReading every page: 5 of ") + records;
+    const QByteArray last =
+        QByteArray("Reading every page: ") + records + " of " + records + " records\r\n";
+    QVERIFY2(transcript.contains(first), transcript.constData());
+    QVERIFY2(transcript.contains(last), transcript.constData());
+    const QByteArray items = QByteArray("Items 1-") + records;
+    QVERIFY(transcript.contains(items));
 }
 
 void CliAllPagesTest::refused_data()
