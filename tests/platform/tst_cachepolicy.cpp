@@ -20,14 +20,19 @@ using namespace Sorvane::Test;
 namespace {
 
 /// Each answer holds one category whose id counts the answers sent: "c1", "c2", ...
-LocalOcs::Handler counting(const QByteArray &cacheControl, const QByteArray &etag = {})
+/// With `validator` ("ETag" or "Last-Modified") and its value, a request that names that value in
+/// If-None-Match or If-Modified-Since gets 304.
+LocalOcs::Handler counting(const QByteArray &cacheControl, const QByteArray &etag = {},
+                           const QByteArray &validator = "ETag")
 {
     auto count = std::make_shared<int>(0);
-    return [count, cacheControl, etag](const HttpRequest &request) {
-        if (!etag.isEmpty() && request.header("If-None-Match") == etag) {
+    return [count, cacheControl, etag, validator](const HttpRequest &request) {
+        const QByteArray condition = validator == "ETag" ? request.header("If-None-Match")
+                                                         : request.header("If-Modified-Since");
+        if (!etag.isEmpty() && condition == etag) {
             HttpResponse notModified;
             notModified.status = 304;
-            notModified.header("ETag", etag);
+            notModified.header(validator, etag);
             return notModified;
         }
         HttpResponse response = HttpResponse::ocs("<category><id>c" + QByteArray::number(++*count) +
@@ -36,7 +41,7 @@ LocalOcs::Handler counting(const QByteArray &cacheControl, const QByteArray &eta
             response.header("Cache-Control", cacheControl);
         }
         if (!etag.isEmpty()) {
-            response.header("ETag", etag);
+            response.header(validator, etag);
         }
         return response;
     };
@@ -78,6 +83,7 @@ private Q_SLOTS:
 
     void offUnlessSet();
     void freshAnswerComesFromTheCache();
+    void staleAnswerIsRevalidated_data();
     void staleAnswerIsRevalidated();
     void noStoreIsNotStored();
     void usersAreKeptApart();
@@ -132,14 +138,29 @@ void CachePolicyTest::freshAnswerComesFromTheCache()
     QCOMPARE(server.requestCount(), 1);
 }
 
+void CachePolicyTest::staleAnswerIsRevalidated_data()
+{
+    QTest::addColumn<QByteArray>("validator");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("condition");
+    QTest::newRow("ETag") << QByteArray("ETag") << QByteArray("\"v1\"")
+                          << QByteArray("If-None-Match");
+    QTest::newRow("Last-Modified")
+        << QByteArray("Last-Modified") << QByteArray("Tue, 01 Dec 2026 10:00:00 GMT")
+        << QByteArray("If-Modified-Since");
+}
+
 void CachePolicyTest::staleAnswerIsRevalidated()
 {
-    server.route("GET", "/ocs/v1/list", counting("no-cache", "\"v1\""));
+    QFETCH(QByteArray, validator);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, condition);
+    server.route("GET", "/ocs/v1/list", counting("no-cache", value, validator));
     const Fetched first = fetch();
     QCOMPARE(first.ids, QStringList{QStringLiteral("c1")});
     const Fetched second = fetch();
     QCOMPARE(server.requestCount(), 2);
-    QCOMPARE(server.lastRequest().header("If-None-Match"), QByteArray("\"v1\""));
+    QCOMPARE(server.lastRequest().header(condition), value);
     // The 304 gives the cached records.
     QVERIFY(second.finished);
     QCOMPARE(second.ids, first.ids);
