@@ -84,6 +84,7 @@ private Q_SLOTS:
     {
         Sorvane::Test::failOnUnexpectedWarnings();
         service.reset();
+        catalogue = "/ocs/v1/catalogue" + QByteArray::number(++testNumber);
     }
     void cleanup() { service.release(); }
 
@@ -102,17 +103,17 @@ private Q_SLOTS:
 private:
     ListJob<Category> *page(int page, int pageSize)
     {
-        QUrl url = service.server.url(QStringLiteral("ocs/v1/catalogue"));
+        QUrl url = service.server.url(QString::fromLatin1(catalogue.mid(1)));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("page"), QString::number(page));
         query.addQueryItem(QStringLiteral("pagesize"), QString::number(pageSize));
         url.setQuery(query);
         return new ListJob<Category>(service.platform.get(), QNetworkRequest(url));
     }
-    void serve(const Catalogue &catalogue)
+    void serve(const Catalogue &content)
     {
-        service.server.route("GET", "/ocs/v1/catalogue", [catalogue](const HttpRequest &request) {
-            return answerPage(catalogue, request);
+        service.server.route("GET", catalogue, [content](const HttpRequest &request) {
+            return answerPage(content, request);
         });
     }
     AllPagesJob<Category> *allPagesJob(int pageSize)
@@ -123,13 +124,18 @@ private:
     {
         QList<int> pages;
         for (const HttpRequest &request : service.server.requests()) {
-            pages << request.queryValue(QStringLiteral("page")).toInt();
+            if (request.path == catalogue) {
+                pages << request.queryValue(QStringLiteral("page")).toInt();
+            }
         }
         std::sort(pages.begin(), pages.end());
         return pages;
     }
 
     LocalService service;
+    /// The path of the catalogue: a test of its own keeps late requests of earlier tests apart.
+    QByteArray catalogue;
+    int testNumber = 0;
 };
 
 void AllPagesJobTest::readsEveryPage_data()
@@ -174,7 +180,9 @@ void AllPagesJobTest::readsEveryPage()
     QCOMPARE(idsOf(items), expectedIds(0, records));
     QCOMPARE(requestedPages(), pages);
     for (const HttpRequest &request : service.server.requests()) {
-        QCOMPARE(request.queryValue(QStringLiteral("pagesize")).toInt(), pageSize);
+        if (request.path == catalogue) {
+            QCOMPARE(request.queryValue(QStringLiteral("pagesize")).toInt(), pageSize);
+        }
     }
     QCOMPARE(progress.size(), pages.size());
     QCOMPARE(progress.last().first, records);
@@ -210,7 +218,7 @@ void AllPagesJobTest::keepsTheBoundOfPagesInFlight()
     QVERIFY(runAll(job, items).finishedOnce());
     QCOMPARE(items.size(), 95);
     QCOMPARE(most, bound > 0 ? bound : 4);
-    QCOMPARE(service.server.requestCount(), 10);
+    QCOMPARE(requestedPages().size(), 10);
 }
 
 void AllPagesJobTest::followsATotalThatChanges_data()
@@ -256,9 +264,8 @@ void AllPagesJobTest::failingPageEndsTheListWithItsMetadata()
 
 void AllPagesJobTest::abortInTheMiddle()
 {
-    serve({57, {}, -1, 0});
     // Pages after the first answer only after a long wait.
-    service.server.route("GET", "/ocs/v1/catalogue", [](const HttpRequest &request) {
+    service.server.route("GET", catalogue, [](const HttpRequest &request) {
         HttpResponse response = answerPage({57, {}, -1, 0}, request);
         if (request.queryValue(QStringLiteral("page")) != u"0") {
             response.delayMs = 5000;
@@ -279,7 +286,9 @@ void AllPagesJobTest::abortInTheMiddle()
     QCOMPARE(idsOf(items), expectedIds(0, 10));
     // No page after the four that were in flight was asked for.
     const QList<int> pages = requestedPages();
-    QVERIFY(std::all_of(pages.cbegin(), pages.cend(), [](int page) { return page < 5; }));
+    QVERIFY2(std::all_of(pages.cbegin(), pages.cend(), [](int page) { return page < 5; }),
+             qPrintable(QString::number(pages.size()) + QStringLiteral(" requests, last page ") +
+                        QString::number(pages.isEmpty() ? -1 : pages.last())));
 }
 
 void AllPagesJobTest::abortBeforeStartSendsNothing()
@@ -292,7 +301,7 @@ void AllPagesJobTest::abortBeforeStartSendsNothing()
     QVERIFY(waitForDestroyed(job));
     QTest::qWait(20);
     QCOMPARE(finishedCount, 0);
-    QCOMPARE(service.server.requestCount(), 0);
+    QVERIFY(requestedPages().isEmpty());
 }
 
 void AllPagesJobTest::nullFirstPageGivesNullJob()
