@@ -23,12 +23,17 @@ struct Catalogue
     std::function<int(int page)> totalFor;
     int failingPage = -1;
     int delayMs = 0;
+    /// The most records the server puts on a page, whatever the request asks (0: no bound).
+    int maxPageSize = 0;
 };
 
 HttpResponse answerPage(const Catalogue &catalogue, const HttpRequest &request)
 {
     const int page = request.queryValue(QStringLiteral("page")).toInt();
-    const int pageSize = request.queryValue(QStringLiteral("pagesize")).toInt();
+    int pageSize = request.queryValue(QStringLiteral("pagesize")).toInt();
+    if (catalogue.maxPageSize > 0) {
+        pageSize = std::min(pageSize, catalogue.maxPageSize);
+    }
     if (page == catalogue.failingPage) {
         return HttpResponse::text(500, "down for maintenance");
     }
@@ -90,6 +95,7 @@ private Q_SLOTS:
 
     void readsEveryPage_data();
     void readsEveryPage();
+    void followsTheServersPageSize();
     void keepsTheBoundOfPagesInFlight_data();
     void keepsTheBoundOfPagesInFlight();
     void followsATotalThatChanges_data();
@@ -186,6 +192,21 @@ void AllPagesJobTest::readsEveryPage()
     }
     QCOMPARE(progress.size(), pages.size());
     QCOMPARE(progress.last().first, records);
+}
+
+void AllPagesJobTest::followsTheServersPageSize()
+{
+    // Asked for pages of 25, the server sends pages of 10 and says so in "itemsperpage".
+    Catalogue content;
+    content.size = 57;
+    content.maxPageSize = 10;
+    serve(content);
+    QList<Category> items;
+    const AllPagesOutcome outcome = runAll(allPagesJob(25), items);
+    QVERIFY(outcome.finishedOnce());
+    QCOMPARE(idsOf(items), expectedIds(0, 57));
+    QCOMPARE(outcome.metadata.itemsPerPage(), 10);
+    QCOMPARE(requestedPages(), (QList<int>{0, 1, 2, 3, 4, 5}));
 }
 
 void AllPagesJobTest::keepsTheBoundOfPagesInFlight_data()
