@@ -3,6 +3,7 @@
 #include "credentialattributes_p.h"
 #include "platformdependent.h"
 #include "platformdependent_v3.h"
+#include "retrypolicy_p.h"
 #include "sorvane_debug.h"
 
 #include <QAuthenticator>
@@ -118,6 +119,11 @@ void BaseJob::abort()
         return;
     }
     d->aborted = true;
+    if (d->retryPending) {
+        // Between two attempts of a retried GET: the request counts as in flight.
+        d->retryPending = false;
+        Q_EMIT finished(this);
+    }
     if (d->reply) {
         d->reply->abort();
         if (d->reply) {
@@ -194,6 +200,9 @@ void BaseJob::dataFinished()
         return;
     }
     const QNetworkReply::NetworkError error = reply->error();
+    if (!d->aborted && !d->authenticationEnded && d->retryLater(this, reply)) {
+        return;
+    }
     // A cancellation the job did not ask for (a transfer timeout, someone else's abort) is a
     // failure; only the job's own abort() ends in Success.
     bool failed = error != QNetworkReply::NoError &&
@@ -271,6 +280,8 @@ void BaseJob::dataFinished()
         unread.setError(Metadata::StatusError);
         d->metadata = unread;
         parse(QString::fromUtf8(body));
+        d->metadata.setFromCache(
+            reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
     }
 
     Q_EMIT finished(this);
@@ -278,6 +289,34 @@ void BaseJob::dataFinished()
         d->reply->deleteLater();
     }
     deleteLater();
+}
+
+bool BaseJobPrivate::retryLater(BaseJob *job, QNetworkReply *reply)
+{
+    const std::chrono::milliseconds wait = Internal::retryDelay(platform, reply, retries);
+    if (wait.count() < 0) {
+        return false;
+    }
+    ++retries;
+    const QNetworkRequest request = reply->request();
+    qCDebug(SORVANE_LOG) << "retrying" << reply->url() << "in" << wait.count() << "ms";
+    reply->deleteLater();
+    this->reply = nullptr;
+    retryPending = true;
+    QTimer::singleShot(wait, job, [this, job, request] {
+        if (aborted) {
+            return;
+        }
+        retryPending = false;
+        QNetworkReply *next = platform->get(job->withCurrentCredentials(request));
+        this->reply = next;
+        if (!next) {
+            job->finishWithoutReply();
+            return;
+        }
+        QObject::connect(next, &QNetworkReply::finished, job, &BaseJob::dataFinished);
+    });
+    return true;
 }
 
 void BaseJob::authenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)

@@ -26,6 +26,8 @@ public:
     /// One more caller holds the job (a request shared between callers): an abort() ends the
     /// request only when every holder has aborted.
     static void addHolder(BaseJob *job) { ++job->d->holders; }
+    /// Sends a failed GET again later when the retry policy says so; false when it does not.
+    bool retryLater(BaseJob *job, QNetworkReply *reply);
 
     mutable Metadata metadata;
     PlatformDependent *platform;
@@ -41,6 +43,9 @@ public:
     bool sent = false;
     bool done = false;
     bool authenticationEnded = false;
+    /// Retries of a GET so far, and whether one is waiting for its turn.
+    int retries = 0;
+    bool retryPending = false;
 };
 
 } // namespace Sorvane

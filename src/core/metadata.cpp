@@ -14,9 +14,10 @@ public:
     int itemsPerPage = 1;
     QString resultingId;
     QList<std::pair<QByteArray, QByteArray>> headers;
+    bool fromCache = false;
 
     SORVANE_RECORD_FIELDS(error, statusString, statusCode, message, totalItems, itemsPerPage,
-                          resultingId, headers)
+                          resultingId, headers, fromCache)
 };
 
 SORVANE_DEFINE_RECORD(Metadata)
@@ -40,5 +41,8 @@ void Metadata::setHeaders(const QList<std::pair<QByteArray, QByteArray>> &header
 {
     d->headers = headers;
 }
+
+bool Metadata::isFromCache() const { return d->fromCache; }
+void Metadata::setFromCache(bool fromCache) { d->fromCache = fromCache; }
 
 } // namespace Sorvane

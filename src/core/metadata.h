@@ -53,6 +53,11 @@ public:
     /// The raw header pairs of a failed reply.
     QList<std::pair<QByteArray, QByteArray>> headers() const;
     void setHeaders(const QList<std::pair<QByteArray, QByteArray>> &headers);
+
+    /// Whether the answer came from the HTTP cache (see CachePolicy), also after the server
+    /// confirmed it with 304 Not Modified.
+    bool isFromCache() const;
+    void setFromCache(bool fromCache);
 };
 
 } // namespace Sorvane

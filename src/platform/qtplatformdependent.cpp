@@ -1,5 +1,7 @@
 #include "qtplatformdependent_p.h"
 
+#include "cachepolicy_p.h"
+
 #include <QDebug>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -102,7 +104,7 @@ bool QtPlatformDependent::saveCredentials(const QUrl &baseUrl, const QString &us
 
 QNetworkReply *QtPlatformDependent::get(const QNetworkRequest &request)
 {
-    return networkAccessManager()->get(request);
+    return Internal::cachedGet(networkAccessManager(), request);
 }
 
 QNetworkReply *QtPlatformDependent::post(const QNetworkRequest &request, QIODevice *data)

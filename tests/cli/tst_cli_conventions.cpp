@@ -541,7 +541,7 @@ void CliConventionsTest::malformedConfigLine_data()
     QTest::newRow("no key") << QByteArray("= 30") << u"expected 'key = value', not '= 30'"_s;
     QTest::newRow("unknown key")
         << QByteArray("colour = always")
-        << u"unknown key 'colour'; the keys are providers, provider, user, timeout"_s;
+        << u"unknown key 'colour'; the keys are providers, provider, user, timeout, cache"_s;
     QTest::newRow("timeout not a number")
         << QByteArray("timeout = soon")
         << u"timeout takes a number from 0 to 2147483647, not 'soon'"_s;

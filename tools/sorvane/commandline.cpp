@@ -48,6 +48,10 @@ QList<QCommandLineOption> globalOptions()
          u"seconds without data."_s,
          u"SECONDS"_s, u"300"_s},
         {u"debug"_s, u"Print the library's debug messages (category velk.sorvane) on stderr."_s},
+        {u"cache"_s,
+         u"Keep the provider's answers in an HTTP cache ($XDG_CACHE_HOME/sorvane) as the "
+         u"provider allows, and ask it again only for stale ones; apart per --user. The config "
+         u"key 'cache = yes' does the same."_s},
         {u"platform-plugin"_s,
          u"Use the platform plugin sorvane_telvo when it is installed, with its credential "
          u"store and its default provider files."_s},
@@ -452,6 +456,17 @@ CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> 
     const QString timeout = setting(u"timeout"_s, &where);
     settings.timeout = std::chrono::seconds(parseNumber(timeout, INT_MAX, where));
     settings.platformPlugin = isSet(u"platform-plugin"_s);
+    settings.cache = isSet(u"cache"_s);
+    if (!settings.cache && config.contains(u"cache"_s)) {
+        const QString cache = config.value(u"cache"_s);
+        static const QStringList yes = {u"yes"_s, u"true"_s, u"on"_s, u"1"_s};
+        static const QStringList no = {u"no"_s, u"false"_s, u"off"_s, u"0"_s};
+        if (!yes.contains(cache) && !no.contains(cache)) {
+            throw Failure{Exit::Usage,
+                          u"%1: takes yes or no, not '%2'"_s.arg(config.where(u"cache"_s), cache)};
+        }
+        settings.cache = yes.contains(cache);
+    }
     line.json = isSet(u"json"_s);
     line.debug = isSet(u"debug"_s);
     line.command = &commands.at(index);

@@ -3,6 +3,7 @@
 
 #include "commands.h"
 
+#include "allpages.h"
 #include "download.h"
 #include "failure.h"
 #include "records.h"
@@ -162,9 +163,13 @@ void search(Invocation &invocation)
     const uint pageSize = invocation.number(u"pagesize"_s);
     const Provider::SortMode sort = sortMode(invocation);
 
-    const auto answer = invocation.session().fetch(invocation.provider().searchContents(
-        categories, invocation.value(u"user"_s), distributions, licenses,
-        invocation.arguments().join(u' '), sort, page, pageSize));
+    Provider provider = invocation.provider();
+    const QString user = invocation.value(u"user"_s);
+    const QString text = invocation.arguments().join(u' ');
+    const auto answer = fetchPaged(invocation, int(page), int(pageSize), [&](int number, int size) {
+        return provider.searchContents(categories, user, distributions, licenses, text, sort,
+                                       uint(number), uint(size));
+    });
     invocation.print(listReport(answer, contentColumns())
                          .line(pagingLine(answer.metadata, page, pageSize, answer.value.size())));
 }
@@ -256,8 +261,11 @@ void listComments(Invocation &invocation)
     const QString id2 = invocation.argument(2).isEmpty() ? u"0"_s : invocation.argument(2);
     const uint page = invocation.number(u"page"_s, INT_MAX);
     const uint pageSize = invocation.number(u"pagesize"_s, INT_MAX);
-    const auto answer = invocation.session().fetch(invocation.provider().requestComments(
-        type, invocation.argument(1), id2, int(page), int(pageSize)));
+    Provider provider = invocation.provider();
+    const QString id = invocation.argument(1);
+    const auto answer = fetchPaged(invocation, int(page), int(pageSize), [&](int number, int size) {
+        return provider.requestComments(type, id, id2, number, size);
+    });
     QJsonArray rows;
     appendCommentRows(answer.value, 0, rows);
     invocation.print(Report(toJsonArray(answer.value), answer.metadata)
@@ -307,8 +315,11 @@ void knowledgeBase(Invocation &invocation)
     const uint page = invocation.number(u"page"_s, INT_MAX);
     const uint pageSize = invocation.number(u"pagesize"_s, INT_MAX);
     const Provider::SortMode sort = sortMode(invocation);
-    const auto answer = invocation.session().fetch(invocation.provider().searchKnowledgeBase(
-        about, invocation.arguments(1).join(u' '), sort, int(page), int(pageSize)));
+    Provider provider = invocation.provider();
+    const QString text = invocation.arguments(1).join(u' ');
+    const auto answer = fetchPaged(invocation, int(page), int(pageSize), [&](int number, int size) {
+        return provider.searchKnowledgeBase(about, text, sort, number, size);
+    });
     invocation.print(listReport(answer, {{u"ID"_s, u"id"_s},
                                          {u"Content"_s, u"contentId"_s},
                                          {u"Status"_s, u"status"_s},
@@ -431,7 +442,8 @@ QList<Command> readingCommands()
               u"Only items that NAME published. (To log in, put the global --user before "
               u"the command.)"_s,
               u"NAME"_s},
-             sortOption()} +
+             sortOption(),
+             allPagesOption()} +
              pagingOptions(),
          Service::Content,
          search,
@@ -479,7 +491,7 @@ QList<Command> readingCommands()
          u"TYPE is "_s + commentTypeWords() +
              u"; ID names the object and ID2 (default 0) a part of it, as the provider "
              u"defines. Answers are indented under the comment they answer."_s,
-         pagingOptions(),
+         QList<QCommandLineOption>{allPagesOption()} + pagingOptions(),
          Service::Comment,
          listComments,
          true,
@@ -491,7 +503,8 @@ QList<Command> readingCommands()
          u"with its answer."_s,
          QList<QCommandLineOption>{
              {u"content"_s, u"Only entries about the content item with this id."_s, u"ID"_s},
-             sortOption()} +
+             sortOption(),
+             allPagesOption()} +
              pagingOptions(),
          Service::KnowledgeBase,
          knowledgeBase,

@@ -3,6 +3,7 @@
 
 #include "communitycommands.h"
 
+#include "allpages.h"
 #include "failure.h"
 #include "output.h"
 #include "records.h"
@@ -218,9 +219,13 @@ void listTopics(Invocation &invocation)
     const uint page = invocation.number(u"page"_s, INT_MAX);
     const uint pageSize = invocation.number(u"pagesize"_s, INT_MAX);
     const Provider::SortMode sort = sortMode(invocation);
-    const auto answer = invocation.session().fetch(invocation.provider().requestTopics(
-        invocation.argument(0), invocation.value(u"search"_s), invocation.value(u"description"_s),
-        sort, int(page), int(pageSize)));
+    Provider provider = invocation.provider();
+    const QString forum = invocation.argument(0);
+    const QString search = invocation.value(u"search"_s);
+    const QString description = invocation.value(u"description"_s);
+    const auto answer = fetchPaged(invocation, int(page), int(pageSize), [&](int number, int size) {
+        return provider.requestTopics(forum, search, description, sort, number, size);
+    });
     const QJsonArray rows = rowsOf(answer.value);
     invocation.print(Report(rows, answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
@@ -258,9 +263,12 @@ void listEvents(Invocation &invocation)
     const uint page = invocation.number(u"page"_s, INT_MAX);
     const uint pageSize = invocation.number(u"pagesize"_s, INT_MAX);
     const Provider::SortMode sort = sortMode(invocation);
-    const auto answer = invocation.session().fetch(invocation.provider().requestEvent(
-        invocation.value(u"country"_s), invocation.value(u"search"_s), from, sort, int(page),
-        int(pageSize)));
+    Provider provider = invocation.provider();
+    const QString country = invocation.value(u"country"_s);
+    const QString search = invocation.value(u"search"_s);
+    const auto answer = fetchPaged(invocation, int(page), int(pageSize), [&](int number, int size) {
+        return provider.requestEvent(country, search, from, sort, number, size);
+    });
     const QJsonArray rows = rowsOf(answer.value);
     invocation.print(Report(rows, answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
@@ -537,7 +545,8 @@ QList<Command> communityCommands()
          QList<QCommandLineOption>{
              {u"search"_s, u"Only topics whose subject or text holds TEXT."_s, u"TEXT"_s},
              {u"description"_s, u"Only topics whose text holds TEXT."_s, u"TEXT"_s},
-             sortOption()} +
+             sortOption(),
+             allPagesOption()} +
              pagingOptions(),
          Service::Forum,
          listTopics,
@@ -560,7 +569,8 @@ QList<Command> communityCommands()
               u"CODE"_s},
              {u"search"_s, u"Only events that match TEXT."_s, u"TEXT"_s},
              {u"from"_s, u"Only events from this day on."_s, u"DATE"_s},
-             sortOption()} +
+             sortOption(),
+             allPagesOption()} +
              pagingOptions(),
          Service::Event,
          listEvents,

@@ -12,7 +12,7 @@ namespace SorvaneCli {
 
 namespace {
 
-const QStringList keys = {u"providers"_s, u"provider"_s, u"user"_s, u"timeout"_s};
+const QStringList keys = {u"providers"_s, u"provider"_s, u"user"_s, u"timeout"_s, u"cache"_s};
 
 } // namespace
 

@@ -2,12 +2,15 @@
 
 #include "credentials.h"
 
+#include <Sorvane/cachepolicy.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -158,6 +161,12 @@ Session::Session(const Settings &settings)
       m_manager(settings.platformPlugin ? ProviderManager::ProviderFlags()
                                         : ProviderManager::DefaultPlatformOnly)
 {
+    if (settings.cache) {
+        CachePolicy cache = CachePolicy::standard();
+        cache.setDirectory(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                           u"/sorvane"_s);
+        CachePolicy::setDefaultPlatformPolicy(cache);
+    }
     QObject::connect(
         &m_manager, &ProviderManager::providerAdded, &m_manager, [this](const Provider &provider) {
             // A later entry with the same base URL replaces the earlier one in its place.
@@ -325,6 +334,34 @@ Metadata Session::run(BaseJob *job, const std::function<void()> &take)
     // still finish later, and must not reach the locals then.
     QObject guard;
     QObject::connect(job, &BaseJob::finished, &guard, [&](BaseJob *) {
+        metadata = job->metadata();
+        if (metadata.error() == Metadata::Success && take) {
+            take();
+        }
+        waiter.done();
+    });
+    m_credentialsMissing = false;
+    job->start();
+    if (!wait(waiter)) {
+        job->abort();
+        throw timedOut(Exit::Transport, u"waiting for the provider"_s);
+    }
+    check(metadata);
+    return metadata;
+}
+
+Metadata Session::runPages(AllPagesJobBase *job, const std::function<void()> &take,
+                           const std::function<void(int, int)> &progress)
+{
+    if (!job) {
+        throw Failure{Exit::Usage, u"these arguments do not form a request "
+                                   u"(an id may not be \".\" or \"..\")"_s};
+    }
+    Waiter waiter;
+    Metadata metadata;
+    QObject guard;
+    QObject::connect(job, &AllPagesJobBase::progress, &guard, progress);
+    QObject::connect(job, &AllPagesJobBase::finished, &guard, [&](AllPagesJobBase *) {
         metadata = job->metadata();
         if (metadata.error() == Metadata::Success && take) {
             take();

@@ -3,6 +3,7 @@
 
 #include "failure.h"
 
+#include <Sorvane/allpagesjob.h>
 #include <Sorvane/basejob.h>
 #include <Sorvane/itemjob.h>
 #include <Sorvane/itempostjob.h>
@@ -80,6 +81,8 @@ public:
         /// Zero for no limit beyond the transfer timeout of each request.
         std::chrono::seconds timeout{0};
         bool platformPlugin = false;
+        /// --cache: answers through the HTTP cache of the built-in platform.
+        bool cache = false;
     };
 
     explicit Session(const Settings &settings);
@@ -117,6 +120,9 @@ public:
     }
     /// For jobs whose answer carries no record.
     Sorvane::Metadata fetch(Sorvane::BaseJob *job) { return run(job, {}); }
+    /// Runs a job of every page (--all) as fetch() runs a job; `progress` hears of each page.
+    Sorvane::Metadata runPages(Sorvane::AllPagesJobBase *job, const std::function<void()> &take,
+                               const std::function<void(int, int)> &progress);
 
     /// Waits for the waiter up to the overall deadline; false when it passed.
     bool wait(Waiter &waiter) { return waiter.wait(m_deadline); }

@@ -4,6 +4,7 @@
 
 #include "socialcommands.h"
 
+#include "allpages.h"
 #include "failure.h"
 #include "output.h"
 
@@ -253,6 +254,9 @@ void people(Invocation &invocation)
         if (invocation.isSet(u"distance"_s)) {
             invocation.usageError(u"--distance goes with --near"_s);
         }
+        if (invocation.isSet(u"all"_s)) {
+            invocation.usageError(u"--all goes with --near: a search by name has one page"_s);
+        }
         printPersons(invocation,
                      invocation.session().fetch(
                          provider.requestPersonSearchByName(invocation.value(u"name"_s))),
@@ -278,8 +282,11 @@ void people(Invocation &invocation)
     // Providers tell how far each person is in a profile field of their own.
     columns.append({u"Distance"_s, u"extendedAttributes.distance"_s});
     printPersons(invocation,
-                 invocation.session().fetch(provider.requestPersonSearchByLocation(
-                     latitude, longitude, distance, page(invocation), pageSize(invocation))),
+                 fetchPaged(invocation, page(invocation), pageSize(invocation),
+                            [&](int number, int size) {
+                                return provider.requestPersonSearchByLocation(
+                                    latitude, longitude, distance, number, size);
+                            }),
                  columns, u"persons"_s);
 }
 
@@ -304,10 +311,12 @@ void friends(Invocation &invocation)
     if (id.isEmpty()) {
         id = ownId(invocation);
     }
-    printPersons(invocation,
-                 invocation.session().fetch(invocation.provider().requestFriends(
-                     id, page(invocation), pageSize(invocation))),
-                 personColumns(), u"friends"_s);
+    Provider provider = invocation.provider();
+    printPersons(
+        invocation,
+        fetchPaged(invocation, page(invocation), pageSize(invocation),
+                   [&](int number, int size) { return provider.requestFriends(id, number, size); }),
+        personColumns(), u"friends"_s);
 }
 
 void invitations(Invocation &invocation)
@@ -501,7 +510,8 @@ QList<Command> socialCommands()
          QList<QCommandLineOption>{
              {u"name"_s, u"Persons whose names match the text."_s, u"TEXT"_s},
              {u"near"_s, u"Persons near the position, in degrees."_s, u"LAT,LON"_s},
-             {u"distance"_s, u"With --near: at most this many kilometres away."_s, u"KM"_s}} +
+             {u"distance"_s, u"With --near: at most this many kilometres away."_s, u"KM"_s},
+             allPagesOption()} +
              paging,
          Service::Person,
          people},
@@ -517,7 +527,7 @@ QList<Command> socialCommands()
          {u"[ID]"_s},
          u"List the friends of a person, or of the account"_s,
          u"Without ID, the friends of the account of --user."_s,
-         paging,
+         QList<QCommandLineOption>{allPagesOption()} + paging,
          Service::Friend,
          friends},
         {u"invitations"_s,

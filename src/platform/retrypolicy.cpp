@@ -1,0 +1,121 @@
+#include "retrypolicy.h"
+#include "retrypolicy_p.h"
+
+#include "qtplatformdependent_p.h"
+
+#include <algorithm>
+#include <cmath>
+#include <QLocale>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+
+namespace Sorvane {
+
+namespace {
+
+QMutex policyLock;
+RetryPolicy currentPolicy;
+
+// Failures on the way that a later attempt may not meet: the connection, the name lookup, a
+// transfer that stopped (Qt reports its transfer timeout as a cancellation).
+bool isPassingFailure(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+RetryPolicy RetryPolicy::standard()
+{
+    RetryPolicy policy;
+    policy.setMaxRetries(3);
+    return policy;
+}
+
+void RetryPolicy::setDefaultPlatformPolicy(const RetryPolicy &policy)
+{
+    QMutexLocker locker(&policyLock);
+    currentPolicy = policy;
+}
+
+RetryPolicy RetryPolicy::defaultPlatformPolicy()
+{
+    QMutexLocker locker(&policyLock);
+    return currentPolicy;
+}
+
+namespace Internal {
+
+std::chrono::milliseconds backoffDelay(const RetryPolicy &policy, int attempt, double random)
+{
+    const double base = double(policy.baseDelay().count());
+    const double full = std::min(base * std::pow(2.0, std::clamp(attempt, 0, 30)),
+                                 double(policy.maxDelay().count()));
+    return std::chrono::milliseconds(qint64(full - full / 2 * std::clamp(random, 0.0, 1.0)));
+}
+
+std::chrono::milliseconds retryAfter(const QByteArray &value, const QDateTime &now)
+{
+    const QByteArray text = value.trimmed();
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    if (ok) {
+        return std::chrono::milliseconds(seconds < 0 ? -1
+                                                     : std::min<qint64>(seconds, 86400) * 1000);
+    }
+    // An HTTP date: "Wed, 21 Oct 2015 07:28:00 GMT".
+    QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(text),
+                                             QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (!when.isValid()) {
+        return std::chrono::milliseconds(-1);
+    }
+    when.setTimeSpec(Qt::UTC);
+    return std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(when)));
+}
+
+std::chrono::milliseconds retryDelay(PlatformDependent *platform, QNetworkReply *reply, int retries)
+{
+    const std::chrono::milliseconds never(-1);
+    // Only a GET can be sent twice without doing twice what it asks for.
+    if (!reply || reply->operation() != QNetworkAccessManager::GetOperation ||
+        !dynamic_cast<QtPlatformDependent *>(platform)) {
+        return never;
+    }
+    const RetryPolicy policy = RetryPolicy::defaultPlatformPolicy();
+    if (retries >= policy.maxRetries()) {
+        return never;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool overloaded = status == 502 || status == 503 || status == 504;
+    if (!overloaded && !isPassingFailure(reply->error())) {
+        return never;
+    }
+    std::chrono::milliseconds wait =
+        backoffDelay(policy, retries, QRandomGenerator::global()->generateDouble());
+    if (reply->hasRawHeader("Retry-After")) {
+        const std::chrono::milliseconds asked =
+            Internal::retryAfter(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
+        if (asked > policy.maxRetryAfter()) {
+            return never;
+        }
+        wait = std::max(wait, asked);
+    }
+    return wait;
+}
+
+} // namespace Internal
+
+} // namespace Sorvane
