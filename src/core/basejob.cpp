@@ -254,7 +254,7 @@ void BaseJob::dataFinished()
         Metadata unread;
         unread.setError(Metadata::StatusError);
         d->metadata = unread;
-        parse(QString::fromUtf8(body));
+        readAnswer(std::move(body));
     }
 
     Q_EMIT finished(this);
@@ -262,6 +262,13 @@ void BaseJob::dataFinished()
         d->reply->deleteLater();
     }
     deleteLater();
+}
+
+void BaseJob::readAnswer(QByteArray &&body)
+{
+    const QString text = QString::fromUtf8(body);
+    body = QByteArray();
+    parse(text);
 }
 
 void BaseJob::authenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)

@@ -56,6 +56,9 @@ protected:
     virtual QNetworkReply *executeRequest() = 0;
     /// Reads the answer's text.
     virtual void parse(const QString &xml) = 0;
+    /// Reads the answer's bytes, cut at the first zero byte. By default decodes them as UTF-8,
+    /// lets them go and hands the text to parse(); the library's typed jobs read the bytes.
+    virtual void readAnswer(QByteArray &&body);
 
 private Q_SLOTS:
     void doWork();

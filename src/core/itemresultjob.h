@@ -24,6 +24,12 @@ protected:
         m_result = parseItem<T>(xml, metadata);
         this->setMetadata(metadata);
     }
+    void readAnswer(QByteArray &&body) override
+    {
+        Metadata metadata;
+        m_result = AnswerReading::item<T>(std::move(body), metadata);
+        this->setMetadata(metadata);
+    }
 
 private:
     T m_result;

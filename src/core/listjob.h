@@ -33,6 +33,12 @@ protected:
         m_itemList = parser.parseList(xml);
         setMetadata(parser.metadata());
     }
+    void readAnswer(QByteArray &&body) override
+    {
+        Metadata metadata;
+        m_itemList = Internal::AnswerReading::list<T>(std::move(body), metadata);
+        setMetadata(metadata);
+    }
 
 private:
     QList<T> m_itemList;
