@@ -235,15 +235,18 @@ void readTags(QXmlStreamReader &xml, ContentPrivate &record)
 void readIcon(QXmlStreamReader &xml, ContentPrivate &record)
 {
     Icon icon;
-    // The attributes first: reading the text moves the reader past them.
-    const QXmlStreamAttributes attributes = xml.attributes();
-    const QStringView width = attributes.value(QLatin1String("width"));
-    if (!width.isEmpty()) {
-        icon.setWidth(uint(width.toInt()));
-    }
-    const QStringView height = attributes.value(QLatin1String("height"));
-    if (!height.isEmpty()) {
-        icon.setHeight(uint(height.toInt()));
+    // The attributes first: reading the text moves the reader past them. Their copy goes before
+    // the text is read, or the reader would have to copy its buffers instead of reusing them.
+    {
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QStringView width = attributes.value(QLatin1String("width"));
+        if (!width.isEmpty()) {
+            icon.setWidth(uint(width.toInt()));
+        }
+        const QStringView height = attributes.value(QLatin1String("height"));
+        if (!height.isEmpty()) {
+            icon.setHeight(uint(height.toInt()));
+        }
     }
     icon.setUrl(Xml::readUrl(xml));
     record.icons.append(icon);
