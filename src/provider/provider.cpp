@@ -77,12 +77,35 @@ QString ProviderPrivate::userAgent() const
 
 QNetworkRequest ProviderPrivate::createRequest(const QUrl &url) const
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/x-www-form-urlencoded"));
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    QNetworkRequest request;
+    {
+        const QString applicationName =
+            QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+        const QString applicationVersion =
+            QCoreApplication::instance() ? QCoreApplication::applicationVersion() : QString();
+        QMutexLocker locker(&m_template.lock);
+        if (!m_template.built || m_template.applicationName != applicationName ||
+            m_template.applicationVersion != applicationVersion) {
+            QNetworkRequest headers;
+            headers.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QStringLiteral("application/x-www-form-urlencoded"));
+            headers.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+            m_template.request = headers;
+            m_template.applicationName = applicationName;
+            m_template.applicationVersion = applicationVersion;
+            m_template.built = true;
+        }
+        request = m_template.request;
+    }
+    request.setUrl(url);
     setCredentials(request);
     return request;
+}
+
+void ProviderPrivate::requestHeadersChanged()
+{
+    QMutexLocker locker(&m_template.lock);
+    m_template.built = false;
 }
 
 void ProviderPrivate::setCredentials(QNetworkRequest &request) const
@@ -227,6 +250,7 @@ const QString &Provider::getRegisterAccountUrl() const { return d->registerUrl; 
 void Provider::setAdditionalAgentInformation(const QString &additionalInformation)
 {
     d->additionalAgentInformation = additionalInformation;
+    d->requestHeadersChanged();
 }
 
 QString Provider::additionalAgentInformation() const { return d->additionalAgentInformation; }
