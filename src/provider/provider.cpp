@@ -58,8 +58,31 @@ QString OcsPath::encodeSegment(const QString &id)
 
 // --- the private record ---------------------------------------------------------------------
 
+namespace {
+
+// A path of unreserved characters and slashes reads the same as the path part of a whole URL
+// as in its own place: nothing in it is encoded, decoded or taken for a query or fragment.
+bool isPlainPath(const QString &path)
+{
+    for (const QChar c : path) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+              u == u'/' || u == u'-' || u == u'.' || u == u'_' || u == u'~')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QUrl ProviderPrivate::createUrl(const QString &path) const
 {
+    if (joinsByParts && isPlainPath(path)) {
+        QUrl url = joinedBase;
+        url.setPath(joinedBasePath + path, QUrl::TolerantMode);
+        return url;
+    }
     return QUrl(baseUrlText + path, QUrl::TolerantMode);
 }
 
