@@ -79,7 +79,7 @@ bool isPlainPath(const QString &path)
 QUrl ProviderPrivate::createUrl(const QString &path) const
 {
     if (joinsByParts && isPlainPath(path)) {
-        QUrl url = joinedBase;
+        QUrl url = baseUrl;
         url.setPath(joinedBasePath + path, QUrl::TolerantMode);
         return url;
     }

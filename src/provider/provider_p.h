@@ -86,12 +86,13 @@ public:
         if (!baseUrlText.isEmpty() && !baseUrlText.endsWith(QLatin1Char('/'))) {
             baseUrlText += QLatin1Char('/');
         }
-        // The joined text parsed once: a plain path is then set on a copy instead of parsing
-        // the whole URL again. A base with a query or fragment takes every path into those.
-        joinedBase = QUrl(baseUrlText, QUrl::TolerantMode);
-        joinedBasePath = joinedBase.path(QUrl::FullyEncoded);
-        joinsByParts = joinedBase.isValid() && !joinedBase.hasQuery() &&
-                       !joinedBase.hasFragment() && joinedBasePath.endsWith(QLatin1Char('/'));
+        // A plain path is set on a copy of the parsed base instead of parsing the whole URL
+        // again. A base with a query or fragment takes every path into those.
+        joinedBasePath = url.path(QUrl::FullyEncoded);
+        if (!joinedBasePath.endsWith(QLatin1Char('/'))) {
+            joinedBasePath += QLatin1Char('/');
+        }
+        joinsByParts = url.isValid() && !url.hasQuery() && !url.hasFragment();
     }
     /// The platform object, when the base URL is valid and there is one: the accessors that
     /// reach the platform ask nothing of it otherwise.
@@ -170,7 +171,6 @@ private:
         QNetworkRequest request;
     };
     mutable RequestTemplate m_template;
-    QUrl joinedBase;
     QString joinedBasePath;
     bool joinsByParts = false;
 };
