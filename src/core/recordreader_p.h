@@ -83,7 +83,7 @@ inline int readInt(QXmlStreamReader &xml)
 /// The element text as a URL, parsed in tolerant mode.
 inline QUrl readUrl(QXmlStreamReader &xml)
 {
-    return QUrl(xml.readElementText(), QUrl::TolerantMode);
+    return QUrl(Internal::readCompactText(xml), QUrl::TolerantMode);
 }
 /// The element text as an ISO 8601 date-time, unchanged.
 inline QDateTime readIsoDateTime(QXmlStreamReader &xml)
