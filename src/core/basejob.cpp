@@ -79,6 +79,8 @@ PlatformDependent *BaseJob::internals() { return d->platform; }
 
 void BaseJob::setMetadata(const Metadata &data) const { d->metadata = data; }
 
+void BaseJob::setAnswerReader(AnswerReader reader) { d->answerReader = reader; }
+
 QNetworkRequest BaseJob::withCurrentCredentials(const QNetworkRequest &request)
 {
     const QString user = request.attribute(Internal::UserAttribute).toString();
@@ -254,7 +256,13 @@ void BaseJob::dataFinished()
         Metadata unread;
         unread.setError(Metadata::StatusError);
         d->metadata = unread;
-        readAnswer(std::move(body));
+        if (d->answerReader) {
+            d->answerReader(this, std::move(body));
+        } else {
+            const QString text = QString::fromUtf8(body);
+            body = QByteArray();
+            parse(text);
+        }
     }
 
     Q_EMIT finished(this);
@@ -262,13 +270,6 @@ void BaseJob::dataFinished()
         d->reply->deleteLater();
     }
     deleteLater();
-}
-
-void BaseJob::readAnswer(QByteArray &&body)
-{
-    const QString text = QString::fromUtf8(body);
-    body = QByteArray();
-    parse(text);
 }
 
 void BaseJob::authenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
