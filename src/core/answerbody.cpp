@@ -54,6 +54,10 @@ bool declaresOnlyUtf8(QByteArrayView body)
 // before it decides on an encoding.
 constexpr qsizetype ShortestByteBody = 4;
 
+// A reader given the bytes whole decodes them whole, into text of twice their size; a large
+// body is read through a buffer device instead, a piece at a time. A small one is cheaper whole.
+constexpr qsizetype LargeBody = 256 * 1024;
+
 bool readsAsItsText(const QByteArray &body)
 {
     return body.size() >= ShortestByteBody && !body.startsWith("\xEF\xBB\xBF") &&
@@ -68,9 +72,13 @@ AnswerBody::AnswerBody(QByteArray &&body)
 {
     if (readsAsItsText(body)) {
         m_bytes = std::move(body);
-        m_buffer.setBuffer(&m_bytes);
-        m_buffer.open(QIODevice::ReadOnly);
-        m_reader = std::make_unique<QXmlStreamReader>(&m_buffer);
+        if (m_bytes.size() < LargeBody) {
+            m_reader = std::make_unique<QXmlStreamReader>(m_bytes);
+        } else {
+            m_buffer.setBuffer(&m_bytes);
+            m_buffer.open(QIODevice::ReadOnly);
+            m_reader = std::make_unique<QXmlStreamReader>(&m_buffer);
+        }
     } else {
         m_text = QString::fromUtf8(body);
         body = QByteArray();
@@ -82,7 +90,7 @@ AnswerBody::~AnswerBody() = default;
 
 QString AnswerBody::document() const
 {
-    return m_reader->device() ? QString::fromUtf8(m_bytes) : m_text;
+    return m_text.isNull() ? QString::fromUtf8(m_bytes) : m_text;
 }
 
 } // namespace Internal

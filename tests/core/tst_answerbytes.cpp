@@ -125,6 +125,16 @@ void AnswerBytesTest::readsAsTheText_data()
     QTest::newRow("not XML") << QByteArray("Service unavailable");
     QTest::newRow("three bytes") << QByteArray("<a>");
     QTest::newRow("empty") << QByteArray();
+    // Large answers are read a piece at a time; a piece may end inside a character.
+    QByteArray many = "Mara Quill";
+    for (int i = 0; i < 12000; ++i) {
+        many += "|Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x8C\xB2 " + QByteArray::number(i);
+    }
+    const QByteArray large = categories(many);
+    QTest::newRow("large") << large;
+    QTest::newRow("large, declared ISO-8859-1") << declared("ISO-8859-1", large);
+    QTest::newRow("large, invalid byte at the end") << large + "\xFF";
+    QTest::newRow("large, cut") << large.first(large.size() - 40);
     // The warning about a broken answer shows the document, passwords masked.
     QTest::newRow("broken with a password")
         << QByteArray("<ocs><data><category><id>1</id><password>hush</password><name>x</nam>");
