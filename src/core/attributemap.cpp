@@ -1,6 +1,7 @@
 #include "attributemap_p.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace Sorvane::Internal {
 
@@ -97,25 +98,29 @@ void AttributeReader::read(QXmlStreamReader &xml, QStringView name)
 
 AttributeMap AttributeReader::take()
 {
-    // Stable, so that of a repeated key the value read last comes last and is the one kept. An
-    // item's few dozen attributes are sorted in place; std::stable_sort would allocate a buffer.
-    const auto keyOrder = [](const AttributeMap::Entry &a, const AttributeMap::Entry &b) {
-        return a.first < b.first;
+    // The indices are sorted, not the entries, so that no string moves. Stable, so that of a
+    // repeated key the value read last comes last and is the one kept. An item's few dozen
+    // attributes are sorted in place; std::stable_sort would allocate a buffer.
+    const size_t count = m_pending.size();
+    m_order.resize(count);
+    std::iota(m_order.begin(), m_order.end(), quint32(0));
+    const auto keyOrder = [this](quint32 a, quint32 b) {
+        return m_pending[a].first < m_pending[b].first;
     };
     constexpr size_t InPlace = 64;
-    if (m_pending.size() > InPlace) {
-        std::stable_sort(m_pending.begin(), m_pending.end(), keyOrder);
+    if (count > InPlace) {
+        std::stable_sort(m_order.begin(), m_order.end(), keyOrder);
     } else {
-        for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-            std::rotate(std::upper_bound(m_pending.begin(), it, *it, keyOrder), it, it + 1);
+        for (auto it = m_order.begin(); it != m_order.end(); ++it) {
+            std::rotate(std::upper_bound(m_order.begin(), it, *it, keyOrder), it, it + 1);
         }
     }
     AttributeMap map;
-    map.m_entries.reserve(qsizetype(m_pending.size()));
-    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        const auto next = it + 1;
-        if (next == m_pending.end() || next->first != it->first) {
-            map.m_entries.append(std::move(*it));
+    map.m_entries.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i) {
+        AttributeMap::Entry &entry = m_pending[m_order[i]];
+        if (i + 1 == count || m_pending[m_order[i + 1]].first != entry.first) {
+            map.m_entries.append(std::move(entry));
         }
     }
     m_pending.clear();

@@ -75,6 +75,8 @@ private:
 
     QSet<QString> m_keys;
     std::vector<AttributeMap::Entry> m_pending;
+    /// The order of m_pending by key, kept to reuse its buffer item after item.
+    std::vector<quint32> m_order;
 };
 
 } // namespace Sorvane::Internal

@@ -80,6 +80,8 @@ PlatformDependent *BaseJob::internals() { return d->platform; }
 
 void BaseJob::setMetadata(const Metadata &data) const { d->metadata = data; }
 
+void BaseJob::setAnswerReader(AnswerReader reader) { d->answerReader = reader; }
+
 QNetworkRequest BaseJob::withCurrentCredentials(const QNetworkRequest &request)
 {
     const QString user = request.attribute(Internal::UserAttribute).toString();
@@ -279,7 +281,13 @@ void BaseJob::dataFinished()
         Metadata unread;
         unread.setError(Metadata::StatusError);
         d->metadata = unread;
-        parse(QString::fromUtf8(body));
+        if (d->answerReader) {
+            d->answerReader(this, std::move(body));
+        } else {
+            const QString text = QString::fromUtf8(body);
+            body = QByteArray();
+            parse(text);
+        }
         d->metadata.setFromCache(
             reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
     }

@@ -56,6 +56,11 @@ protected:
     /// goes instead.
     QNetworkRequest withCurrentCredentials(const QNetworkRequest &request);
     void setMetadata(const Metadata &data) const;
+    /// Reads the answer's bytes, cut at the first zero byte, in place of parse().
+    using AnswerReader = void (*)(BaseJob *job, QByteArray &&body);
+    /// For the library's typed jobs, which read the bytes without decoding them first. Without
+    /// a reader the bytes are decoded as UTF-8, let go and the text handed to parse().
+    void setAnswerReader(AnswerReader reader);
 
     /// Sends the request through the platform object and returns its reply.
     virtual QNetworkReply *executeRequest() = 0;

@@ -31,6 +31,7 @@ public:
 
     mutable Metadata metadata;
     PlatformDependent *platform;
+    BaseJob::AnswerReader answerReader = nullptr;
     QPointer<QNetworkReply> reply;
     /// The pairs of user name and password this request has answered a challenge with.
     QList<std::pair<QString, QString>> answered;

@@ -1,7 +1,10 @@
 #ifndef SORVANE_ITEMRESULTJOB_H
 #define SORVANE_ITEMRESULTJOB_H
 
+#include "basejob.h"
 #include "parser.h"
+
+#include <utility>
 
 namespace Sorvane {
 
@@ -16,7 +19,13 @@ public:
     T result() const { return m_result; }
 
 protected:
-    using Base::Base;
+    template<class... Args>
+    explicit ItemResultJob(Args &&...args) : Base(std::forward<Args>(args)...)
+    {
+        this->setAnswerReader([](BaseJob *job, QByteArray &&body) {
+            static_cast<ItemResultJob *>(job)->readBytes(std::move(body));
+        });
+    }
 
     void parse(const QString &xml) override
     {
@@ -26,6 +35,13 @@ protected:
     }
 
 private:
+    void readBytes(QByteArray &&body)
+    {
+        Metadata metadata;
+        m_result = AnswerReading::item<T>(std::move(body), metadata);
+        this->setMetadata(metadata);
+    }
+
     T m_result;
 };
 

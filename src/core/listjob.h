@@ -21,6 +21,9 @@ public:
         : GetJob(internals, request)
     {
         Internal::traceListJob(request);
+        setAnswerReader([](BaseJob *job, QByteArray &&body) {
+            static_cast<ListJob *>(job)->readBytes(std::move(body));
+        });
     }
 
     /// The records of the answer's "data" section, in document order.
@@ -35,6 +38,13 @@ protected:
     }
 
 private:
+    void readBytes(QByteArray &&body)
+    {
+        Metadata metadata;
+        m_itemList = Internal::AnswerReading::list<T>(std::move(body), metadata);
+        setMetadata(metadata);
+    }
+
     QList<T> m_itemList;
 };
 

@@ -4,6 +4,9 @@
 #include "metadata.h"
 #include "sorvane_global.h"
 
+#include <memory>
+#include <QBuffer>
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -75,6 +78,32 @@ private:
     bool m_dataComplete = false;
     bool m_brokenInSection = false;
 };
+
+/// One answer's body as a typed job reads it. Its UTF-8 bytes are read directly when that reads
+/// exactly as their decoded text would: valid UTF-8, no byte order mark, and no XML declaration
+/// naming an encoding other than UTF-8 (a reader of decoded text ignores the declared encoding).
+/// Any other body is decoded first and read as text. Either way the bytes live only as long as
+/// the reading.
+class SORVANE_EXPORT AnswerBody
+{
+public:
+    explicit AnswerBody(QByteArray &&body);
+    ~AnswerBody();
+    AnswerBody(const AnswerBody &) = delete;
+    AnswerBody &operator=(const AnswerBody &) = delete;
+
+    QXmlStreamReader &reader() { return *m_reader; }
+    /// The answer as text, for the warning that shows a document that could not be read.
+    QString document() const;
+
+private:
+    QByteArray m_bytes;
+    QString m_text;
+    QBuffer m_buffer;
+    std::unique_ptr<QXmlStreamReader> m_reader;
+};
+
+struct AnswerReading;
 } // namespace Internal
 
 /// Reads an OCS answer into records of type T and the answer's Metadata. Every record type has a
@@ -99,6 +128,10 @@ public:
     virtual T parseXml(QXmlStreamReader &xml) = 0;
 
 private:
+    friend struct Internal::AnswerReading;
+    template<class Document> T readItem(QXmlStreamReader &reader, const Document &document);
+    template<class Document> QList<T> readList(QXmlStreamReader &reader, const Document &document);
+
     Metadata m_metadata;
 };
 
@@ -112,9 +145,16 @@ template<class T> void Parser<T>::parseMetadataXml(QXmlStreamReader &xml)
 
 template<class T> T Parser<T>::parse(const QString &xml)
 {
+    QXmlStreamReader reader(xml);
+    return readItem(reader, [&xml] { return xml; });
+}
+
+template<class T>
+template<class Document>
+T Parser<T>::readItem(QXmlStreamReader &reader, const Document &document)
+{
     const QStringList elements = xmlElement();
     T item;
-    QXmlStreamReader reader(xml);
     Internal::Envelope envelope;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
@@ -137,7 +177,7 @@ template<class T> T Parser<T>::parse(const QString &xml)
         }
     }
     if (reader.hasError()) {
-        Internal::warnParseError(reader, xml);
+        Internal::warnParseError(reader, document());
     }
     envelope.finish(reader, m_metadata);
     return item;
@@ -145,9 +185,16 @@ template<class T> T Parser<T>::parse(const QString &xml)
 
 template<class T> QList<T> Parser<T>::parseList(const QString &xml)
 {
+    QXmlStreamReader reader(xml);
+    return readList(reader, [&xml] { return xml; });
+}
+
+template<class T>
+template<class Document>
+QList<T> Parser<T>::readList(QXmlStreamReader &reader, const Document &document)
+{
     const QStringList elements = xmlElement();
     QList<T> items;
-    QXmlStreamReader reader(xml);
     Internal::Envelope envelope;
     bool totalItemsRead = false;
     while (!reader.atEnd()) {
@@ -185,7 +232,7 @@ template<class T> QList<T> Parser<T>::parseList(const QString &xml)
         }
     }
     if (reader.hasError()) {
-        Internal::warnParseListError(reader, xml);
+        Internal::warnParseListError(reader, document());
     }
     envelope.finish(reader, m_metadata);
     // An answer that does not say how many records there are holds those it gave.
@@ -204,6 +251,28 @@ template<class T> T parseItem(const QString &xml, Metadata &metadata)
     metadata = parser.metadata();
     return item;
 }
+
+/// The typed jobs' reading of an answer's bytes (see AnswerBody).
+struct AnswerReading
+{
+    template<class T> static T item(QByteArray &&body, Metadata &metadata)
+    {
+        AnswerBody answer(std::move(body));
+        typename T::Parser parser;
+        T item = parser.readItem(answer.reader(), [&answer] { return answer.document(); });
+        metadata = parser.metadata();
+        return item;
+    }
+
+    template<class T> static QList<T> list(QByteArray &&body, Metadata &metadata)
+    {
+        AnswerBody answer(std::move(body));
+        typename T::Parser parser;
+        QList<T> items = parser.readList(answer.reader(), [&answer] { return answer.document(); });
+        metadata = parser.metadata();
+        return items;
+    }
+};
 } // namespace Internal
 
 } // namespace Sorvane

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringView>
 #include <QUrl>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <type_traits>
 #include <vector>
@@ -43,12 +44,46 @@ void readRecord(QXmlStreamReader &xml, QStringView element, OnChild &&onChild)
     }
 }
 
+/// Hands the element text, as readElementText() would give it, to `use` as a view and returns
+/// what `use` returns: a short text is collected on the stack, so that reading a number makes no
+/// string of its own. The reader stands after the end tag; a child element raises an error.
+template<typename Use> auto withElementText(QXmlStreamReader &xml, Use &&use)
+{
+    QVarLengthArray<char16_t, 32> text;
+    for (bool reading = xml.isStartElement(); reading;) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference: {
+            const QStringView piece = xml.text();
+            text.append(piece.utf16(), piece.size());
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            reading = false;
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        default:
+            if (!xml.hasError()) {
+                xml.raiseError(QStringLiteral("Expected character data."));
+            }
+            reading = false;
+            break;
+        }
+    }
+    return use(QStringView(text.constData(), text.size()));
+}
+
 /// The element text as a decimal int; 0 when it is not one or does not fit.
-inline int readInt(QXmlStreamReader &xml) { return xml.readElementText().toInt(); }
+inline int readInt(QXmlStreamReader &xml)
+{
+    return withElementText(xml, [](QStringView text) { return text.toInt(); });
+}
 /// The element text as a URL, parsed in tolerant mode.
 inline QUrl readUrl(QXmlStreamReader &xml)
 {
-    return QUrl(xml.readElementText(), QUrl::TolerantMode);
+    return QUrl(Internal::readCompactText(xml), QUrl::TolerantMode);
 }
 /// The element text as an ISO 8601 date-time, unchanged.
 inline QDateTime readIsoDateTime(QXmlStreamReader &xml)
@@ -100,16 +135,16 @@ template<Conversion How> auto convert(QXmlStreamReader &xml)
 {
     if constexpr (How == Conversion::CompactText) {
         return Internal::readCompactText(xml);
+    } else if constexpr (How == Conversion::Int) {
+        return readInt(xml);
+    } else if constexpr (How == Conversion::UInt) {
+        return withElementText(xml, [](QStringView text) { return text.toUInt(); });
+    } else if constexpr (How == Conversion::Float) {
+        return withElementText(xml, [](QStringView text) { return double(text.toFloat()); });
     } else {
         const QString text = xml.readElementText();
         if constexpr (How == Conversion::Text) {
             return text;
-        } else if constexpr (How == Conversion::Int) {
-            return text.toInt();
-        } else if constexpr (How == Conversion::UInt) {
-            return text.toUInt();
-        } else if constexpr (How == Conversion::Float) {
-            return double(text.toFloat());
         } else if constexpr (How == Conversion::Url) {
             return QUrl(text, QUrl::TolerantMode);
         } else if constexpr (How == Conversion::IsoDateTime) {

@@ -29,11 +29,11 @@ struct Entry
         if (element == u"location") {
             location = Xml::readUrl(xml);
         } else if (element == u"name") {
-            name = xml.readElementText();
+            name = Internal::readCompactText(xml);
         } else if (element == u"icon") {
             icon = Xml::readUrl(xml);
         } else if (element == u"register") {
-            registerUrl = xml.readElementText();
+            registerUrl = Internal::readCompactText(xml);
         } else if (const auto service = std::find(Services.begin(), Services.end(), element);
                    service != Services.end()) {
             // A service element without the attribute clears the version: the provider does not

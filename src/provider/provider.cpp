@@ -58,8 +58,31 @@ QString OcsPath::encodeSegment(const QString &id)
 
 // --- the private record ---------------------------------------------------------------------
 
+namespace {
+
+// A path of unreserved characters and slashes reads the same as the path part of a whole URL
+// as in its own place: nothing in it is encoded, decoded or taken for a query or fragment.
+bool isPlainPath(const QString &path)
+{
+    for (const QChar c : path) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+              u == u'/' || u == u'-' || u == u'.' || u == u'_' || u == u'~')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QUrl ProviderPrivate::createUrl(const QString &path) const
 {
+    if (joinsByParts && isPlainPath(path)) {
+        QUrl url = baseUrl;
+        url.setPath(joinedBasePath + path, QUrl::TolerantMode);
+        return url;
+    }
     return QUrl(baseUrlText + path, QUrl::TolerantMode);
 }
 
@@ -77,12 +100,35 @@ QString ProviderPrivate::userAgent() const
 
 QNetworkRequest ProviderPrivate::createRequest(const QUrl &url) const
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/x-www-form-urlencoded"));
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    QNetworkRequest request;
+    {
+        const QString applicationName =
+            QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+        const QString applicationVersion =
+            QCoreApplication::instance() ? QCoreApplication::applicationVersion() : QString();
+        QMutexLocker locker(&m_template.lock);
+        if (!m_template.built || m_template.applicationName != applicationName ||
+            m_template.applicationVersion != applicationVersion) {
+            QNetworkRequest headers;
+            headers.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QStringLiteral("application/x-www-form-urlencoded"));
+            headers.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+            m_template.request = headers;
+            m_template.applicationName = applicationName;
+            m_template.applicationVersion = applicationVersion;
+            m_template.built = true;
+        }
+        request = m_template.request;
+    }
+    request.setUrl(url);
     setCredentials(request);
     return request;
+}
+
+void ProviderPrivate::requestHeadersChanged()
+{
+    QMutexLocker locker(&m_template.lock);
+    m_template.built = false;
 }
 
 void ProviderPrivate::setCredentials(QNetworkRequest &request) const
@@ -227,6 +273,7 @@ const QString &Provider::getRegisterAccountUrl() const { return d->registerUrl; 
 void Provider::setAdditionalAgentInformation(const QString &additionalInformation)
 {
     d->additionalAgentInformation = additionalInformation;
+    d->requestHeadersChanged();
 }
 
 QString Provider::additionalAgentInformation() const { return d->additionalAgentInformation; }

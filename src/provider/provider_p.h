@@ -9,6 +9,8 @@
 
 #include <initializer_list>
 #include <QMap>
+#include <QMutex>
+#include <QNetworkRequest>
 #include <QSharedData>
 #include <utility>
 
@@ -101,12 +103,21 @@ public:
         if (!baseUrlText.isEmpty() && !baseUrlText.endsWith(QLatin1Char('/'))) {
             baseUrlText += QLatin1Char('/');
         }
+        // A plain path is set on a copy of the parsed base instead of parsing the whole URL
+        // again. A base with a query or fragment takes every path into those.
+        joinedBasePath = url.path(QUrl::FullyEncoded);
+        if (!joinedBasePath.endsWith(QLatin1Char('/'))) {
+            joinedBasePath += QLatin1Char('/');
+        }
+        joinsByParts = url.isValid() && !url.hasQuery() && !url.hasFragment();
     }
     /// The platform object, when the base URL is valid and there is one: the accessors that
     /// reach the platform ask nothing of it otherwise.
     PlatformDependent *platformForBaseUrl() const { return baseUrl.isValid() ? platform : nullptr; }
     QUrl createUrl(const QString &path) const;
     QNetworkRequest createRequest(const QUrl &url) const;
+    /// Drops the request template; the next request builds it again.
+    void requestHeadersChanged();
     /// The user agent every request carries.
     QString userAgent() const;
     /// Puts the user name and password on the request as attributes 1001 and 1002 (never sent;
@@ -164,6 +175,25 @@ public:
 
 private:
     bool hasSecondRevision() const { return dynamic_cast<PlatformDependentV2 *>(platform); }
+
+    /// The headers every request carries, built once: the user agent follows the application's
+    /// name and version, which may change while the provider lives, and the additional agent
+    /// information. Copies of the provider share it, possibly across threads.
+    struct RequestTemplate
+    {
+        RequestTemplate() = default;
+        RequestTemplate(const RequestTemplate &) {}
+        RequestTemplate &operator=(const RequestTemplate &) { return *this; }
+
+        QMutex lock;
+        bool built = false;
+        QString applicationName;
+        QString applicationVersion;
+        QNetworkRequest request;
+    };
+    mutable RequestTemplate m_template;
+    QString joinedBasePath;
+    bool joinsByParts = false;
 };
 
 } // namespace Sorvane

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void createUrl();
     void userAgent_data();
     void userAgent();
+    void agentFollowsTheApplication();
     void contentTypeOnEveryRequest();
     void credentialAttributes_data();
     void credentialAttributes();
@@ -271,6 +272,25 @@ void ProviderTest::userAgent()
 
     QCOMPARE(agentOf(provider.createRequest(QStringLiteral("x"))), agent);
     QCOMPARE(agentOf(provider.createRequest(Base)), agent);
+}
+
+// The application may rename itself while a provider lives; every request names it as it is.
+void ProviderTest::agentFollowsTheApplication()
+{
+    RecordingPlatform platform;
+    Provider provider = localProvider(&platform, Base);
+    provider.setAdditionalAgentInformation(QStringLiteral("x"));
+    QCOMPARE(agentOf(provider.createRequest(QStringLiteral("x"))),
+             QStringLiteral("CoreTests/1.5 (+x)"));
+
+    QCoreApplication::setApplicationName(QStringLiteral("Renamed"));
+    QCOMPARE(agentOf(provider.createRequest(QStringLiteral("x"))),
+             QStringLiteral("Renamed/1.5 (+x)"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
+    QCOMPARE(agentOf(provider.createRequest(QStringLiteral("x"))),
+             QStringLiteral("Renamed/2.0 (+x)"));
+    provider.setAdditionalAgentInformation(QString());
+    QCOMPARE(agentOf(provider.createRequest(QStringLiteral("x"))), QStringLiteral("Renamed/2.0"));
 }
 
 void ProviderTest::contentTypeOnEveryRequest()

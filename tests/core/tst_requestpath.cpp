@@ -26,6 +26,8 @@ private Q_SLOTS:
     void init();
     void cleanup() { service.release(); }
 
+    void joinedUrlAsItsText_data();
+    void joinedUrlAsItsText();
     void encodeSegment_data();
     void encodeSegment();
     void ocsPath_data();
@@ -44,6 +46,52 @@ private:
     LocalService service;
     ProviderPrivate d;
 };
+
+void RequestPathTest::joinedUrlAsItsText_data()
+{
+    QTest::addColumn<QString>("base");
+    const char *const bases[] = {
+        "http://127.0.0.1:8080/ocs/v1/",
+        "http://example.test/v1",
+        "http://example.test",
+        "http://Example.TEST:80/a%20b/",
+        "http://example.test/a b/",
+        "http://example.test/%7Ex/",
+        "http://example.test/a%2Fb/",
+        "http://example.test/v1//",
+        "https://u:p@example.test/",
+        "http://[::1]:8080/ocs/",
+        "http://example.test/\xC3\xBC"
+        "ber/",
+        "http://example.test/v1?x=1",
+        "http://example.test/v1#part",
+        "http://example.test/%zz/",
+        "ocs/v1/",
+    };
+    for (const char *base : bases) {
+        QTest::newRow(base) << QString::fromUtf8(base);
+    }
+}
+
+// A request URL joined from the parsed base is the URL its whole text gives.
+void RequestPathTest::joinedUrlAsItsText()
+{
+    QFETCH(QString, base);
+    ProviderPrivate joined;
+    joined.setBaseUrl(QUrl(base));
+    const char *const paths[] = {"config", "content/data/42", "a/../b", "",    "x/",  "./x",
+                                 "~u",     "a%20b",           "a b",    "a?b", "a#b", "%zz",
+                                 "/lead"};
+    for (const char *path : paths) {
+        const QString relative = QString::fromLatin1(path);
+        const QUrl expected(joined.baseUrlText + relative, QUrl::TolerantMode);
+        const QUrl url = joined.createUrl(relative);
+        QCOMPARE(url, expected);
+        QCOMPARE(url.toEncoded(), expected.toEncoded());
+        QCOMPARE(url.toString(), expected.toString());
+        QCOMPARE(url.isValid(), expected.isValid());
+    }
+}
 
 void RequestPathTest::init()
 {

@@ -33,7 +33,17 @@ public:
             time.contains(u'-')) {
             return ContentDate(QDateTime::fromString(text, Qt::ISODate));
         }
-        // With "Z" the same fields come out, in UTC, which costs no zone lookup.
+        // The fields as the ISO reading takes them with a "Z" appended, in UTC, which costs no
+        // zone lookup. The ISO reading's "24:00" (the next day's start, where the time reading
+        // alone gives the same day's) and what the time reading refuses go through that reading.
+        if (text.size() >= 12 && (text[10] == u'T' || text[10] == u't' || text[10] == u' ') &&
+            !text.sliced(11).startsWith(u"24")) {
+            const QDate date = QDate::fromString(text.first(10), Qt::ISODate);
+            const QTime clock = QTime::fromString(text.sliced(11), Qt::ISODate);
+            if (date.isValid() && clock.isValid()) {
+                return ContentDate(QDateTime(date, clock, Qt::UTC), WallClock);
+            }
+        }
         return ContentDate(QDateTime::fromString(text % u'Z', Qt::ISODate), WallClock);
     }
 
@@ -223,8 +233,8 @@ namespace {
 template<ContentDate ContentPrivate::*Member>
 void readContentDate(QXmlStreamReader &xml, ContentPrivate &record)
 {
-    const QString text = xml.readElementText();
-    record.*Member = ContentDate::fromIsoText(text);
+    record.*Member =
+        Xml::withElementText(xml, [](QStringView text) { return ContentDate::fromIsoText(text); });
 }
 
 void readTags(QXmlStreamReader &xml, ContentPrivate &record)
@@ -235,15 +245,18 @@ void readTags(QXmlStreamReader &xml, ContentPrivate &record)
 void readIcon(QXmlStreamReader &xml, ContentPrivate &record)
 {
     Icon icon;
-    // The attributes first: reading the text moves the reader past them.
-    const QXmlStreamAttributes attributes = xml.attributes();
-    const QStringView width = attributes.value(QLatin1String("width"));
-    if (!width.isEmpty()) {
-        icon.setWidth(uint(width.toInt()));
-    }
-    const QStringView height = attributes.value(QLatin1String("height"));
-    if (!height.isEmpty()) {
-        icon.setHeight(uint(height.toInt()));
+    // The attributes first: reading the text moves the reader past them. Their copy goes before
+    // the text is read, or the reader would have to copy its buffers instead of reusing them.
+    {
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QStringView width = attributes.value(QLatin1String("width"));
+        if (!width.isEmpty()) {
+            icon.setWidth(uint(width.toInt()));
+        }
+        const QStringView height = attributes.value(QLatin1String("height"));
+        if (!height.isEmpty()) {
+            icon.setHeight(uint(height.toInt()));
+        }
     }
     icon.setUrl(Xml::readUrl(xml));
     record.icons.append(icon);

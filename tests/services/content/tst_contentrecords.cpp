@@ -172,6 +172,8 @@ class ContentRecordsTest : public Sorvane::Test::ServiceSuite
 private Q_SLOTS:
     void contentFields_data();
     void contentFields() { checkFieldRow(); }
+    void datesWithoutOffset_data();
+    void datesWithoutOffset();
     void iconFields_data();
     void iconFields() { checkFieldRow(); }
     void downloadDescriptionFields_data();
@@ -1065,6 +1067,33 @@ void ContentRecordsTest::enumsInTheMetaObject()
     const QVariant held = QVariant::fromValue(content);
     QCOMPARE(held.metaType(), QMetaType::fromType<Content>());
     QCOMPARE(held.value<Content>(), content);
+}
+
+void ContentRecordsTest::datesWithoutOffset_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text :
+         {"2010-03-04T05:06:07", "2010-03-04 05:06:07", "2010-03-04t05:06:07", "2010-03-04T05:06",
+          "2010-03-04T05:06:07.250", "2010-03-04T05:06:07,5", "2010-03-04T24:00:00",
+          "2010-03-04T24:00", "2010-12-31T24:00:00", "2010-03-04T25:00:00", "2010-03-04T",
+          "2010-03-04T5:06:07", "2010-02-30T05:06:07", "2010-03-04X05:06:07",
+          "2010-03-04T05:06:07 ", "2010-03-04T05:06:60", "2010-3-04T05:06:07"}) {
+        QTest::newRow(text) << QString::fromLatin1(text);
+    }
+}
+
+// A date-time without an offset is local time, as the ISO reading of its text gives it.
+void ContentRecordsTest::datesWithoutOffset()
+{
+    QFETCH(QString, text);
+    const Content content =
+        readRecord<Content>(u"<content><id>1</id><created>"_s + text + u"</created><changed>"_s +
+                            text + u"</changed></content>"_s);
+    const QDateTime expected = QDateTime::fromString(text, Qt::ISODate);
+    QCOMPARE(content.created(), expected);
+    QCOMPARE(content.created().isValid(), expected.isValid());
+    QCOMPARE(content.created().timeSpec(), expected.timeSpec());
+    QCOMPARE(content.updated(), expected);
 }
 
 QTEST_GUILESS_MAIN(ContentRecordsTest)
