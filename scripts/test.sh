@@ -36,3 +36,20 @@ cmake --build "$asan_build" -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$asan_build" && ctest --output-on-failure -j "$jobs" -E '^package_')
+
+# The fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer): built
+# and run for a short smoke each, over their seeds and fuzz/regressions. scripts/fuzz.sh runs
+# them long.
+if command -v clang++ >/dev/null 2>&1; then
+    fuzz_build=${SORVANE_FUZZ_BUILD_DIR:-build-fuzz}
+    echo "== fuzz targets, smoke run ($fuzz_build)"
+    unset ASAN_OPTIONS UBSAN_OPTIONS
+    cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DSORVANE_FUZZ=ON -DSORVANE_DEVELOPER_BUILD=ON \
+        -DSORVANE_BUILD_DEMO=OFF -DSORVANE_BUILD_TOOLS=OFF -DSORVANE_BUILD_BENCHMARKS=OFF
+    cmake --build "$fuzz_build" -j "$jobs"
+    (cd "$fuzz_build" && ctest --output-on-failure -j "$jobs" -L fuzz)
+else
+    echo "== fuzz targets skipped: clang++ is not installed"
+fi

@@ -30,6 +30,16 @@ QByteArray quotedParameter(QByteArray value)
     return value;
 }
 
+// A value that ends a header line (the part's type) cannot start header lines of its own: CR
+// and LF go out as %0D and %0A; quotes stay, as in `text/plain; charset="utf-8"`.
+QByteArray headerValue(QByteArray value)
+{
+    if (value.contains('\r') || value.contains('\n')) {
+        value.replace('\r', "%0D").replace('\n', "%0A");
+    }
+    return value;
+}
+
 } // namespace
 
 void PostFileDataPrivate::beginPart(const QString &fieldName)
@@ -89,7 +99,7 @@ void PostFileData::addFile(const QString &fileName, const QByteArray &file, cons
 {
     d->warnIfClosed();
     const QByteArray name = quotedParameter(fileName.toUtf8());
-    const QByteArray type = mimeType.toLatin1();
+    const QByteArray type = headerValue(mimeType.toLatin1());
     // Grow once: a large upload costs one copy of the file, not a chain of reallocations.
     d->body.reserve(d->body.size() + file.size() + name.size() + type.size() +
                     3 * d->boundary.size() + 128);

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QPluginLoader>
@@ -30,15 +30,19 @@ PlatformDependent *loadPlatformPlugin()
 }
 
 // Providers and jobs keep plain pointers to the platform object and may outlive the manager, so
-// the object is never deleted; this list keeps every one of them reachable for the rest of the
-// process.
-PlatformDependent *createDefaultPlatform()
+// the object is never deleted; one for the whole process (as a platform plugin's is) keeps that
+// cost bounded however many managers come and go. It makes a network access manager per thread
+// and drops it when the thread ends.
+PlatformDependent *defaultPlatform()
 {
-    static QBasicMutex lock;
-    static auto *const created = new QList<PlatformDependent *>;
-    auto *platform = new QtPlatformDependent;
-    const QMutexLocker locker(&lock);
-    created->append(platform);
+    static auto *const platform = [] {
+        auto *created = new QtPlatformDependent;
+        // Made by whichever thread asks first, which may end long before the process does.
+        if (const QCoreApplication *application = QCoreApplication::instance()) {
+            created->moveToThread(application->thread());
+        }
+        return created;
+    }();
     return platform;
 }
 
@@ -112,7 +116,7 @@ ProviderManager::ProviderManager(const ProviderFlags &flags)
         d->platform = loadPlatformPlugin();
     }
     if (!d->platform) {
-        d->platform = createDefaultPlatform();
+        d->platform = defaultPlatform();
     }
     // Connected before any job can connect its own answer, so the manager answers first.
     connect(d->platform->networkAccessManager(), &QNetworkAccessManager::authenticationRequired,

@@ -30,6 +30,7 @@ QtPlatformDependent::QtPlatformDependent()
     QThread *thread = QThread::currentThread();
     threadManagers.insert(thread, createManager());
     ownedManagerThreads.insert(thread);
+    forgetWhenFinished(thread);
     QMetaObject::invokeMethod(this, &PlatformDependentV3::readyChanged, Qt::QueuedConnection);
 }
 
@@ -37,10 +38,36 @@ QtPlatformDependent::~QtPlatformDependent()
 {
     QThread *thread = QThread::currentThread();
     if (ownedManagerThreads.contains(thread)) {
-        delete threadManagers.value(thread);
+        delete threadManagers.value(thread).data();
     }
     threadManagers.remove(thread);
     ownedManagerThreads.remove(thread);
+}
+
+// A manager belongs to its thread and dies with it; a QThread created later at the same address
+// must get a manager of its own, not the one of a finished thread (whose replies never finish).
+void QtPlatformDependent::forgetWhenFinished(QThread *thread)
+{
+    if (watchedThreads.contains(thread)) {
+        return;
+    }
+    watchedThreads.insert(thread);
+    connect(
+        thread, &QThread::finished, this,
+        [this, thread] {
+            QNetworkAccessManager *owned = nullptr;
+            {
+                QMutexLocker locker(&managerLock);
+                if (ownedManagerThreads.remove(thread)) {
+                    owned = threadManagers.value(thread);
+                }
+                threadManagers.remove(thread);
+                watchedThreads.remove(thread);
+            }
+            // Emitted in the finishing thread, where the manager lives.
+            delete owned;
+        },
+        Qt::DirectConnection);
 }
 
 QList<QUrl> QtPlatformDependent::defaultProviderFiles()
@@ -125,13 +152,14 @@ void QtPlatformDependent::setNetworkAccessManager(QNetworkAccessManager *manager
     QThread *thread = QThread::currentThread();
     QMutexLocker locker(&managerLock);
     QNetworkAccessManager *current =
-        ownedManagerThreads.contains(thread) ? threadManagers.value(thread) : nullptr;
+        ownedManagerThreads.contains(thread) ? threadManagers.value(thread).data() : nullptr;
     if (manager == current) {
         ownedManagerThreads.remove(thread);
         return;
     }
     threadManagers.insert(thread, manager);
     ownedManagerThreads.remove(thread);
+    forgetWhenFinished(thread);
     delete current;
 }
 
@@ -139,10 +167,12 @@ QNetworkAccessManager *QtPlatformDependent::networkAccessManager()
 {
     QThread *thread = QThread::currentThread();
     QMutexLocker locker(&managerLock);
-    QNetworkAccessManager *&manager = threadManagers[thread];
+    // Null also when the application deleted the manager it had installed.
+    QPointer<QNetworkAccessManager> &manager = threadManagers[thread];
     if (!manager) {
         manager = createManager();
         ownedManagerThreads.insert(thread);
+        forgetWhenFinished(thread);
     }
     return manager;
 }

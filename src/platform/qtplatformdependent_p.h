@@ -5,7 +5,9 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QNetworkAccessManager>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 
 class QThread;
@@ -41,9 +43,13 @@ public:
     bool isReady() override;
 
 private:
+    /// Drops the thread's manager (deleting it when this object made it) when the thread ends.
+    void forgetWhenFinished(QThread *thread);
+
     QMutex managerLock;
-    QHash<QThread *, QNetworkAccessManager *> threadManagers;
+    QHash<QThread *, QPointer<QNetworkAccessManager>> threadManagers;
     QSet<QThread *> ownedManagerThreads;
+    QSet<QThread *> watchedThreads;
     QHash<QString, QPair<QString, QString>> credentials;
 };
 

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -41,6 +42,9 @@ QNetworkAccessManager *managerOfOtherThread(QtPlatformDependent &platform)
             first->thread() == QThread::currentThread()) {
             manager = first;
         }
+        // Installed as the application's own, the platform no longer deletes it when the thread
+        // ends: the caller gets it.
+        platform.setNetworkAccessManager(first);
         first->moveToThread(main);
     });
     return manager;
@@ -372,8 +376,7 @@ void PlatformTest::repliesBelongToTheCallingThread()
     bool sameThread = false;
     bool ownManager = false;
     QByteArray answer;
-    QNetworkAccessManager *manager = nullptr;
-    QThread *main = QThread::currentThread();
+    QPointer<QNetworkAccessManager> manager;
     onOtherThread([&] {
         QNetworkReply *reply = platform.get(QNetworkRequest(server.url(QStringLiteral("probe"))));
         sameThread = reply->thread() == QThread::currentThread();
@@ -384,13 +387,13 @@ void PlatformTest::repliesBelongToTheCallingThread()
         loop.exec();
         answer = reply->readAll();
         delete reply;
-        manager->moveToThread(main);
     });
     QVERIFY(sameThread);
     QVERIFY(ownManager);
     QVERIFY(manager != platform.networkAccessManager());
     QCOMPARE(answer, QByteArray("done"));
-    delete manager;
+    // The thread's manager ended with the thread.
+    QVERIFY(manager.isNull());
 }
 
 void PlatformTest::documentedSignaturesOverride()

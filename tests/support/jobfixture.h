@@ -69,6 +69,7 @@ JobOutcome runJob(Job *job, InSlot inSlot = nullptr)
 {
     JobOutcome outcome;
     QObject::connect(job, &BaseJob::finished, job, [&outcome, job, &inSlot] {
+        Q_UNUSED(inSlot) // without a slot (nullptr) nothing reads it
         ++outcome.finishedCount;
         outcome.metadata = job->metadata();
         if constexpr (std::is_invocable_v<InSlot &, Job *>) {
