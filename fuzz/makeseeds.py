@@ -17,7 +17,10 @@ records = {
     "content": ["content"], "distribution": ["distribution"], "downloaditem": ["content"],
     "homepagetype": ["homepagetype"], "knowledgebaseentry": ["content"], "license": ["license"],
     "activity": ["activity"], "folder": ["folder"], "message": ["message"],
-    "person": ["person", "user"],
+    "person": ["person", "user"], "event": ["event"], "project": ["project", "user"],
+    "buildservice": ["buildservice"], "buildservicejob": ["buildjob"],
+    "buildservicejoboutput": ["output"], "publisher": ["publisher"], "publisherfield": ["field"],
+    "remoteaccount": ["remoteaccount", "user"], "privatedata": ["privatedata"],
 }
 
 META = ("<meta><status>ok</status><statuscode>100</statuscode><message></message>"

@@ -234,9 +234,8 @@ void TestNginx::catalogue_data()
         << QString() << 5 << 1;
     QTest::newRow("distributions")
         << QByteArray("distributions")
-        << QStringList{QStringLiteral("2200|Debian"), QStringLiteral("2010|Fedora"),
-                       QStringLiteral("2040|openSUSE"),
-                       QStringLiteral("4294967295|Any distribution")}
+        << QStringList{QStringLiteral("2200|Loom Linux"), QStringLiteral("2010|Brindle"),
+                       QStringLiteral("2040|Corvid"), QStringLiteral("4294967295|Any distribution")}
         << QStringLiteral("4 distributions") << 4 << 10;
     QTest::newRow("homepages") << QByteArray("homepages")
                                << QStringList{QStringLiteral("0|Homepage"),

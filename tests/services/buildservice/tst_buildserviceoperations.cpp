@@ -222,10 +222,9 @@ void BuildServiceOperationsTest::requests_data()
     wireRow(
         "create job, slash inside",
         [](Provider &p) {
-            return p.createBuildServiceJob(buildJob({}, u"41"_s, u"1"_s, u"debian/12"_s));
+            return p.createBuildServiceJob(buildJob({}, u"41"_s, u"1"_s, u"loom/12"_s));
         },
-        "POST", "/ocs/v1/buildservice/jobs/create/41/1/debian%2F12", {},
-        "dummyparameter=dummyvalue");
+        "POST", "/ocs/v1/buildservice/jobs/create/41/1/loom%2F12", {}, "dummyparameter=dummyvalue");
     wireRow(
         "cancel job", [](Provider &p) { return p.cancelBuildServiceJob(buildJob(u"501"_s)); },
         "POST", "/ocs/v1/buildservice/jobs/cancel/501", {}, "dummyparameter=dummyvalue");
