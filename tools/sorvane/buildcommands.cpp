@@ -5,6 +5,7 @@
 
 #include "failure.h"
 #include "output.h"
+#include "records.h"
 #include "uploadprogress.h"
 
 #include <Sorvane/buildservice.h>
@@ -49,13 +50,9 @@ QJsonObject toJson(const Field &field);
 QJsonObject toJson(const Publisher &publisher);
 QJsonObject toJson(const RemoteAccount &account);
 
-template<class T> QJsonArray toJsonArray(const QList<T> &records)
+template<class T> QJsonArray rowsOf(const QList<T> &records)
 {
-    QJsonArray array;
-    for (const T &record : records) {
-        array.append(toJson(record));
-    }
-    return array;
+    return jsonArray(records, [](const T &record) { return toJson(record); });
 }
 
 QJsonObject toJson(const Project &project)
@@ -81,7 +78,7 @@ QJsonObject toJson(const BuildService &service)
     return {{u"id"_s, service.id()},
             {u"name"_s, service.name()},
             {u"url"_s, service.url()},
-            {u"targets"_s, toJsonArray(service.targets())}};
+            {u"targets"_s, rowsOf(service.targets())}};
 }
 
 QString statusWord(const BuildServiceJob &job)
@@ -119,8 +116,8 @@ QJsonObject toJson(const Publisher &publisher)
     return {{u"id"_s, publisher.id()},
             {u"name"_s, publisher.name()},
             {u"url"_s, publisher.url()},
-            {u"fields"_s, toJsonArray(publisher.fields())},
-            {u"targets"_s, toJsonArray(publisher.targets())}};
+            {u"fields"_s, rowsOf(publisher.fields())},
+            {u"targets"_s, rowsOf(publisher.targets())}};
 }
 
 QJsonObject toJson(const RemoteAccount &account)
@@ -216,7 +213,7 @@ bool applyProjectOptions(const Invocation &invocation, Project &project)
 void listProjects(Invocation &invocation)
 {
     const auto answer = invocation.session().fetch(invocation.provider().requestProjects());
-    const QJsonArray rows = toJsonArray(answer.value);
+    const QJsonArray rows = rowsOf(answer.value);
     invocation.print(Report(rows, answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
                                  {u"Name"_s, u"name"_s},
@@ -289,7 +286,7 @@ void project(Invocation &invocation)
 void listBuildServices(Invocation &invocation)
 {
     const auto answer = invocation.session().fetch(invocation.provider().requestBuildServices());
-    const QJsonArray rows = toJsonArray(answer.value);
+    const QJsonArray rows = rowsOf(answer.value);
     QJsonArray shown;
     for (const QJsonValue &row : rows) {
         QJsonObject object = row.toObject();
@@ -326,7 +323,7 @@ void listJobs(Invocation &invocation)
     project.setId(invocation.argument(0));
     const auto answer =
         invocation.session().fetch(invocation.provider().requestBuildServiceJobs(project));
-    const QJsonArray rows = toJsonArray(answer.value);
+    const QJsonArray rows = rowsOf(answer.value);
     QJsonArray shown;
     for (const QJsonValue &row : rows) {
         shown.append(shownJob(row.toObject()));
@@ -431,7 +428,7 @@ void uploadSource(Invocation &invocation)
 void listPublishers(Invocation &invocation)
 {
     const auto answer = invocation.session().fetch(invocation.provider().requestPublishers());
-    const QJsonArray rows = toJsonArray(answer.value);
+    const QJsonArray rows = rowsOf(answer.value);
     QJsonArray shown;
     for (const QJsonValue &row : rows) {
         QJsonObject object = row.toObject();
@@ -470,7 +467,7 @@ const QList<Column> accountColumns = {{u"ID"_s, u"id"_s},
 void listRemoteAccounts(Invocation &invocation)
 {
     const auto answer = invocation.session().fetch(invocation.provider().requestRemoteAccounts());
-    const QJsonArray rows = toJsonArray(answer.value);
+    const QJsonArray rows = rowsOf(answer.value);
     invocation.print(Report(rows, answer.metadata).table(accountColumns, rows));
 }
 

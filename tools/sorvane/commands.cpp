@@ -4,6 +4,7 @@
 #include "commands.h"
 
 #include "allpages.h"
+#include "commonoptions.h"
 #include "download.h"
 #include "failure.h"
 #include "records.h"
@@ -29,14 +30,6 @@ namespace SorvaneCli {
 
 namespace {
 
-QList<QCommandLineOption> pagingOptions()
-{
-    return {
-        {u"page"_s, u"The page of results, counting from 0."_s, u"N"_s, u"0"_s},
-        {u"pagesize"_s, u"Results per page."_s, u"N"_s, u"10"_s},
-    };
-}
-
 QCommandLineOption sortOption()
 {
     return {u"sort"_s,
@@ -58,22 +51,6 @@ Provider::SortMode sortMode(const Invocation &invocation)
             u"--sort takes new, alpha, high or down, not '%1'"_s.arg(invocation.value(u"sort"_s)));
     }
     return Provider::SortMode(mode);
-}
-
-// Where a page of results stands in the whole, and how to get the next one.
-QString pagingLine(const Metadata &metadata, uint page, uint pageSize, qsizetype shown)
-{
-    const qint64 first = qint64(page) * pageSize + 1;
-    const qint64 total = std::max<qint64>(metadata.totalItems(), shown);
-    if (shown == 0) {
-        return u"No items on page %1 (%2 in all)."_s.arg(page).arg(total);
-    }
-    QString text =
-        u"Items %1-%2 of %3 (page %4)"_s.arg(first).arg(first + shown - 1).arg(total).arg(page);
-    if (first + shown - 1 < total) {
-        text += u", next: --page %1"_s.arg(page + 1);
-    }
-    return text + u'.';
 }
 
 template<class T> Report listReport(const Answer<QList<T>> &answer, const QList<Column> &columns)
@@ -171,7 +148,8 @@ void search(Invocation &invocation)
                                        uint(number), uint(size));
     });
     invocation.print(listReport(answer, contentColumns())
-                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size())));
+                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size(),
+                                          u"items"_s, u"No items"_s)));
 }
 
 void showContent(Invocation &invocation)
@@ -276,7 +254,8 @@ void listComments(Invocation &invocation)
                                  {u"Subject"_s, u"subject"_s},
                                  {u"Text"_s, u"text"_s}},
                                 rows)
-                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size())));
+                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size(),
+                                          u"items"_s, u"No items"_s)));
 }
 
 void knowledgeBase(Invocation &invocation)
@@ -325,7 +304,8 @@ void knowledgeBase(Invocation &invocation)
                                          {u"Status"_s, u"status"_s},
                                          {u"Changed"_s, u"changed"_s, Format::Date},
                                          {u"Question"_s, u"name"_s}})
-                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size())));
+                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size(),
+                                          u"items"_s, u"No items"_s)));
 }
 
 } // namespace

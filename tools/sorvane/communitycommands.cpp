@@ -4,6 +4,7 @@
 #include "communitycommands.h"
 
 #include "allpages.h"
+#include "commonoptions.h"
 #include "failure.h"
 #include "output.h"
 #include "records.h"
@@ -30,16 +31,6 @@ namespace SorvaneCli {
 
 namespace {
 
-QJsonValue dateTime(const QDateTime &date)
-{
-    return date.isValid() ? QJsonValue(date.toString(Qt::ISODate)) : QJsonValue();
-}
-
-QJsonValue day(const QDate &date)
-{
-    return date.isValid() ? QJsonValue(date.toString(Qt::ISODate)) : QJsonValue();
-}
-
 QJsonObject toJson(const Forum &forum)
 {
     QJsonArray children;
@@ -50,7 +41,7 @@ QJsonObject toJson(const Forum &forum)
         {u"id"_s, forum.id()},
         {u"name"_s, forum.name()},
         {u"description"_s, forum.description()},
-        {u"date"_s, dateTime(forum.date())},
+        {u"date"_s, jsonDateTime(forum.date())},
         {u"icon"_s, forum.icon().toString()},
         {u"childCount"_s, forum.childCount()},
         {u"topics"_s, forum.topics()},
@@ -64,7 +55,7 @@ QJsonObject toJson(const Topic &topic)
         {u"id"_s, topic.id()},
         {u"forumId"_s, topic.forumId()},
         {u"user"_s, topic.user()},
-        {u"date"_s, dateTime(topic.date())},
+        {u"date"_s, jsonDateTime(topic.date())},
         {u"subject"_s, topic.subject()},
         {u"content"_s, topic.content()},
         {u"comments"_s, topic.comments()},
@@ -83,8 +74,8 @@ QJsonObject toJson(const Event &event)
         {u"name"_s, event.name()},
         {u"description"_s, event.description()},
         {u"user"_s, event.user()},
-        {u"startDate"_s, day(event.startDate())},
-        {u"endDate"_s, day(event.endDate())},
+        {u"startDate"_s, jsonDate(event.startDate())},
+        {u"endDate"_s, jsonDate(event.endDate())},
         {u"latitude"_s, event.latitude()},
         {u"longitude"_s, event.longitude()},
         {u"homepage"_s, event.homepage().toString()},
@@ -129,19 +120,7 @@ QJsonObject toJson(const Achievement &achievement)
 
 template<class T> QJsonArray rowsOf(const QList<T> &records)
 {
-    QJsonArray rows;
-    for (const T &record : records) {
-        rows.append(toJson(record));
-    }
-    return rows;
-}
-
-QList<QCommandLineOption> pagingOptions()
-{
-    return {
-        {u"page"_s, u"The page of results, counting from 0."_s, u"N"_s, u"0"_s},
-        {u"pagesize"_s, u"Results per page."_s, u"N"_s, u"10"_s},
-    };
+    return jsonArray(records, [](const T &record) { return toJson(record); });
 }
 
 QCommandLineOption sortOption()
@@ -164,21 +143,6 @@ Provider::SortMode sortMode(const Invocation &invocation)
         return Provider::SortAlphabetical;
     }
     invocation.usageError(u"--sort takes new or alpha, not '%1'"_s.arg(word));
-}
-
-QString pagingLine(const Metadata &metadata, uint page, uint pageSize, qsizetype shown)
-{
-    const qint64 first = qint64(page) * pageSize + 1;
-    const qint64 total = std::max<qint64>(metadata.totalItems(), shown);
-    if (shown == 0) {
-        return u"Nothing on page %1 (%2 in all)."_s.arg(page).arg(total);
-    }
-    QString text =
-        u"Results %1-%2 of %3 (page %4)"_s.arg(first).arg(first + shown - 1).arg(total).arg(page);
-    if (first + shown - 1 < total) {
-        text += u", next: --page %1"_s.arg(page + 1);
-    }
-    return text + u'.';
 }
 
 // --- forums and topics --------------------------------------------------------------------
@@ -211,7 +175,8 @@ void listForums(Invocation &invocation)
                                  {u"Sub-forums"_s, u"childCount"_s},
                                  {u"Date"_s, u"date"_s, Format::Date}},
                                 rows)
-                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size())));
+                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size(),
+                                          u"results"_s, u"Nothing"_s)));
 }
 
 void listTopics(Invocation &invocation)
@@ -234,7 +199,8 @@ void listTopics(Invocation &invocation)
                                  {u"Comments"_s, u"comments"_s},
                                  {u"Subject"_s, u"subject"_s}},
                                 rows)
-                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size())));
+                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size(),
+                                          u"results"_s, u"Nothing"_s)));
 }
 
 void postTopic(Invocation &invocation)
@@ -278,7 +244,8 @@ void listEvents(Invocation &invocation)
                                  {u"City"_s, u"city"_s},
                                  {u"Name"_s, u"name"_s}},
                                 rows)
-                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size())));
+                         .line(pagingLine(answer.metadata, page, pageSize, answer.value.size(),
+                                          u"results"_s, u"Nothing"_s)));
 }
 
 void showEvent(Invocation &invocation)

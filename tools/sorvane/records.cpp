@@ -23,17 +23,22 @@ using namespace Sorvane;
 
 namespace SorvaneCli {
 
-namespace {
-
-QJsonValue dateTime(const QDateTime &value)
+QJsonValue jsonDateTime(const QDateTime &value)
 {
     return value.isValid() ? QJsonValue(value.toString(Qt::ISODate)) : QJsonValue();
 }
 
-QJsonValue url(const QUrl &value)
+QJsonValue jsonDate(const QDate &value)
+{
+    return value.isValid() ? QJsonValue(value.toString(Qt::ISODate)) : QJsonValue();
+}
+
+QJsonValue jsonUrl(const QUrl &value)
 {
     return value.isEmpty() ? QJsonValue() : QJsonValue(value.toString());
 }
+
+namespace {
 
 // Providers send an empty "tags" element as often as none; neither is a tag worth listing.
 QJsonArray strings(const QList<QString> &values)
@@ -83,8 +88,10 @@ QJsonObject toJson(const Provider &provider)
         }
     }
     return {
-        {u"name"_s, provider.name()},      {u"baseUrl"_s, provider.baseUrl().toString()},
-        {u"icon"_s, url(provider.icon())}, {u"registerUrl"_s, provider.getRegisterAccountUrl()},
+        {u"name"_s, provider.name()},
+        {u"baseUrl"_s, provider.baseUrl().toString()},
+        {u"icon"_s, jsonUrl(provider.icon())},
+        {u"registerUrl"_s, provider.getRegisterAccountUrl()},
         {u"services"_s, services},
     };
 }
@@ -117,7 +124,7 @@ QJsonObject toJson(const License &license)
     return {
         {u"id"_s, number(license.id())},
         {u"name"_s, license.name()},
-        {u"url"_s, url(license.url())},
+        {u"url"_s, jsonUrl(license.url())},
     };
 }
 
@@ -136,7 +143,7 @@ QJsonObject toJson(const Content &content)
     QJsonArray icons;
     for (const Icon &icon : content.icons()) {
         icons.append(QJsonObject{
-            {u"url"_s, url(icon.url())},
+            {u"url"_s, jsonUrl(icon.url())},
             {u"width"_s, number(icon.width())},
             {u"height"_s, number(icon.height())},
         });
@@ -151,8 +158,8 @@ QJsonObject toJson(const Content &content)
         {u"downloads"_s, content.downloads()},
         {u"numberOfComments"_s, content.numberOfComments()},
         {u"rating"_s, content.rating()},
-        {u"created"_s, dateTime(content.created())},
-        {u"updated"_s, dateTime(content.updated())},
+        {u"created"_s, jsonDateTime(content.created())},
+        {u"updated"_s, jsonDateTime(content.updated())},
         {u"icons"_s, icons},
         {u"videos"_s, videos},
         {u"tags"_s, strings(content.tags())},
@@ -184,7 +191,7 @@ QJsonObject toJson(const DownloadDescription &download)
 QJsonObject toJson(DownloadItem item)
 {
     return {
-        {u"url"_s, url(item.url())},
+        {u"url"_s, jsonUrl(item.url())},
         {u"mimeType"_s, item.mimeType()},
         {u"packageName"_s, item.packageName()},
         {u"packageRepository"_s, item.packageRepository()},
@@ -199,7 +206,7 @@ QJsonObject toJson(const Comment &comment)
     return {
         {u"id"_s, comment.id()},       {u"subject"_s, comment.subject()},
         {u"text"_s, comment.text()},   {u"childCount"_s, comment.childCount()},
-        {u"user"_s, comment.user()},   {u"date"_s, dateTime(comment.date())},
+        {u"user"_s, comment.user()},   {u"date"_s, jsonDateTime(comment.date())},
         {u"score"_s, comment.score()}, {u"children"_s, toJsonArray(comment.children())},
     };
 }
@@ -211,12 +218,12 @@ QJsonObject toJson(const KnowledgeBaseEntry &entry)
         {u"contentId"_s, entry.contentId()},
         {u"user"_s, entry.user()},
         {u"status"_s, entry.status()},
-        {u"changed"_s, dateTime(entry.changed())},
+        {u"changed"_s, jsonDateTime(entry.changed())},
         {u"name"_s, entry.name()},
         {u"description"_s, entry.description()},
         {u"answer"_s, entry.answer()},
         {u"comments"_s, entry.comments()},
-        {u"detailPage"_s, url(entry.detailPage())},
+        {u"detailPage"_s, jsonUrl(entry.detailPage())},
         {u"extendedAttributes"_s, map(entry.extendedAttributes())},
     };
 }

@@ -3,7 +3,12 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
+
+class QDate;
+class QDateTime;
+class QUrl;
 
 namespace Sorvane {
 class Category;
@@ -37,13 +42,24 @@ QJsonObject toJson(Sorvane::DownloadItem item);
 QJsonObject toJson(const Sorvane::Comment &comment);
 QJsonObject toJson(const Sorvane::KnowledgeBaseEntry &entry);
 
-template<class T> QJsonArray toJsonArray(const QList<T> &records)
+// The values of the JSON objects: a date, time or address the provider did not send is null.
+QJsonValue jsonDateTime(const QDateTime &value);
+QJsonValue jsonDate(const QDate &value);
+QJsonValue jsonUrl(const QUrl &value);
+
+/// The records as a JSON array, each made an object by convert.
+template<class T, class Convert> QJsonArray jsonArray(const QList<T> &records, Convert convert)
 {
     QJsonArray array;
     for (const T &record : records) {
-        array.append(toJson(record));
+        array.append(convert(record));
     }
     return array;
+}
+
+template<class T> QJsonArray toJsonArray(const QList<T> &records)
+{
+    return jsonArray(records, [](const T &record) { return toJson(record); });
 }
 
 } // namespace SorvaneCli

@@ -5,8 +5,10 @@
 #include "socialcommands.h"
 
 #include "allpages.h"
+#include "commonoptions.h"
 #include "failure.h"
 #include "output.h"
+#include "records.h"
 
 #include <Sorvane/activity.h>
 #include <Sorvane/folder.h>
@@ -30,16 +32,6 @@ namespace {
 
 // --- the records as JSON: one member per field, named after its accessor -------------------
 
-QJsonValue dateTime(const QDateTime &value)
-{
-    return value.isValid() ? QJsonValue(value.toString(Qt::ISODate)) : QJsonValue();
-}
-
-QJsonValue url(const QUrl &value)
-{
-    return value.isEmpty() ? QJsonValue() : QJsonValue(value.toString());
-}
-
 QJsonObject toJson(const Person &person)
 {
     QJsonObject attributes;
@@ -51,14 +43,12 @@ QJsonObject toJson(const Person &person)
         {u"id"_s, person.id()},
         {u"firstName"_s, person.firstName()},
         {u"lastName"_s, person.lastName()},
-        {u"birthday"_s, person.birthday().isValid()
-                            ? QJsonValue(person.birthday().toString(Qt::ISODate))
-                            : QJsonValue()},
+        {u"birthday"_s, jsonDate(person.birthday())},
         {u"city"_s, person.city()},
         {u"country"_s, person.country()},
         {u"latitude"_s, person.latitude()},
         {u"longitude"_s, person.longitude()},
-        {u"avatarUrl"_s, url(person.avatarUrl())},
+        {u"avatarUrl"_s, jsonUrl(person.avatarUrl())},
         {u"homepage"_s, person.homepage()},
         {u"extendedAttributes"_s, attributes},
     };
@@ -88,7 +78,7 @@ QJsonObject toJson(const Message &message)
         {u"id"_s, message.id()},
         {u"from"_s, message.from()},
         {u"to"_s, message.to()},
-        {u"sent"_s, dateTime(message.sent())},
+        {u"sent"_s, jsonDateTime(message.sent())},
         {u"status"_s, int(message.status())},
         {u"statusName"_s, statusWord(message.status())},
         {u"subject"_s, message.subject()},
@@ -101,55 +91,23 @@ QJsonObject toJson(const Activity &activity)
     return {
         {u"id"_s, activity.id()},
         {u"associatedPerson"_s, toJson(activity.associatedPerson())},
-        {u"timestamp"_s, dateTime(activity.timestamp())},
+        {u"timestamp"_s, jsonDateTime(activity.timestamp())},
         {u"message"_s, activity.message()},
-        {u"link"_s, url(activity.link())},
+        {u"link"_s, jsonUrl(activity.link())},
     };
 }
 
-template<class T> QJsonArray toJsonArray(const QList<T> &records)
+template<class T> QJsonArray rowsOf(const QList<T> &records)
 {
-    QJsonArray array;
-    for (const T &record : records) {
-        array.append(toJson(record));
-    }
-    return array;
+    return jsonArray(records, [](const T &record) { return toJson(record); });
 }
 
 // --- shared pieces -------------------------------------------------------------------------
-
-QList<QCommandLineOption> pagingOptions()
-{
-    return {
-        {u"page"_s, u"The page of results, counting from 0."_s, u"N"_s, u"0"_s},
-        {u"pagesize"_s, u"Results per page."_s, u"N"_s, u"10"_s},
-    };
-}
 
 int page(const Invocation &invocation) { return int(invocation.number(u"page"_s, INT_MAX)); }
 int pageSize(const Invocation &invocation)
 {
     return int(invocation.number(u"pagesize"_s, INT_MAX));
-}
-
-// Where a page of results stands in the whole, and how to get the next one.
-QString pagingLine(const Metadata &metadata, int page, int pageSize, qsizetype shown,
-                   const QString &what)
-{
-    const qint64 first = qint64(page) * pageSize + 1;
-    const qint64 total = std::max<qint64>(metadata.totalItems(), shown);
-    if (shown == 0) {
-        return u"No %1 on page %2 (%3 in all)."_s.arg(what).arg(page).arg(total);
-    }
-    QString text = u"%1 %2-%3 of %4 (page %5)"_s.arg(what.at(0).toUpper() + what.mid(1))
-                       .arg(first)
-                       .arg(first + shown - 1)
-                       .arg(total)
-                       .arg(page);
-    if (first + shown - 1 < total) {
-        text += u", next: --page %1"_s.arg(page + 1);
-    }
-    return text + u'.';
 }
 
 QList<Column> personColumns()
@@ -164,11 +122,12 @@ QList<Column> personColumns()
 void printPersons(Invocation &invocation, const Answer<QList<Person>> &answer,
                   QList<Column> columns, const QString &what)
 {
-    const QJsonArray rows = toJsonArray(answer.value);
-    invocation.print(Report(rows, answer.metadata)
-                         .table(columns, rows)
-                         .line(pagingLine(answer.metadata, page(invocation), pageSize(invocation),
-                                          answer.value.size(), what)));
+    const QJsonArray rows = rowsOf(answer.value);
+    invocation.print(
+        Report(rows, answer.metadata)
+            .table(columns, rows)
+            .line(pagingLine(answer.metadata, uint(page(invocation)), uint(pageSize(invocation)),
+                             answer.value.size(), what, u"No "_s + what)));
 }
 
 // A write whose answer carries no record: the metadata and what was done.
@@ -410,7 +369,7 @@ void messages(Invocation &invocation)
             invocation.usageError(u"--status needs a FOLDER"_s);
         }
         const auto answer = invocation.session().fetch(provider.requestFolders());
-        const QJsonArray rows = toJsonArray(answer.value);
+        const QJsonArray rows = rowsOf(answer.value);
         invocation.print(Report(rows, answer.metadata)
                              .table({{u"ID"_s, u"id"_s},
                                      {u"Name"_s, u"name"_s},
@@ -425,7 +384,7 @@ void messages(Invocation &invocation)
                     ? provider.requestMessages(folder, messageStatus(invocation))
                     : provider.requestMessages(folder);
     const auto answer = invocation.session().fetch(job);
-    const QJsonArray rows = toJsonArray(answer.value);
+    const QJsonArray rows = rowsOf(answer.value);
     Report report(rows, answer.metadata);
     report.table(messageColumns, rows);
     if (answer.value.isEmpty()) {
@@ -468,7 +427,7 @@ void send(Invocation &invocation)
 void activities(Invocation &invocation)
 {
     const auto answer = invocation.session().fetch(invocation.provider().requestActivities());
-    const QJsonArray rows = toJsonArray(answer.value);
+    const QJsonArray rows = rowsOf(answer.value);
     invocation.print(Report(rows, answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
                                  {u"Time"_s, u"timestamp"_s, Format::Date},

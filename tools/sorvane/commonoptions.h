@@ -1,0 +1,26 @@
+#ifndef SORVANE_CLI_COMMONOPTIONS_H
+#define SORVANE_CLI_COMMONOPTIONS_H
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+
+namespace Sorvane {
+class Metadata;
+}
+
+namespace SorvaneCli {
+
+// The options and lines that every paged list of every command group shares.
+
+/// --page and --pagesize, with the defaults the provider would use.
+QList<QCommandLineOption> pagingOptions();
+
+/// Where a page of results stands in the whole, and how to get the next one: "<What> 1-10 of
+/// 42 (page 0), next: --page 1." or, on an empty page, "<none> on page 3 (42 in all).".
+QString pagingLine(const Sorvane::Metadata &metadata, uint page, uint pageSize, qsizetype shown,
+                   const QString &what, const QString &none);
+
+} // namespace SorvaneCli
+
+#endif
