@@ -108,9 +108,8 @@ HttpResponse AccountStore::setPrivateData(const HttpRequest &request, const QStr
                                           const QString &key)
 {
     Form form;
-    QString error;
-    if (!form.read(request, error)) {
-        return errorAnswer(Status::InvalidValue, error);
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     if (!form.has(QStringLiteral("value"))) {
         return errorAnswer(Status::MissingField, QStringLiteral("value is mandatory"));

@@ -22,12 +22,6 @@ const QStringList accountFields = {QStringLiteral("type"), QStringLiteral("typei
 
 Record identity(const Record &record) { return record; }
 
-HttpResponse notFound(const char *what, const QString &id)
-{
-    return errorAnswer(Status::NotFound,
-                       QStringLiteral("no %1 has the id \"%2\"").arg(QLatin1String(what), id));
-}
-
 /// The answer of a creating write: the new object's id in the element clients read it from.
 HttpResponse createdAnswer(const QString &element, const QString &id)
 {
@@ -41,16 +35,6 @@ QString nextIdOf(const QList<Record> &records, QStringView element)
         largest = qMax(largest, record.value(element).toLongLong());
     }
     return QString::number(largest + 1);
-}
-
-bool readForm(const HttpRequest &request, Form &form, HttpResponse &failure)
-{
-    QString error;
-    if (!form.read(request, error)) {
-        failure = errorAnswer(Status::InvalidValue, error);
-        return false;
-    }
-    return true;
 }
 
 // The ids of a data file must be there and unique; projects keep theirs in "projectid".
@@ -221,9 +205,8 @@ HttpResponse BuildStore::project(const HttpRequest &, const QStringList &args)
 HttpResponse BuildStore::createProject(const HttpRequest &request, const QStringList &)
 {
     Form form;
-    HttpResponse failure;
-    if (!readForm(request, form, failure)) {
-        return failure;
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     if (form.value(QStringLiteral("name")).isEmpty()) {
         return errorAnswer(Status::MissingField, QStringLiteral("name is mandatory"));
@@ -248,9 +231,8 @@ HttpResponse BuildStore::editProject(const HttpRequest &request, const QStringLi
         return notFound("project", args.at(0));
     }
     Form form;
-    HttpResponse failure;
-    if (!readForm(request, form, failure)) {
-        return failure;
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     for (const QString &field : projectFields) {
         if (form.has(field)) {
@@ -279,9 +261,8 @@ HttpResponse BuildStore::uploadSource(const HttpRequest &request, const QStringL
         return notFound("project", args.at(0));
     }
     Form form;
-    HttpResponse failure;
-    if (!readForm(request, form, failure)) {
-        return failure;
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     const Form::Part *source = form.file(QStringLiteral("source"));
     if (!source) {
@@ -417,9 +398,8 @@ HttpResponse BuildStore::saveFields(const HttpRequest &request, const QStringLis
         return notFound("project", args.at(0));
     }
     Form form;
-    HttpResponse failure;
-    if (!readForm(request, form, failure)) {
-        return failure;
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     // Fields come indexed: fields[0][name], fields[0][fieldtype], fields[0][data], fields[1]...
     int saved = 0;
@@ -475,9 +455,8 @@ HttpResponse BuildStore::remoteAccount(const HttpRequest &, const QStringList &a
 HttpResponse BuildStore::addRemoteAccount(const HttpRequest &request, const QStringList &)
 {
     Form form;
-    HttpResponse failure;
-    if (!readForm(request, form, failure)) {
-        return failure;
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     if (form.value(QStringLiteral("typeid")).isEmpty() ||
         form.value(QStringLiteral("login")).isEmpty()) {
@@ -501,9 +480,8 @@ HttpResponse BuildStore::editRemoteAccount(const HttpRequest &request, const QSt
         return notFound("remote account", args.at(0));
     }
     Form form;
-    HttpResponse failure;
-    if (!readForm(request, form, failure)) {
-        return failure;
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     for (const QString &field : accountFields) {
         if (form.has(field)) {

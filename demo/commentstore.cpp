@@ -188,9 +188,8 @@ HttpResponse CommentStore::list(const HttpRequest &request, const QStringList &a
 HttpResponse CommentStore::add(const HttpRequest &request)
 {
     Form form;
-    QString error;
-    if (!form.read(request, error)) {
-        return errorAnswer(Status::InvalidValue, error);
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     const QString type = form.value(QStringLiteral("type"));
     const QString id = form.value(QStringLiteral("content"));
@@ -249,13 +248,11 @@ HttpResponse CommentStore::vote(const HttpRequest &request, const QString &id)
 {
     Record *comment = findComment(id);
     if (!comment) {
-        return errorAnswer(Status::NotFound,
-                           QStringLiteral("no comment has the id \"%1\"").arg(id));
+        return notFound("comment", id);
     }
     Form form;
-    QString error;
-    if (!form.read(request, error)) {
-        return errorAnswer(Status::InvalidValue, error);
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     return m_votes.apply(*comment, form);
 }

@@ -257,8 +257,7 @@ HttpResponse CommunityStore::topics(const HttpRequest &request) const
 {
     const QString forum = request.queryValue(QStringLiteral("forum"));
     if (!forum.isEmpty() && !findForum(forum)) {
-        return errorAnswer(Status::NotFound,
-                           QStringLiteral("no forum has the id \"%1\"").arg(forum));
+        return notFound("forum", forum);
     }
     const QString search = request.queryValue(QStringLiteral("search")).trimmed();
     const QString description = request.queryValue(QStringLiteral("description")).trimmed();
@@ -293,9 +292,8 @@ HttpResponse CommunityStore::topics(const HttpRequest &request) const
 HttpResponse CommunityStore::addTopic(const HttpRequest &request)
 {
     Form form;
-    QString error;
-    if (!form.read(request, error)) {
-        return errorAnswer(Status::InvalidValue, error);
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     const QString forum = form.value(QStringLiteral("forum"));
     const QString subject = form.value(QStringLiteral("subject"));
@@ -303,8 +301,7 @@ HttpResponse CommunityStore::addTopic(const HttpRequest &request)
         return errorAnswer(Status::MissingField, QStringLiteral("forum and subject are mandatory"));
     }
     if (!findForum(forum)) {
-        return errorAnswer(Status::NotFound,
-                           QStringLiteral("no forum has the id \"%1\"").arg(forum));
+        return notFound("forum", forum);
     }
     Record topic;
     topic.name = QStringLiteral("topic");
@@ -363,7 +360,7 @@ HttpResponse CommunityStore::event(const QString &id) const
 {
     const Record *event = findIn(m_events, id);
     if (!event) {
-        return errorAnswer(Status::NotFound, QStringLiteral("no event has the id \"%1\"").arg(id));
+        return notFound("event", id);
     }
     return okAnswer({*event});
 }
@@ -375,8 +372,7 @@ Record *CommunityStore::findAchievement(const QString &id) { return findById(m_a
 std::optional<HttpResponse> CommunityStore::checkContent(const QString &contentId) const
 {
     if (!m_contentExists(contentId)) {
-        return errorAnswer(Status::NotFound,
-                           QStringLiteral("no content item has the id \"%1\"").arg(contentId));
+        return notFound("content item", contentId);
     }
     return std::nullopt;
 }
@@ -498,9 +494,8 @@ HttpResponse CommunityStore::addAchievement(const HttpRequest &request, const QS
         return *failure;
     }
     Form form;
-    QString error;
-    if (!form.read(request, error)) {
-        return errorAnswer(Status::InvalidValue, error);
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     Record achievement;
     achievement.name = QStringLiteral("achievement");
@@ -528,9 +523,8 @@ HttpResponse CommunityStore::editAchievement(const HttpRequest &request, const Q
                                .arg(contentId, achievementId));
     }
     Form form;
-    QString error;
-    if (!form.read(request, error)) {
-        return errorAnswer(Status::InvalidValue, error);
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     // Checked on a copy, so that a refused edit changes nothing.
     Record edited = *achievement;
@@ -572,13 +566,11 @@ HttpResponse CommunityStore::setProgress(const HttpRequest &request, const QStri
 {
     Record *achievement = findAchievement(achievementId);
     if (!achievement) {
-        return errorAnswer(Status::NotFound,
-                           QStringLiteral("no achievement has the id \"%1\"").arg(achievementId));
+        return notFound("achievement", achievementId);
     }
     Form form;
-    QString error;
-    if (!form.read(request, error)) {
-        return errorAnswer(Status::InvalidValue, error);
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     const QString type = achievement->value(u"type");
     const QStringList options = listValues(*achievement, u"options", u"option");
@@ -628,7 +620,14 @@ HttpResponse CommunityStore::setProgress(const HttpRequest &request, const QStri
         }
         progress.text = value;
     }
-    auto &children = achievement->children;
+    dropOwnProgress(*achievement);
+    achievement->children.append(progress);
+    return okAnswer({presentAchievement(*achievement, m_account->user())});
+}
+
+void CommunityStore::dropOwnProgress(Record &achievement) const
+{
+    auto &children = achievement.children;
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [this](const Record &child) {
                                       return child.name == progressElement &&
@@ -636,25 +635,15 @@ HttpResponse CommunityStore::setProgress(const HttpRequest &request, const QStri
                                                  m_account->user();
                                   }),
                    children.end());
-    children.append(progress);
-    return okAnswer({presentAchievement(*achievement, m_account->user())});
 }
 
 HttpResponse CommunityStore::resetProgress(const QString &achievementId)
 {
     Record *achievement = findAchievement(achievementId);
     if (!achievement) {
-        return errorAnswer(Status::NotFound,
-                           QStringLiteral("no achievement has the id \"%1\"").arg(achievementId));
+        return notFound("achievement", achievementId);
     }
-    auto &children = achievement->children;
-    children.erase(std::remove_if(children.begin(), children.end(),
-                                  [this](const Record &child) {
-                                      return child.name == progressElement &&
-                                             child.attributes.value(QLatin1String("user")) ==
-                                                 m_account->user();
-                                  }),
-                   children.end());
+    dropOwnProgress(*achievement);
     return okAnswer();
 }
 

@@ -51,6 +51,8 @@ private:
                                                        bool creating) const;
     const Record *findForum(const QString &id) const;
     Record *findAchievement(const QString &id);
+    /// Takes the account's own progress entry off an achievement.
+    void dropOwnProgress(Record &achievement) const;
     std::optional<HttpResponse> checkContent(const QString &contentId) const;
 
     Lookup m_contentExists;

@@ -243,8 +243,7 @@ HttpResponse ContentStore::item(const HttpRequest &, const QStringList &args)
 {
     const Record *item = find(args.at(0));
     if (!item) {
-        return errorAnswer(Status::NotFound,
-                           QStringLiteral("no content item has the id \"%1\"").arg(args.at(0)));
+        return notFound("content item", args.at(0));
     }
     return okAnswer({present(*item)});
 }
@@ -253,8 +252,7 @@ HttpResponse ContentStore::downloadLocation(const HttpRequest &, const QStringLi
 {
     const Record *item = find(args.at(0));
     if (!item) {
-        return errorAnswer(Status::NotFound,
-                           QStringLiteral("no content item has the id \"%1\"").arg(args.at(0)));
+        return notFound("content item", args.at(0));
     }
     const int number = positiveNumber(args.at(1));
     const QString link = item->value(numbered(QLatin1String("downloadlink"), number));
@@ -327,9 +325,8 @@ std::optional<HttpResponse> ContentStore::applyFields(Record &item, const Form &
 HttpResponse ContentStore::add(const HttpRequest &request, const QStringList &)
 {
     Form form;
-    QString error;
-    if (!form.read(request, error)) {
-        return errorAnswer(Status::InvalidValue, error);
+    if (auto failure = readForm(request, form)) {
+        return *failure;
     }
     if (form.value(QStringLiteral("name")).isEmpty() ||
         form.value(QStringLiteral("type")).isEmpty()) {

@@ -63,8 +63,7 @@ HttpResponse KnowledgeBaseStore::search(const HttpRequest &request) const
 {
     const QString content = request.queryValue(QStringLiteral("content"));
     if (!content.isEmpty() && !m_contentExists(content)) {
-        return errorAnswer(Status::NotFound,
-                           QStringLiteral("no content item has the id \"%1\"").arg(content));
+        return notFound("content item", content);
     }
     const QString text = request.queryValue(QStringLiteral("search")).trimmed();
     static const QStringList searched = {QStringLiteral("name"), QStringLiteral("description"),

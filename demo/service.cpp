@@ -89,6 +89,21 @@ HttpResponse okAnswer(const QList<Record> &records)
     return HttpResponse::ocs(writeRecords(records), Status::Ok);
 }
 
+HttpResponse notFound(const char *what, const QString &id)
+{
+    return errorAnswer(Status::NotFound,
+                       QStringLiteral("no %1 has the id \"%2\"").arg(QLatin1String(what), id));
+}
+
+std::optional<HttpResponse> readForm(const HttpRequest &request, Form &form)
+{
+    QString error;
+    if (!form.read(request, error)) {
+        return errorAnswer(Status::InvalidValue, error);
+    }
+    return std::nullopt;
+}
+
 HttpResponse errorAnswer(int statusCode, const QString &message)
 {
     return HttpResponse::ocs(QByteArray(), statusCode, message.toUtf8());

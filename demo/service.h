@@ -6,6 +6,7 @@
 #include "router.h"
 
 #include <functional>
+#include <optional>
 #include <QHash>
 #include <QString>
 
@@ -26,6 +27,12 @@ HttpResponse okAnswer(const QList<Record> &records = {});
 /// An OCS failure: HTTP 200 with the status code and message in the envelope, as OCS servers
 /// answer everything the protocol itself describes.
 HttpResponse errorAnswer(int statusCode, const QString &message);
+
+/// NotFound for an id that names nothing: "no <what> has the id "<id>"".
+HttpResponse notFound(const char *what, const QString &id);
+
+/// Reads the form of a write into `form`; the answer to give instead when the body is malformed.
+std::optional<HttpResponse> readForm(const HttpRequest &request, Form &form);
 
 /// The current time as OCS providers write dates: ISO 8601 with the local UTC offset.
 QString currentTimestamp();

@@ -51,16 +51,6 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2)
     return 2 * EarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
-// The form of a write, or the answer to a malformed one.
-std::optional<HttpResponse> readForm(const HttpRequest &request, Form &form)
-{
-    QString error;
-    if (!form.read(request, error)) {
-        return errorAnswer(Status::InvalidValue, error);
-    }
-    return std::nullopt;
-}
-
 HttpResponse noPerson(const QString &id)
 {
     return errorAnswer(Status::NotFound, QStringLiteral("no person has the id \"%1\"").arg(id));
