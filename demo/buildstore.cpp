@@ -146,11 +146,7 @@ void BuildStore::addRoutes(Router &api, const Account &account)
          &BuildStore::removeRemoteAccount, true},
     };
     for (const Route &route : routes) {
-        const Handler handler = route.handler;
-        Router::Handler call = [this, handler](const HttpRequest &request,
-                                               const QStringList &args) {
-            return (this->*handler)(request, args);
-        };
+        Router::Handler call = routeHandler(this, route.handler);
         // Remote accounts hold passwords: they are the account's, like every write.
         api.add(route.method, route.pattern,
                 route.guarded ? account.guard(std::move(call)) : std::move(call));

@@ -163,11 +163,7 @@ void ContentStore::addRoutes(Router &api, const Account &account)
         {"POST", QStringLiteral("content/vote/{}"), &ContentStore::vote},
     };
     for (const Route &route : routes) {
-        const Handler handler = route.handler;
-        Router::Handler call = [this, handler](const HttpRequest &request,
-                                               const QStringList &args) {
-            return (this->*handler)(request, args);
-        };
+        Router::Handler call = routeHandler(this, route.handler);
         // Reads are open to everyone; every write is the account's.
         api.add(route.method, route.pattern,
                 route.method == "GET" ? std::move(call) : account.guard(std::move(call)));

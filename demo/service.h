@@ -34,6 +34,14 @@ HttpResponse notFound(const char *what, const QString &id);
 /// Reads the form of a write into `form`; the answer to give instead when the body is malformed.
 std::optional<HttpResponse> readForm(const HttpRequest &request, Form &form);
 
+/// A member function of `store` as a route handler.
+template<class Store, class Member> Router::Handler routeHandler(Store *store, Member handler)
+{
+    return [store, handler](const HttpRequest &request, const QStringList &args) {
+        return (store->*handler)(request, args);
+    };
+}
+
 /// The current time as OCS providers write dates: ISO 8601 with the local UTC offset.
 QString currentTimestamp();
 

@@ -298,17 +298,8 @@ void SocialStore::addRoutes(Router &api, const Account &account)
         {"POST", QStringLiteral("activity"), &SocialStore::postActivity, nullptr, true},
     };
     for (const Route &route : routes) {
-        Router::Handler call;
-        if (route.handler) {
-            call = [this, handler = route.handler](const HttpRequest &request,
-                                                   const QStringList &args) {
-                return (this->*handler)(request, args);
-            };
-        } else {
-            call = [this, read = route.read](const HttpRequest &request, const QStringList &args) {
-                return (this->*read)(request, args);
-            };
-        }
+        Router::Handler call =
+            route.handler ? routeHandler(this, route.handler) : routeHandler(this, route.read);
         api.add(route.method, route.pattern,
                 route.guarded ? account.guard(std::move(call)) : std::move(call));
     }
