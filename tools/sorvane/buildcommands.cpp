@@ -3,6 +3,7 @@
 
 #include "buildcommands.h"
 
+#include "commonoptions.h"
 #include "failure.h"
 #include "output.h"
 #include "records.h"
@@ -137,12 +138,6 @@ QString joined(const QJsonArray &values, const QString &member)
         texts.append(member.isEmpty() ? value.toString() : value[member].toString());
     }
     return texts.join(u", "_s);
-}
-
-// A write whose answer carries no record: the metadata and what was done.
-void confirm(Invocation &invocation, BaseJob *job, const QJsonObject &data, const QString &done)
-{
-    invocation.print(Report(data, invocation.session().fetch(job)).line(done));
 }
 
 QByteArray readLocalFile(const QString &path)

@@ -1,5 +1,10 @@
 #include "commonoptions.h"
 
+#include "commandline.h"
+#include "output.h"
+#include "session.h"
+
+#include <Sorvane/basejob.h>
 #include <Sorvane/metadata.h>
 
 #include <algorithm>
@@ -33,6 +38,12 @@ QString pagingLine(const Sorvane::Metadata &metadata, uint page, uint pageSize, 
         text += u", next: --page %1"_s.arg(page + 1);
     }
     return text + u'.';
+}
+
+void confirm(Invocation &invocation, Sorvane::BaseJob *job, const QJsonObject &data,
+             const QString &done)
+{
+    invocation.print(Report(data, invocation.session().fetch(job)).line(done));
 }
 
 } // namespace SorvaneCli

@@ -2,14 +2,18 @@
 #define SORVANE_CLI_COMMONOPTIONS_H
 
 #include <QCommandLineOption>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
 namespace Sorvane {
+class BaseJob;
 class Metadata;
-}
+} // namespace Sorvane
 
 namespace SorvaneCli {
+
+class Invocation;
 
 // The options and lines that every paged list of every command group shares.
 
@@ -20,6 +24,11 @@ QList<QCommandLineOption> pagingOptions();
 /// 42 (page 0), next: --page 1." or, on an empty page, "<none> on page 3 (42 in all).".
 QString pagingLine(const Sorvane::Metadata &metadata, uint page, uint pageSize, qsizetype shown,
                    const QString &what, const QString &none);
+
+/// Runs a write whose answer carries no record and prints `data` with the metadata, or the
+/// line `done`.
+void confirm(Invocation &invocation, Sorvane::BaseJob *job, const QJsonObject &data,
+             const QString &done);
 
 } // namespace SorvaneCli
 

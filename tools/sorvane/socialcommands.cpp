@@ -130,12 +130,6 @@ void printPersons(Invocation &invocation, const Answer<QList<Person>> &answer,
                              answer.value.size(), what, u"No "_s + what)));
 }
 
-// A write whose answer carries no record: the metadata and what was done.
-void confirm(Invocation &invocation, PostJob *job, const QJsonObject &data, const QString &done)
-{
-    invocation.print(Report(data, invocation.session().fetch(job)).line(done));
-}
-
 // The user's own person id, as the provider knows the account of --user.
 QString ownId(Invocation &invocation)
 {

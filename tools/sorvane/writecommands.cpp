@@ -3,6 +3,7 @@
 
 #include "commands.h"
 
+#include "commonoptions.h"
 #include "failure.h"
 #include "records.h"
 #include "uploadprogress.h"
@@ -83,12 +84,6 @@ bool removing(const Invocation &invocation, qsizetype fileIndex)
                                      : u"missing argument FILE (or --remove)"_s);
     }
     return remove;
-}
-
-// A write whose answer carries no record: the metadata and what was done.
-void confirm(Invocation &invocation, PostJob *job, const QJsonObject &data, const QString &done)
-{
-    invocation.print(Report(data, invocation.session().fetch(job)).line(done));
 }
 
 // An upload: the metadata and what was done, with a progress bar on a terminal.
