@@ -220,19 +220,6 @@ void download(Invocation &invocation)
                                                               url.toString())));
 }
 
-// The answers of a comment follow it, indented one step deeper.
-void appendCommentRows(const QList<Comment> &comments, int depth, QJsonArray &rows)
-{
-    for (const Comment &comment : comments) {
-        QJsonObject row = toJson(comment);
-        const QString marker =
-            depth > 0 ? QString(2 * (depth - 1), u' ') + u"\u21b3 "_s : QString();
-        row.insert(u"subject"_s, QString(marker + comment.subject()));
-        rows.append(row);
-        appendCommentRows(comment.children(), depth + 1, rows);
-    }
-}
-
 void listComments(Invocation &invocation)
 {
     const Comment::Type type = commentType(invocation, 0);
@@ -245,7 +232,9 @@ void listComments(Invocation &invocation)
         return provider.requestComments(type, id, id2, number, size);
     });
     QJsonArray rows;
-    appendCommentRows(answer.value, 0, rows);
+    appendTreeRows(
+        answer.value, 0, u"subject"_s, [](const Comment &comment) { return toJson(comment); },
+        rows);
     invocation.print(Report(toJsonArray(answer.value), answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
                                  {u"Date"_s, u"date"_s, Format::Date},

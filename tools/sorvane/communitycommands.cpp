@@ -147,19 +147,6 @@ Provider::SortMode sortMode(const Invocation &invocation)
 
 // --- forums and topics --------------------------------------------------------------------
 
-// Sub-forums follow their forum, indented one step deeper.
-void appendForumRows(const QList<Forum> &forums, int depth, QJsonArray &rows)
-{
-    for (const Forum &forum : forums) {
-        QJsonObject row = toJson(forum);
-        const QString marker =
-            depth > 0 ? QString(2 * (depth - 1), u' ') + u"\u21b3 "_s : QString();
-        row.insert(u"name"_s, QString(marker + forum.name()));
-        rows.append(row);
-        appendForumRows(forum.children(), depth + 1, rows);
-    }
-}
-
 void listForums(Invocation &invocation)
 {
     const uint page = invocation.number(u"page"_s);
@@ -167,7 +154,8 @@ void listForums(Invocation &invocation)
     const auto answer =
         invocation.session().fetch(invocation.provider().requestForums(page, pageSize));
     QJsonArray rows;
-    appendForumRows(answer.value, 0, rows);
+    appendTreeRows(
+        answer.value, 0, u"name"_s, [](const Forum &forum) { return toJson(forum); }, rows);
     invocation.print(Report(rowsOf(answer.value), answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
                                  {u"Name"_s, u"name"_s},

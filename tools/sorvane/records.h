@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QString>
 
 class QDate;
 class QDateTime;
@@ -55,6 +56,22 @@ template<class T, class Convert> QJsonArray jsonArray(const QList<T> &records, C
         array.append(convert(record));
     }
     return array;
+}
+
+/// The rows of a tree of records (comments and their answers, forums and their sub-forums):
+/// each record's children follow it, their `member` text indented one step deeper.
+template<class T, class Convert>
+void appendTreeRows(const QList<T> &records, int depth, const QString &member, Convert convert,
+                    QJsonArray &rows)
+{
+    for (const T &record : records) {
+        QJsonObject row = convert(record);
+        const QString marker =
+            depth > 0 ? QString(2 * (depth - 1), u' ') + QStringLiteral("\u21b3 ") : QString();
+        row.insert(member, QString(marker + row.value(member).toString()));
+        rows.append(row);
+        appendTreeRows(record.children(), depth + 1, member, convert, rows);
+    }
 }
 
 template<class T> QJsonArray toJsonArray(const QList<T> &records)
