@@ -322,7 +322,9 @@ Provider Session::provider(Service service)
     return chosen;
 }
 
-Metadata Session::run(BaseJob *job, const std::function<void()> &take)
+template<class Job>
+Metadata Session::await(Job *job, const std::function<void()> &take,
+                        const std::function<void(Job *, QObject *)> &connect)
 {
     if (!job) {
         throw Failure{Exit::Usage, u"these arguments do not form a request "
@@ -333,7 +335,10 @@ Metadata Session::run(BaseJob *job, const std::function<void()> &take)
     // The guard ends the connection when this function leaves, also by a time-out: the job may
     // still finish later, and must not reach the locals then.
     QObject guard;
-    QObject::connect(job, &BaseJob::finished, &guard, [&](BaseJob *) {
+    if (connect) {
+        connect(job, &guard);
+    }
+    QObject::connect(job, &Job::finished, &guard, [&](Job *) {
         metadata = job->metadata();
         if (metadata.error() == Metadata::Success && take) {
             take();
@@ -350,32 +355,17 @@ Metadata Session::run(BaseJob *job, const std::function<void()> &take)
     return metadata;
 }
 
+Metadata Session::run(BaseJob *job, const std::function<void()> &take)
+{
+    return await<BaseJob>(job, take, {});
+}
+
 Metadata Session::runPages(AllPagesJobBase *job, const std::function<void()> &take,
                            const std::function<void(int, int)> &progress)
 {
-    if (!job) {
-        throw Failure{Exit::Usage, u"these arguments do not form a request "
-                                   u"(an id may not be \".\" or \"..\")"_s};
-    }
-    Waiter waiter;
-    Metadata metadata;
-    QObject guard;
-    QObject::connect(job, &AllPagesJobBase::progress, &guard, progress);
-    QObject::connect(job, &AllPagesJobBase::finished, &guard, [&](AllPagesJobBase *) {
-        metadata = job->metadata();
-        if (metadata.error() == Metadata::Success && take) {
-            take();
-        }
-        waiter.done();
+    return await<AllPagesJobBase>(job, take, [&progress](AllPagesJobBase *pages, QObject *guard) {
+        QObject::connect(pages, &AllPagesJobBase::progress, guard, progress);
     });
-    m_credentialsMissing = false;
-    job->start();
-    if (!wait(waiter)) {
-        job->abort();
-        throw timedOut(Exit::Transport, u"waiting for the provider"_s);
-    }
-    check(metadata);
-    return metadata;
 }
 
 void Session::check(const Metadata &metadata) const

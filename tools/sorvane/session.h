@@ -133,6 +133,11 @@ private:
     /// Starts the job and waits for its finished(); `take` copies the results in the slot,
     /// before the job deletes itself. Throws a Failure for every outcome but success.
     Sorvane::Metadata run(Sorvane::BaseJob *job, const std::function<void()> &take);
+    /// Starts `job` (a BaseJob or an AllPagesJobBase) and waits for its finished signal;
+    /// `connect` may hook up more of its signals first.
+    template<class Job>
+    Sorvane::Metadata await(Job *job, const std::function<void()> &take,
+                            const std::function<void(Job *, QObject *)> &connect);
     void check(const Sorvane::Metadata &metadata) const;
     void discover();
     void addProviderFile(const QString &file);
