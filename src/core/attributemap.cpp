@@ -203,9 +203,25 @@ AttributeMap AttributeReader::take()
     m_order.resize(count);
     std::iota(m_order.begin(), m_order.end(), quint32(0));
     const QList<QString> &names = m_keys->names;
-    const auto keyOrder = [this, &names](quint32 a, quint32 b) {
-        return m_pending[a].key != m_pending[b].key &&
-               names.at(m_pending[a].key) < names.at(m_pending[b].key);
+    // The names of a document rarely change after its first item: their order is kept as a rank
+    // per name, so that sorting compares numbers. A document of very many names compares them.
+    constexpr qsizetype RankedNames = 1024;
+    if (qsizetype(m_rank.size()) != names.size() && names.size() <= RankedNames) {
+        std::vector<quint32> ids(size_t(names.size()));
+        std::iota(ids.begin(), ids.end(), quint32(0));
+        std::sort(ids.begin(), ids.end(),
+                  [&names](quint32 a, quint32 b) { return names.at(a) < names.at(b); });
+        m_rank.resize(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i) {
+            m_rank[ids[i]] = quint32(i);
+        }
+    }
+    const bool ranked = qsizetype(m_rank.size()) == names.size();
+    const auto keyOrder = [this, &names, ranked](quint32 a, quint32 b) {
+        const quint32 keyA = m_pending[a].key;
+        const quint32 keyB = m_pending[b].key;
+        return ranked ? m_rank[keyA] < m_rank[keyB]
+                      : keyA != keyB && names.at(keyA) < names.at(keyB);
     };
     constexpr size_t InPlace = 64;
     if (count > InPlace) {

@@ -109,6 +109,8 @@ private:
     QString m_text;
     /// The order of m_pending by key, kept to reuse its buffer item after item.
     std::vector<quint32> m_order;
+    /// The place of each name of m_keys in UTF-16 order; valid while it has as many entries.
+    std::vector<quint32> m_rank;
 };
 
 } // namespace Sorvane::Internal

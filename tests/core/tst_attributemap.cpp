@@ -79,6 +79,32 @@ private Q_SLOTS:
         QCOMPARE(seen, QStringList({u"link1=a"_s, u"link10=c"_s, u"link2=b"_s}));
     }
 
+    void manyNamesStayInKeyOrder()
+    {
+        // Past a thousand names in a document the order is found by comparing the names.
+        QString document = QStringLiteral("<r><item><b>1</b><a>2</a></item><item>");
+        QMap<QString, QString> expected;
+        for (int i = 1500; i > 0; --i) {
+            const QString name = u"k"_s + QString::number(i);
+            document += u'<' + name + u'>' + QString::number(i) + u"</"_s + name + u'>';
+            expected.insert(name, QString::number(i));
+        }
+        document += QStringLiteral("<k7>last</k7></item><item><b>3</b><a>4</a></item></r>");
+        expected.insert(u"k7"_s, u"last"_s);
+        const auto maps = readItems(document);
+        QCOMPARE(maps.size(), 3);
+        QCOMPARE(maps[0].toMap(), plain({{u"a"_s, u"2"_s}, {u"b"_s, u"1"_s}}));
+        QCOMPARE(maps[1].toMap(), expected);
+        // Found by their order, walked in it.
+        QStringList walked;
+        maps[1].forEachWithPrefix(u"k", [&](QStringView key, QStringView value) {
+            QCOMPARE(maps[1].value(key), value);
+            walked.append(key.toString());
+        });
+        QCOMPARE(walked, expected.keys());
+        QCOMPARE(maps[2].toMap(), plain({{u"a"_s, u"4"_s}, {u"b"_s, u"3"_s}}));
+    }
+
     void insertReplacesAndAdds()
     {
         auto map = readItems(QStringLiteral("<r><item><b>2</b><d>4</d></item></r>")).at(0);
