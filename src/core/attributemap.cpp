@@ -5,42 +5,115 @@
 
 namespace Sorvane::Internal {
 
-namespace {
-bool keyLess(const AttributeMap::Entry &entry, QStringView key)
+quint32 AttributeKeys::id(QStringView name)
 {
-    return QStringView(entry.first) < key;
+    // A raw-data string finds the name without copying it out of the reader's buffer.
+    const auto found = ids.constFind(QString::fromRawData(name.data(), name.size()));
+    if (found != ids.cend()) {
+        return *found;
+    }
+    const auto next = quint32(names.size());
+    names.append(name.toString());
+    ids.insert(names.constLast(), next);
+    return next;
 }
-} // namespace
 
-QList<AttributeMap::Entry>::const_iterator AttributeMap::lowerBound(QStringView key) const
+qsizetype AttributeMap::lowerBound(QStringView key) const
 {
-    return std::lower_bound(m_entries.cbegin(), m_entries.cend(), key, keyLess);
+    qsizetype first = 0;
+    qsizetype count = m_slots.size();
+    while (count > 0) {
+        const qsizetype step = count / 2;
+        if (keyAt(first + step) < key) {
+            first += step + 1;
+            count -= step + 1;
+        } else {
+            count = step;
+        }
+    }
+    return first;
+}
+
+QStringView AttributeMap::valueViewAt(qsizetype i) const
+{
+    const Slot &slot = m_slots.at(i);
+    return slot.size < 0 ? QStringView() : QStringView(m_values).mid(slot.begin, slot.size);
+}
+
+QString AttributeMap::valueAt(qsizetype i) const
+{
+    const Slot &slot = m_slots.at(i);
+    if (slot.size < 0) {
+        return QString();
+    }
+    return slot.size == 0 ? QStringLiteral("") : valueViewAt(i).toString();
 }
 
 void AttributeMap::insert(const QString &key, const QString &value)
 {
-    const auto it = lowerBound(key);
-    const auto index = it - m_entries.cbegin();
-    if (it != m_entries.cend() && it->first == key) {
-        m_entries[index].second = value;
+    // Rare (records built by hand): the entries are rebuilt around the new value, on a name
+    // table of their own when the key is new to the shared one.
+    const qsizetype at = lowerBound(key);
+    const bool replaces = at < m_slots.size() && keyAt(at) == key;
+    quint32 keyId = 0;
+    if (replaces) {
+        keyId = m_slots.at(at).key;
     } else {
-        m_entries.insert(index, Entry(key, value));
+        if (!m_keys) {
+            m_keys = new AttributeKeys;
+        } else if (!m_keys->ids.contains(key)) {
+            m_keys.detach();
+        }
+        keyId = m_keys->id(key);
     }
+    QList<Slot> slots;
+    slots.reserve(m_slots.size() + (replaces ? 0 : 1));
+    QString values;
+    const auto add = [&](quint32 id, QStringView text, bool isNull) {
+        slots.append(Slot{id, quint32(values.size()), isNull ? -1 : qint32(text.size())});
+        values += text;
+    };
+    for (qsizetype i = 0; i <= m_slots.size(); ++i) {
+        if (i == at) {
+            add(keyId, value, value.isNull());
+            if (replaces) {
+                continue;
+            }
+        }
+        if (i < m_slots.size()) {
+            add(m_slots.at(i).key, valueViewAt(i), m_slots.at(i).size < 0);
+        }
+    }
+    m_slots = std::move(slots);
+    m_values = std::move(values);
 }
 
 QString AttributeMap::value(QStringView key) const
 {
-    const auto it = lowerBound(key);
-    return it != m_entries.cend() && it->first == key ? it->second : QString();
+    const qsizetype at = lowerBound(key);
+    return at < m_slots.size() && keyAt(at) == key ? valueAt(at) : QString();
 }
 
 QMap<QString, QString> AttributeMap::toMap() const
 {
     QMap<QString, QString> map;
-    for (const auto &[key, value] : m_entries) {
-        map.insert(map.cend(), key, value);
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        map.insert(map.cend(), m_keys->names.at(m_slots.at(i).key), valueAt(i));
     }
     return map;
+}
+
+bool AttributeMap::equals(const AttributeMap &other) const
+{
+    if (m_slots.size() != other.m_slots.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        if (keyAt(i) != other.keyAt(i) || valueViewAt(i) != other.valueViewAt(i)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString readCompactText(QXmlStreamReader &xml)
@@ -79,33 +152,76 @@ QString readCompactText(QXmlStreamReader &xml)
     }
 }
 
-QString AttributeReader::key(QStringView name)
-{
-    // A raw-data string finds the name without copying it out of the reader's buffer.
-    const auto found = m_keys.constFind(QString::fromRawData(name.data(), name.size()));
-    if (found != m_keys.cend()) {
-        return *found;
-    }
-    return *m_keys.insert(name.toString());
-}
+AttributeReader::AttributeReader() : m_keys(new AttributeKeys) {}
+AttributeReader::~AttributeReader() = default;
 
 void AttributeReader::read(QXmlStreamReader &xml, QStringView name)
 {
-    // The name is taken before the text: reading moves the reader and its buffer on.
-    QString attributeKey = key(name);
-    m_pending.emplace_back(std::move(attributeKey), readCompactText(xml));
+    // The name is taken before the text: reading moves the reader and its buffer on. A name
+    // new to a table that maps already share goes into a copy of it.
+    if (m_keys->ref.loadRelaxed() > 1 &&
+        !m_keys->ids.contains(QString::fromRawData(name.data(), name.size()))) {
+        m_keys.detach();
+    }
+    const quint32 key = m_keys->id(name);
+    const auto begin = quint32(m_text.size());
+    // The text is collected as readCompactText() collects it, straight into the item's block.
+    bool isNull = true;
+    if (xml.isStartElement()) {
+        for (bool reading = true; reading;) {
+            switch (xml.readNext()) {
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                m_text += xml.text();
+                isNull = false;
+                break;
+            case QXmlStreamReader::EndElement:
+                reading = false;
+                break;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                break;
+            default:
+                if (!xml.hasError()) {
+                    xml.raiseError(QStringLiteral("Expected character data."));
+                }
+                reading = false;
+                break;
+            }
+        }
+    }
+    const auto size = qint32(m_text.size() - qsizetype(begin));
+    m_pending.push_back(AttributeMap::Slot{key, begin, isNull ? -1 : size});
 }
 
 AttributeMap AttributeReader::take()
 {
-    // The indices are sorted, not the entries, so that no string moves. Stable, so that of a
-    // repeated key the value read last comes last and is the one kept. An item's few dozen
-    // attributes are sorted in place; std::stable_sort would allocate a buffer.
+    // The indices are sorted, not the entries. Stable, so that of a repeated key the value read
+    // last comes last and is the one kept. An item's few dozen attributes are sorted in place;
+    // std::stable_sort would allocate a buffer.
     const size_t count = m_pending.size();
     m_order.resize(count);
     std::iota(m_order.begin(), m_order.end(), quint32(0));
-    const auto keyOrder = [this](quint32 a, quint32 b) {
-        return m_pending[a].first < m_pending[b].first;
+    const QList<QString> &names = m_keys->names;
+    // The names of a document rarely change after its first item: their order is kept as a rank
+    // per name, so that sorting compares numbers. A document of very many names compares them.
+    constexpr qsizetype RankedNames = 1024;
+    if (qsizetype(m_rank.size()) != names.size() && names.size() <= RankedNames) {
+        std::vector<quint32> ids(size_t(names.size()));
+        std::iota(ids.begin(), ids.end(), quint32(0));
+        std::sort(ids.begin(), ids.end(),
+                  [&names](quint32 a, quint32 b) { return names.at(a) < names.at(b); });
+        m_rank.resize(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i) {
+            m_rank[ids[i]] = quint32(i);
+        }
+    }
+    const bool ranked = qsizetype(m_rank.size()) == names.size();
+    const auto keyOrder = [this, &names, ranked](quint32 a, quint32 b) {
+        const quint32 keyA = m_pending[a].key;
+        const quint32 keyB = m_pending[b].key;
+        return ranked ? m_rank[keyA] < m_rank[keyB]
+                      : keyA != keyB && names.at(keyA) < names.at(keyB);
     };
     constexpr size_t InPlace = 64;
     if (count > InPlace) {
@@ -116,14 +232,37 @@ AttributeMap AttributeReader::take()
         }
     }
     AttributeMap map;
-    map.m_entries.reserve(qsizetype(count));
+    if (count == 0) {
+        m_text.clear();
+        return map;
+    }
+    // The kept values are copied once, in key order, into a text of their exact size.
+    qsizetype total = 0;
+    size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
-        AttributeMap::Entry &entry = m_pending[m_order[i]];
-        if (i + 1 == count || m_pending[m_order[i + 1]].first != entry.first) {
-            map.m_entries.append(std::move(entry));
+        const AttributeMap::Slot &slot = m_pending[m_order[i]];
+        if (i + 1 == count || m_pending[m_order[i + 1]].key != slot.key) {
+            total += std::max(slot.size, 0);
+            ++kept;
+        }
+    }
+    map.m_keys = m_keys;
+    map.m_slots.reserve(qsizetype(kept));
+    map.m_values.reserve(total);
+    const QStringView text(m_text);
+    for (size_t i = 0; i < count; ++i) {
+        const AttributeMap::Slot &slot = m_pending[m_order[i]];
+        if (i + 1 == count || m_pending[m_order[i + 1]].key != slot.key) {
+            map.m_slots.append(
+                AttributeMap::Slot{slot.key, quint32(map.m_values.size()), slot.size});
+            if (slot.size > 0) {
+                map.m_values += text.mid(slot.begin, slot.size);
+            }
         }
     }
     m_pending.clear();
+    // Keeps its buffer for the next item.
+    m_text.truncate(0);
     return map;
 }
 

@@ -7,51 +7,80 @@
 #include "sorvane_global.h"
 
 #include <QDebug>
+#include <QExplicitlySharedDataPointer>
+#include <QHash>
 #include <QList>
 #include <QMap>
-#include <QSet>
+#include <QSharedData>
 #include <QString>
 #include <QStringView>
 #include <QXmlStreamReader>
-#include <utility>
 #include <vector>
 
 namespace Sorvane::Internal {
 
-/// Element names to texts, kept as one array sorted by key (compared as UTF-16, as QMap does).
-/// A store's item carries some thirty of them: a tree node per entry would cost more heap than
-/// the texts themselves.
+/// The element names of one document, each held once; the maps of its items refer to them by
+/// index. A table that a map refers to is never changed: a reader that meets a new name while
+/// maps share its table continues on a copy.
+class AttributeKeys : public QSharedData
+{
+public:
+    QList<QString> names;
+    QHash<QString, quint32> ids;
+
+    quint32 id(QStringView name);
+};
+
+/// Element names to texts, sorted by key (compared as UTF-16, as QMap does). A store's item
+/// carries some thirty of them: each entry is a key index into the document's name table and a
+/// range of one text that holds all the values of the item, so an item costs two allocations
+/// beyond its texts instead of one string per key and value.
 class SORVANE_AUTOTEST_EXPORT AttributeMap
 {
 public:
-    using Entry = std::pair<QString, QString>;
-
     /// Replaces the value of an existing key.
     void insert(const QString &key, const QString &value);
     /// The value, or a null string for an absent key.
     QString value(QStringView key) const;
     QMap<QString, QString> toMap() const;
 
-    friend bool operator==(const AttributeMap &a, const AttributeMap &b)
-    {
-        return a.m_entries == b.m_entries;
-    }
+    friend bool operator==(const AttributeMap &a, const AttributeMap &b) { return a.equals(b); }
+    friend bool operator!=(const AttributeMap &a, const AttributeMap &b) { return !a.equals(b); }
     friend QDebug operator<<(QDebug debug, const AttributeMap &map) { return debug << map.toMap(); }
 
-    /// Calls onEntry(key, value) for every key that starts with the prefix, in key order.
+    /// Calls onEntry(key, value) (both views) for every key that starts with the prefix, in key
+    /// order.
     template<typename OnEntry> void forEachWithPrefix(QStringView prefix, OnEntry &&onEntry) const
     {
-        for (auto it = lowerBound(prefix); it != m_entries.cend() && it->first.startsWith(prefix);
-             ++it) {
-            onEntry(QStringView(it->first), it->second);
+        for (qsizetype i = lowerBound(prefix); i < m_slots.size(); ++i) {
+            const QStringView key = keyAt(i);
+            if (!key.startsWith(prefix)) {
+                break;
+            }
+            onEntry(key, valueViewAt(i));
         }
     }
 
 private:
     friend class AttributeReader;
-    QList<Entry>::const_iterator lowerBound(QStringView key) const;
 
-    QList<Entry> m_entries;
+    struct Slot
+    {
+        quint32 key;
+        quint32 begin;
+        /// -1 for a null value.
+        qint32 size;
+    };
+
+    bool equals(const AttributeMap &other) const;
+    qsizetype lowerBound(QStringView key) const;
+    QStringView keyAt(qsizetype i) const { return m_keys->names.at(m_slots.at(i).key); }
+    QString valueAt(qsizetype i) const;
+    QStringView valueViewAt(qsizetype i) const;
+
+    QExplicitlySharedDataPointer<AttributeKeys> m_keys;
+    QList<Slot> m_slots;
+    QString m_values;
 };
 
 /// The element text, held at its exact size: the reader grows a text as it collects it, and a
@@ -59,11 +88,14 @@ private:
 SORVANE_AUTOTEST_EXPORT QString readCompactText(QXmlStreamReader &xml);
 
 /// Reads the open attributes of the records of one document. The keys repeat the same element
-/// names item after item, so each name is allocated once per document and shared; each value is
-/// held at its exact size.
+/// names item after item, so each name is held once per document and shared by index; the
+/// values of one item are collected into one text.
 class SORVANE_AUTOTEST_EXPORT AttributeReader
 {
 public:
+    AttributeReader();
+    ~AttributeReader();
+
     /// Reads the text of the element the reader stands on as the attribute `name`. `name` may
     /// point into the reader's buffer.
     void read(QXmlStreamReader &xml, QStringView name);
@@ -71,12 +103,14 @@ public:
     AttributeMap take();
 
 private:
-    QString key(QStringView name);
-
-    QSet<QString> m_keys;
-    std::vector<AttributeMap::Entry> m_pending;
+    QExplicitlySharedDataPointer<AttributeKeys> m_keys;
+    std::vector<AttributeMap::Slot> m_pending;
+    /// The values of the pending entries, one after another; reused item after item.
+    QString m_text;
     /// The order of m_pending by key, kept to reuse its buffer item after item.
     std::vector<quint32> m_order;
+    /// The place of each name of m_keys in UTF-16 order; valid while it has as many entries.
+    std::vector<quint32> m_rank;
 };
 
 } // namespace Sorvane::Internal

@@ -223,8 +223,15 @@ public:
 
     const Field<Record> *find(QStringView name) const
     {
+        // Most children of a record are named by no row: the length and the first letter rule
+        // out nearly every row without a call to compare the strings.
+        if (name.isEmpty()) {
+            return nullptr;
+        }
+        const char16_t first = name.front().unicode();
         for (const Field<Record> &row : m_rows) {
-            if (name == row.element) {
+            if (row.element.size() == name.size() && row.element.front().unicode() == first &&
+                name == row.element) {
                 return &row;
             }
         }

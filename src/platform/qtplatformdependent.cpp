@@ -99,7 +99,8 @@ bool QtPlatformDependent::isProviderEnabled(const QUrl &baseUrl)
 
 bool QtPlatformDependent::hasCredentials(const QUrl &baseUrl)
 {
-    return credentials.contains(baseUrl.toString());
+    // Every provider a file brings asks: without stored credentials no URL text is needed.
+    return !credentials.isEmpty() && credentials.contains(baseUrl.toString());
 }
 
 bool QtPlatformDependent::loadCredentials(const QUrl &baseUrl, QString &user, QString &password)

@@ -231,19 +231,25 @@ Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QStr
     d->eventVersion = event;
     d->commentVersion = comment;
     d->registerUrl = registerUrl;
-    d->platform = internals;
     d->additionalAgentInformation = additionalAgentInformation;
+    d->attach(internals);
+}
 
+Provider::Provider(ProviderPrivate *dd) : d(dd) {}
+
+void ProviderPrivate::attach(PlatformDependent *internals)
+{
+    platform = internals;
     // A base URL without a platform object has nowhere to look credentials up.
     if (baseUrl.isEmpty() || !internals) {
         return;
     }
     if (internals->hasCredentials(baseUrl)) {
-        QString user;
-        QString password;
-        if (internals->loadCredentials(baseUrl, user, password)) {
-            d->user = user;
-            d->password = password;
+        QString loadedUser;
+        QString loadedPassword;
+        if (internals->loadCredentials(baseUrl, loadedUser, loadedPassword)) {
+            user = loadedUser;
+            password = loadedPassword;
         }
     }
 }

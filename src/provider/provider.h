@@ -455,6 +455,9 @@ public:
     ItemJob<AccountBalance> *requestAccountBalance();
 
 private:
+    friend class ProviderPrivate;
+    explicit Provider(ProviderPrivate *dd);
+
     QExplicitlySharedDataPointer<ProviderPrivate> d;
 };
 

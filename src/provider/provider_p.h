@@ -94,10 +94,20 @@ public:
     PlatformDependent *platform = nullptr;
     QString additionalAgentInformation;
 
-    void setBaseUrl(const QUrl &url)
+    /// `text`, when not null, is what url.toString() gives (a provider file's own text): it is
+    /// taken instead of serialising the URL again, and so is its path.
+    void setBaseUrl(const QUrl &url, const QString &text = QString(), qsizetype pathStart = -1)
     {
         baseUrl = url;
-        baseUrlText = url.toString();
+        if (!text.isNull()) {
+            Q_ASSERT(text == url.toString());
+            Q_ASSERT(pathStart >= 0 && text.mid(pathStart) == url.path(QUrl::FullyEncoded));
+            baseUrlText = text;
+            joinedBasePath = text.mid(pathStart);
+        } else {
+            baseUrlText = url.toString();
+            joinedBasePath = url.path(QUrl::FullyEncoded);
+        }
         // Paths are joined to the base URL's text: "http://host/v1" asks for
         // "http://host/v1/config", as provider files written without the final slash mean.
         if (!baseUrlText.isEmpty() && !baseUrlText.endsWith(QLatin1Char('/'))) {
@@ -105,12 +115,16 @@ public:
         }
         // A plain path is set on a copy of the parsed base instead of parsing the whole URL
         // again. A base with a query or fragment takes every path into those.
-        joinedBasePath = url.path(QUrl::FullyEncoded);
         if (!joinedBasePath.endsWith(QLatin1Char('/'))) {
             joinedBasePath += QLatin1Char('/');
         }
         joinsByParts = url.isValid() && !url.hasQuery() && !url.hasFragment();
     }
+    /// Takes the platform object and looks up the stored credentials of the base URL; the last
+    /// step of building a provider, after setBaseUrl().
+    void attach(PlatformDependent *internals);
+    /// The provider of a private object filled in place.
+    static Provider wrap(ProviderPrivate *filled) { return Provider(filled); }
     /// The platform object, when the base URL is valid and there is one: the accessors that
     /// reach the platform ask nothing of it otherwise.
     PlatformDependent *platformForBaseUrl() const { return baseUrl.isValid() ? platform : nullptr; }

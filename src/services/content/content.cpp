@@ -185,7 +185,7 @@ template<typename OnNumber>
 void forEachNumbered(const Internal::AttributeMap &attributes, QStringView base,
                      OnNumber &&onNumber)
 {
-    attributes.forEachWithPrefix(base, [&](QStringView key, const QString &value) {
+    attributes.forEachWithPrefix(base, [&](QStringView key, QStringView value) {
         bool isNumber = false;
         const int number = key.mid(base.size()).toInt(&isNumber);
         if (isNumber && !value.isEmpty()) {
