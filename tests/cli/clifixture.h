@@ -192,6 +192,32 @@ inline Run runSorvane(const QStringList &arguments, const QStringList &environme
     return run;
 }
 
+/// Texts as the NUL-terminated array of C strings that exec and spawn take. Built before fork():
+/// after it, only exec may follow.
+class CStrings
+{
+public:
+    explicit CStrings(const QStringList &texts)
+    {
+        for (const QString &text : texts) {
+            m_bytes.push_back(text.toLocal8Bit());
+        }
+        for (QByteArray &bytes : m_bytes) {
+            m_pointers.push_back(bytes.data());
+        }
+        m_pointers.push_back(nullptr);
+    }
+    CStrings(const CStrings &) = delete;
+    CStrings &operator=(const CStrings &) = delete;
+
+    char **data() { return m_pointers.data(); }
+    char *front() { return m_pointers.front(); }
+
+private:
+    std::vector<QByteArray> m_bytes;
+    std::vector<char *> m_pointers;
+};
+
 /// The program on a pseudo-terminal of its own, as someone at a terminal runs it.
 class Terminal
 {
@@ -201,25 +227,8 @@ public:
     bool start(const QStringList &arguments, const QProcessEnvironment &environment, int rows,
                int columns)
     {
-        // Everything the child needs is made before fork(): after it, only exec may follow.
-        std::vector<QByteArray> argumentBytes{program.toLocal8Bit()};
-        for (const QString &argument : arguments) {
-            argumentBytes.push_back(argument.toLocal8Bit());
-        }
-        std::vector<char *> argv;
-        for (QByteArray &argument : argumentBytes) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<QByteArray> environmentBytes;
-        for (const QString &assignment : environment.toStringList()) {
-            environmentBytes.push_back(assignment.toLocal8Bit());
-        }
-        std::vector<char *> envp;
-        for (QByteArray &assignment : environmentBytes) {
-            envp.push_back(assignment.data());
-        }
-        envp.push_back(nullptr);
+        CStrings argv(QStringList{program} + arguments);
+        CStrings envp(environment.toStringList());
 
         winsize size = {};
         size.ws_row = ushort(rows);

@@ -21,15 +21,7 @@ namespace {
 // What the program writes to a pseudo-terminal that it has as stdout and stderr.
 QByteArray onTerminal(const QStringList &arguments)
 {
-    std::vector<QByteArray> bytes = {QByteArray(SORVANE_CLI_PROGRAM)};
-    for (const QString &argument : arguments) {
-        bytes.push_back(argument.toLocal8Bit());
-    }
-    std::vector<char *> argv;
-    for (QByteArray &argument : bytes) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
+    CStrings argv(QStringList{program} + arguments);
     QByteArray config = "XDG_CONFIG_HOME=/nonexistent/sorvane-tests";
     char *envp[] = {config.data(), nullptr};
     winsize size = {};

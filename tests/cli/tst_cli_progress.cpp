@@ -36,28 +36,12 @@ struct Measured
 /// peak resident size from the kernel's account of it (wait4() reports that one child alone).
 Measured measure(const QStringList &arguments)
 {
-    std::vector<QByteArray> argumentBytes{program.toLocal8Bit()};
-    for (const QString &argument : arguments) {
-        argumentBytes.push_back(argument.toLocal8Bit());
-    }
-    std::vector<char *> argv;
-    for (QByteArray &argument : argumentBytes) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"SORVANE_PROVIDERS"_s);
     env.insert(u"XDG_CONFIG_HOME"_s, u"/nonexistent/sorvane-tests"_s);
     env.insert(u"SORVANE_PASSWORD"_s, demoPassword);
-    std::vector<QByteArray> environmentBytes;
-    for (const QString &assignment : env.toStringList()) {
-        environmentBytes.push_back(assignment.toLocal8Bit());
-    }
-    std::vector<char *> envp;
-    for (QByteArray &assignment : environmentBytes) {
-        envp.push_back(assignment.data());
-    }
-    envp.push_back(nullptr);
+    CStrings argv(QStringList{program} + arguments);
+    CStrings envp(env.toStringList());
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -94,28 +78,12 @@ Measured measure(const QStringList &arguments)
 QByteArray onTerminal(const QStringList &arguments, int &status)
 {
     // Everything the child needs is made before fork(): after it, only exec may follow.
-    std::vector<QByteArray> argumentBytes{program.toLocal8Bit()};
-    for (const QString &argument : arguments) {
-        argumentBytes.push_back(argument.toLocal8Bit());
-    }
-    std::vector<char *> argv;
-    for (QByteArray &argument : argumentBytes) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"SORVANE_PROVIDERS"_s);
     env.insert(u"XDG_CONFIG_HOME"_s, u"/nonexistent/sorvane-tests"_s);
     env.insert(u"SORVANE_PASSWORD"_s, demoPassword);
-    std::vector<QByteArray> environmentBytes;
-    for (const QString &assignment : env.toStringList()) {
-        environmentBytes.push_back(assignment.toLocal8Bit());
-    }
-    std::vector<char *> envp;
-    for (QByteArray &assignment : environmentBytes) {
-        envp.push_back(assignment.data());
-    }
-    envp.push_back(nullptr);
+    CStrings argv(QStringList{program} + arguments);
+    CStrings envp(env.toStringList());
 
     winsize size = {};
     size.ws_row = 24;
