@@ -3,7 +3,6 @@
 #include "form.h"
 #include "service.h"
 
-#include <QDir>
 
 namespace SorvaneDemo {
 
@@ -15,9 +14,8 @@ const QString fileName = QStringLiteral("account.xml");
 
 bool AccountStore::load(const QString &dataDir, QString &error)
 {
-    const QString path = QDir(dataDir).filePath(fileName);
     RecordFile file;
-    if (!readRecordFile(path, file, error)) {
+    if (!readRecordFile(dataDir, fileName, file, error)) {
         return false;
     }
     bool haveConfig = false;
@@ -31,18 +29,18 @@ bool AccountStore::load(const QString &dataDir, QString &error)
             haveBalance = true;
         } else if (record.name == u"privatedata") {
             if (record.value(u"app").isEmpty() || record.value(u"key").isEmpty()) {
-                error = path + QStringLiteral(": a privatedata entry needs an app and a key");
+                error = file.path + QStringLiteral(": a privatedata entry needs an app and a key");
                 return false;
             }
             m_privateData.append(record);
         } else {
-            error = path + QStringLiteral(": unexpected element \"") + record.name +
+            error = file.path + QStringLiteral(": unexpected element \"") + record.name +
                     QStringLiteral("\"");
             return false;
         }
     }
     if (!haveConfig || !haveBalance) {
-        error = path + QStringLiteral(": needs a config and a balance");
+        error = file.path + QStringLiteral(": needs a config and a balance");
         return false;
     }
     // The balance goes out inside a person element, as OCS providers send it.

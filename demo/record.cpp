@@ -110,6 +110,7 @@ bool readRecordFile(const QString &path, RecordFile &file, QString &error)
     }
     QXmlStreamReader reader(&input);
     file = RecordFile();
+    file.path = path;
     bool haveRoot = false;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement) {
@@ -139,17 +140,22 @@ bool readRecordFile(const QString &path, RecordFile &file, QString &error)
     return true;
 }
 
+bool readRecordFile(const QString &dataDir, const QString &fileName, RecordFile &file,
+                    QString &error)
+{
+    return readRecordFile(QDir(dataDir).filePath(fileName), file, error);
+}
+
 bool readRecordList(const QString &dataDir, const QString &fileName, const QString &elementName,
                     QList<Record> &records, QString &error)
 {
-    const QString path = QDir(dataDir).filePath(fileName);
     RecordFile file;
-    if (!readRecordFile(path, file, error)) {
+    if (!readRecordFile(dataDir, fileName, file, error)) {
         return false;
     }
     for (const Record &record : std::as_const(file.records)) {
         if (record.name != elementName) {
-            error = path + QStringLiteral(": unexpected element \"") + record.name +
+            error = file.path + QStringLiteral(": unexpected element \"") + record.name +
                     QStringLiteral("\", expected \"") + elementName + QStringLiteral("\"");
             return false;
         }

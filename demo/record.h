@@ -40,6 +40,8 @@ struct Record
 /// A whole data file: the name of its root element and the records directly below it.
 struct RecordFile
 {
+    /// The file's path, for the messages that name it.
+    QString path;
     QString rootName;
     QList<Record> records;
 };
@@ -47,6 +49,9 @@ struct RecordFile
 /// Reads a data file. On failure returns false and describes the problem in `error`
 /// (file, line and column for XML errors).
 bool readRecordFile(const QString &path, RecordFile &file, QString &error);
+/// The same for `fileName` of `dataDir`.
+bool readRecordFile(const QString &dataDir, const QString &fileName, RecordFile &file,
+                    QString &error);
 
 /// Reads `fileName` of `dataDir`, whose root must hold `elementName` records only.
 bool readRecordList(const QString &dataDir, const QString &fileName, const QString &elementName,

@@ -146,9 +146,8 @@ bool SocialStore::loadPersons(const QString &dataDir, QString &error)
 
 bool SocialStore::loadFriends(const QString &dataDir, QString &error)
 {
-    const QString path = dataPath(dataDir, QStringLiteral("friends.xml"));
     RecordFile file;
-    if (!readRecordFile(path, file, error)) {
+    if (!readRecordFile(dataDir, QStringLiteral("friends.xml"), file, error)) {
         return false;
     }
     for (const Record &entry : std::as_const(file.records)) {
@@ -163,11 +162,11 @@ bool SocialStore::loadFriends(const QString &dataDir, QString &error)
                    findPerson(to) && from != to && !findInvitation(from, to)) {
             m_invitations.append({from, to, entry.text});
         } else {
-            error = path + QStringLiteral(": a %1 that names unknown persons, the same person "
-                                          "twice, or one already listed (a friendship takes "
-                                          "\"person\" and \"friend\", an invitation \"from\" "
-                                          "and \"to\")")
-                               .arg(entry.name);
+            error = file.path + QStringLiteral(": a %1 that names unknown persons, the same person "
+                                               "twice, or one already listed (a friendship takes "
+                                               "\"person\" and \"friend\", an invitation \"from\" "
+                                               "and \"to\")")
+                                    .arg(entry.name);
             return false;
         }
     }
@@ -176,9 +175,8 @@ bool SocialStore::loadFriends(const QString &dataDir, QString &error)
 
 bool SocialStore::loadFans(const QString &dataDir, QString &error)
 {
-    const QString path = dataPath(dataDir, QStringLiteral("fans.xml"));
     RecordFile file;
-    if (!readRecordFile(path, file, error)) {
+    if (!readRecordFile(dataDir, QStringLiteral("fans.xml"), file, error)) {
         return false;
     }
     for (const Record &entry : std::as_const(file.records)) {
@@ -186,9 +184,10 @@ bool SocialStore::loadFans(const QString &dataDir, QString &error)
         const QString person = entry.attributes.value(QLatin1String("person")).toString();
         if (entry.name != QLatin1String("fan") || !m_contentExists(content) ||
             !findPerson(person) || m_fans.contains({content, person})) {
-            error = path + QStringLiteral(": a fan entry must name a content item and a person "
-                                          "the store has, once (\"%1\" of \"%2\")")
-                               .arg(person, content);
+            error =
+                file.path + QStringLiteral(": a fan entry must name a content item and a person "
+                                           "the store has, once (\"%1\" of \"%2\")")
+                                .arg(person, content);
             return false;
         }
         m_fans.append({content, person});
@@ -198,9 +197,8 @@ bool SocialStore::loadFans(const QString &dataDir, QString &error)
 
 bool SocialStore::loadMessages(const QString &dataDir, QString &error)
 {
-    const QString path = dataPath(dataDir, QStringLiteral("messages.xml"));
     RecordFile file;
-    if (!readRecordFile(path, file, error)) {
+    if (!readRecordFile(dataDir, QStringLiteral("messages.xml"), file, error)) {
         return false;
     }
     for (const Record &entry : std::as_const(file.records)) {
@@ -209,16 +207,16 @@ bool SocialStore::loadMessages(const QString &dataDir, QString &error)
                              entry.attributes.value(QLatin1String("type")).toString(),
                              entry.children};
         if (entry.name != QLatin1String("folder") || folder.id.isEmpty() || findFolder(folder.id)) {
-            error = path + QStringLiteral(": every folder needs an id of its own");
+            error = file.path + QStringLiteral(": every folder needs an id of its own");
             return false;
         }
         for (const Record &message : std::as_const(folder.messages)) {
             if (message.name != QLatin1String("message") ||
                 !findPerson(message.value(u"messagefrom")) ||
                 !findPerson(message.value(u"messageto"))) {
-                error = path + QStringLiteral(": message %1 of folder %2 must be a message "
-                                              "between persons the store has")
-                                   .arg(message.id(), folder.id);
+                error = file.path + QStringLiteral(": message %1 of folder %2 must be a message "
+                                                   "between persons the store has")
+                                        .arg(message.id(), folder.id);
                 return false;
             }
         }
@@ -229,7 +227,7 @@ bool SocialStore::loadMessages(const QString &dataDir, QString &error)
     for (const MessageFolder &folder : std::as_const(m_folders)) {
         all += pointers(folder.messages);
     }
-    return checkIds(all, path, error);
+    return checkIds(all, file.path, error);
 }
 
 bool SocialStore::loadActivities(const QString &dataDir, QString &error)
