@@ -3,7 +3,6 @@
 #include "form.h"
 #include "service.h"
 
-
 namespace SorvaneDemo {
 
 namespace {
