@@ -1,6 +1,7 @@
 #include "ocsserver.h"
 
 #include <deque>
+#include <memory>
 #include <QHash>
 #include <QHostAddress>
 #include <QMetaObject>
@@ -12,6 +13,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <vector>
 
 namespace LocalOcs {
 
@@ -290,6 +292,7 @@ public:
     ~Core() override { stop(); }
 
     bool start(quint16 port);
+    bool listenOnFreshPort(quint16 port);
     void stopListening();
     void stop();
 
@@ -374,7 +377,7 @@ bool Core::start(quint16 port)
             connections.insert(new Connection(this, socket));
         }
     });
-    if (!server->listen(QHostAddress::LocalHost, port)) {
+    if (!listenOnFreshPort(port)) {
         qWarning("OcsServer: cannot listen on 127.0.0.1:%u: %s", unsigned(port),
                  qPrintable(server->errorString()));
         delete server;
@@ -384,6 +387,36 @@ bool Core::start(quint16 port)
     QMutexLocker locker(&d->mutex);
     d->port = server->serverPort();
     return true;
+}
+
+// Qt keeps logins and open connections per host and port for as long as a network access manager
+// lives, and one manager serves a thread through many servers: a server that the system puts on a
+// port an earlier server of this process had would meet that earlier server's logins. A port left
+// to the system is therefore one this process has not had before; a port asked for is taken as is.
+bool Core::listenOnFreshPort(quint16 port)
+{
+    if (port != 0) {
+        return server->listen(QHostAddress::LocalHost, port);
+    }
+    static QMutex portsMutex;
+    static QSet<quint16> portsHad;
+    QMutexLocker locker(&portsMutex);
+    std::vector<std::unique_ptr<QTcpServer>> held; // keeps the system from offering them again
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        if (!server->listen(QHostAddress::LocalHost, 0)) {
+            return false;
+        }
+        if (!portsHad.contains(server->serverPort())) {
+            portsHad.insert(server->serverPort());
+            return true;
+        }
+        auto taken = std::make_unique<QTcpServer>();
+        taken->listen(QHostAddress::LocalHost, server->serverPort());
+        server->close();
+        held.push_back(std::move(taken));
+    }
+    // Every offer was a port had before: take the last one rather than fail.
+    return server->listen(QHostAddress::LocalHost, 0);
 }
 
 void Core::stopListening()
