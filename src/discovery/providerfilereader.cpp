@@ -85,6 +85,58 @@ qsizetype plainUrlPathStart(QStringView text)
     return pathStart;
 }
 
+// The children of an entry that set a value: the services by their index in Services, then
+// these.
+enum EntryField : int { NoField = -1, Location = int(Services.size()), Name, Icon, Register };
+
+bool is(QStringView element, QStringView name)
+{
+    return element.size() == name.size() && element == name;
+}
+
+// The field an element sets. Most children of an entry set none; the first letter rules most of
+// them out before any comparison.
+int fieldOf(QStringView element)
+{
+    if (element.isEmpty()) {
+        return NoField;
+    }
+    const auto service = [&](qsizetype index) {
+        return is(element, Services[index]) ? int(index) : NoField;
+    };
+    switch (element.front().unicode()) {
+    case u'l':
+        return is(element, u"location") ? Location : NoField;
+    case u'n':
+        return is(element, u"name") ? Name : NoField;
+    case u'i':
+        return is(element, u"icon") ? Icon : NoField;
+    case u'r':
+        return is(element, u"register") ? Register : NoField;
+    case u'p':
+        return service(0);
+    case u'f':
+        for (const qsizetype index : {1, 6, 7}) {
+            if (is(element, Services[index])) {
+                return int(index);
+            }
+        }
+        return NoField;
+    case u'm':
+        return service(2);
+    case u'a':
+        return is(element, Services[3]) ? 3 : service(4);
+    case u'c':
+        return is(element, Services[5]) ? 5 : service(10);
+    case u'k':
+        return service(8);
+    case u'e':
+        return service(9);
+    default:
+        return NoField;
+    }
+}
+
 // The values of one "provider" element, read into the provider's own private object; every
 // entry starts from nothing.
 struct Entry
@@ -93,23 +145,43 @@ struct Entry
     QString locationText;
     QUrl location;
 
-    void read(QXmlStreamReader &xml, QStringView element)
+    /// `version` is the last service version read in the file: the entries of one file mostly
+    /// name the same few, which then share one string.
+    void read(QXmlStreamReader &xml, QStringView element, QString &version)
     {
-        if (element == u"location") {
+        switch (const int field = fieldOf(element)) {
+        case NoField:
+            break;
+        case Location:
             locationText = Internal::readCompactText(xml);
             location = QUrl(locationText, QUrl::TolerantMode);
-        } else if (element == u"name") {
+            break;
+        case Name:
             d->name = Internal::readCompactText(xml);
-        } else if (element == u"icon") {
-            d->icon = Xml::readUrl(xml);
-        } else if (element == u"register") {
+            break;
+        case Icon:
+            // Parsed when first asked for; an element without text stands for an empty URL.
+            d->iconText = Internal::readCompactText(xml);
+            d->icon = QUrl();
+            break;
+        case Register:
             d->registerUrl = Internal::readCompactText(xml);
-        } else if (const auto service = std::find(Services.begin(), Services.end(), element);
-                   service != Services.end()) {
+            break;
+        default: {
             // A service element without the attribute clears the version: the provider does not
             // offer that service.
-            *versions[std::distance(Services.begin(), service)] =
-                xml.attributes().value(QLatin1String("ocsversion")).toString();
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QStringView text = attributes.value(QLatin1String("ocsversion"));
+            if (text.isNull()) {
+                *versions[field] = QString();
+            } else {
+                if (version.isNull() || text != version) {
+                    version = text.toString();
+                }
+                *versions[field] = version;
+            }
+            break;
+        }
         }
     }
 
@@ -138,12 +210,14 @@ private:
 void readProviderFile(QXmlStreamReader &xml, PlatformDependent *platform,
                       const std::function<void(const Provider &)> &onProvider)
 {
+    QString version;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"provider") {
             continue;
         }
         Entry entry;
-        Xml::readRecord(xml, u"provider", [&](QStringView element) { entry.read(xml, element); });
+        Xml::readRecord(xml, u"provider",
+                        [&](QStringView element) { entry.read(xml, element, version); });
         if (!entry.location.isEmpty()) {
             onProvider(entry.provider(platform));
         }
