@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 namespace Sorvane {
@@ -91,7 +92,8 @@ enum EntryField : int { NoField = -1, Location = int(Services.size()), Name, Ico
 
 bool is(QStringView element, QStringView name)
 {
-    return element.size() == name.size() && element == name;
+    return element.size() == name.size() &&
+           std::memcmp(element.data(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0;
 }
 
 // The field an element sets. Most children of an entry set none; the first letter rules most of
@@ -210,14 +212,22 @@ private:
 void readProviderFile(QXmlStreamReader &xml, PlatformDependent *platform,
                       const std::function<void(const Provider &)> &onProvider)
 {
+    constexpr QStringView ProviderElement = u"provider";
     QString version;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"provider") {
+        if (xml.readNext() != QXmlStreamReader::StartElement || !is(xml.name(), ProviderElement)) {
             continue;
         }
+        // The entry ends at the first end tag of that name, at whatever depth.
         Entry entry;
-        Xml::readRecord(xml, u"provider",
-                        [&](QStringView element) { entry.read(xml, element, version); });
+        while (!xml.atEnd()) {
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                entry.read(xml, xml.name(), version);
+            } else if (token == QXmlStreamReader::EndElement && is(xml.name(), ProviderElement)) {
+                break;
+            }
+        }
         if (!entry.location.isEmpty()) {
             onProvider(entry.provider(platform));
         }

@@ -17,7 +17,8 @@ class ProviderManager;
 
 /// A key of the provider table: a base URL that keeps its hash. Growing the table and probing it
 /// then neither hash nor compare URLs again; the hash is the URL's own, so the table holds its
-/// providers in the order a table of plain URLs would.
+/// providers in the order a table of plain URLs would. A key hashes with the seed of the one
+/// table it belongs to (a key made for a look-up is hashed by that look-up only).
 class BaseUrlKey
 {
 public:
@@ -27,25 +28,21 @@ public:
 
     friend size_t qHash(const BaseUrlKey &key, size_t seed)
     {
-        if (!key.m_hashed || key.m_seed != seed) {
+        // A URL whose hash is 0 is hashed each time: slower, never wrong.
+        if (key.m_hash == 0) {
             key.m_hash = qHash(key.m_url, seed);
-            key.m_seed = seed;
-            key.m_hashed = true;
         }
         return key.m_hash;
     }
     friend bool operator==(const BaseUrlKey &a, const BaseUrlKey &b)
     {
-        // Equal URLs hash alike: different hashes of one seed rule a pair out at once.
-        return (!a.m_hashed || !b.m_hashed || a.m_seed != b.m_seed || a.m_hash == b.m_hash) &&
-               a.m_url == b.m_url;
+        // Equal URLs hash alike: two different hashes rule a pair out at once.
+        return (a.m_hash == 0 || b.m_hash == 0 || a.m_hash == b.m_hash) && a.m_url == b.m_url;
     }
 
 private:
     QUrl m_url;
     mutable size_t m_hash = 0;
-    mutable size_t m_seed = 0;
-    mutable bool m_hashed = false;
 };
 
 class ProviderManagerPrivate
