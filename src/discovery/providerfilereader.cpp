@@ -49,6 +49,11 @@ qsizetype plainUrlPathStart(QStringView text)
         if (!isLowerAlnum(c) && !(c == u'-' && !labelStart)) {
             return -1;
         }
+        // "xn--" anywhere in the host: an IDN label, which QUrl may write differently.
+        if (c == u'-' && at - hostStart >= 3 && text[at - 1] == u'-' && text[at - 2] == u'n' &&
+            text[at - 3] == u'x') {
+            return -1;
+        }
         if (labelStart) {
             lastLabelIsNumber = true;
         }
@@ -56,7 +61,7 @@ qsizetype plainUrlPathStart(QStringView text)
         labelStart = false;
     }
     // A host that ends in a number could be read as an IPv4 address in one of its short forms.
-    if (labelStart || lastLabelIsNumber || text.mid(hostStart, at - hostStart).contains(u"xn--")) {
+    if (labelStart || lastLabelIsNumber) {
         return -1;
     }
     if (at < text.size() && text[at] == u':') {
@@ -94,6 +99,17 @@ bool is(QStringView element, QStringView name)
 {
     return element.size() == name.size() &&
            std::memcmp(element.data(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0;
+}
+
+// What QXmlStreamAttributes::value() gives for the qualified name, without its conversions.
+QStringView attributeValue(const QXmlStreamAttributes &attributes, QStringView qualifiedName)
+{
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        if (is(attribute.qualifiedName(), qualifiedName)) {
+            return attribute.value();
+        }
+    }
+    return QStringView();
 }
 
 // The field an element sets. Most children of an entry set none; the first letter rules most of
@@ -173,7 +189,7 @@ struct Entry
             // A service element without the attribute clears the version: the provider does not
             // offer that service.
             const QXmlStreamAttributes attributes = xml.attributes();
-            const QStringView text = attributes.value(QLatin1String("ocsversion"));
+            const QStringView text = attributeValue(attributes, u"ocsversion");
             if (text.isNull()) {
                 *versions[field] = QString();
             } else {

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void tenThousandProviders();
 
     void fields();
+    void baseUrlText_data();
+    void baseUrlText();
     void icon_data();
     void icon();
     void iconOfSharedCopies();
@@ -290,6 +292,55 @@ void TestProviderFile::fields()
     // The base URL is used as written: request paths are appended to its text.
     QCOMPARE(provider.createUrl(QStringLiteral("content/categories")),
              QUrl(QStringLiteral("https://api.example.org/ocs/v1/content/categories")));
+}
+
+void TestProviderFile::baseUrlText_data()
+{
+    QTest::addColumn<QString>("location");
+
+    // Texts that QUrl keeps as they are, and texts it writes differently: each must give the
+    // provider the base URL and request URLs of the parsed URL.
+    QTest::newRow("plain") << QStringLiteral("https://api.example.org/ocs/v1/");
+    QTest::newRow("no final slash") << QStringLiteral("https://api.example.org/ocs/v1");
+    QTest::newRow("host only") << QStringLiteral("http://api.example.org");
+    QTest::newRow("port") << QStringLiteral("http://api.example.org:8080/v1/");
+    QTest::newRow("port with a leading zero") << QStringLiteral("http://api.example.org:080/v1/");
+    QTest::newRow("uppercase host") << QStringLiteral("https://API.Example.org/v1/");
+    QTest::newRow("IDN label") << QStringLiteral("https://xn--mnchen-3ya.example.org/v1/");
+    QTest::newRow("IDN label after a hyphen")
+        << QStringLiteral("https://a-xn--mnchen-3ya.example.org/");
+    QTest::newRow("short IPv4 form") << QStringLiteral("http://127.1/v1/");
+    QTest::newRow("dot segments") << QStringLiteral("https://api.example.org/a/../v1/./");
+    QTest::newRow("percent-encoded unreserved")
+        << QStringLiteral("https://api.example.org/%7Emara/v1/");
+    QTest::newRow("query") << QStringLiteral("https://api.example.org/v1/?key=1");
+    QTest::newRow("space") << QStringLiteral("https://api.example.org/my store/");
+}
+
+void TestProviderFile::baseUrlText()
+{
+    QFETCH(QString, location);
+
+    ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(QStringLiteral("<provider><location>%1</location></provider>")
+                                   .arg(location.toHtmlEscaped()));
+    const QList<Provider> providers = manager.providers();
+    QCOMPARE(providers.size(), 1);
+    Provider read = providers.constFirst();
+
+    const QUrl parsed(location, QUrl::TolerantMode);
+    const QString none;
+    Provider built(nullptr, parsed, none, QUrl(), none, none, none, none, none, none, none, none,
+                   none, none, none);
+    QCOMPARE(read.baseUrl(), parsed);
+    QCOMPARE(read.baseUrl().toString(), parsed.toString());
+    QCOMPARE(manager.providerByUrl(parsed).baseUrl(), parsed);
+    for (const QString &path : {QStringLiteral("config"), QStringLiteral("content/categories"),
+                                QStringLiteral("content/data?search=a b")}) {
+        QCOMPARE(read.createUrl(path), built.createUrl(path));
+        QCOMPARE(read.createUrl(path).toString(QUrl::FullyEncoded),
+                 built.createUrl(path).toString(QUrl::FullyEncoded));
+    }
 }
 
 void TestProviderFile::icon_data()
