@@ -3,10 +3,8 @@
 #include "providerfilereader_p.h"
 #include "recordreader_p.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
-#include <iterator>
 
 namespace Sorvane {
 
