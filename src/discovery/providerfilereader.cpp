@@ -3,9 +3,8 @@
 #include "providerfilereader_p.h"
 #include "recordreader_p.h"
 
-#include <algorithm>
 #include <array>
-#include <iterator>
+#include <cstring>
 
 namespace Sorvane {
 
@@ -48,6 +47,11 @@ qsizetype plainUrlPathStart(QStringView text)
         if (!isLowerAlnum(c) && !(c == u'-' && !labelStart)) {
             return -1;
         }
+        // "xn--" anywhere in the host: an IDN label, which QUrl may write differently.
+        if (c == u'-' && at - hostStart >= 3 && text[at - 1] == u'-' && text[at - 2] == u'n' &&
+            text[at - 3] == u'x') {
+            return -1;
+        }
         if (labelStart) {
             lastLabelIsNumber = true;
         }
@@ -55,7 +59,7 @@ qsizetype plainUrlPathStart(QStringView text)
         labelStart = false;
     }
     // A host that ends in a number could be read as an IPv4 address in one of its short forms.
-    if (labelStart || lastLabelIsNumber || text.mid(hostStart, at - hostStart).contains(u"xn--")) {
+    if (labelStart || lastLabelIsNumber) {
         return -1;
     }
     if (at < text.size() && text[at] == u':') {
@@ -85,6 +89,70 @@ qsizetype plainUrlPathStart(QStringView text)
     return pathStart;
 }
 
+// The children of an entry that set a value: the services by their index in Services, then
+// these.
+enum EntryField : int { NoField = -1, Location = int(Services.size()), Name, Icon, Register };
+
+bool is(QStringView element, QStringView name)
+{
+    return element.size() == name.size() &&
+           std::memcmp(element.data(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0;
+}
+
+// What QXmlStreamAttributes::value() gives for the qualified name, without its conversions.
+QStringView attributeValue(const QXmlStreamAttributes &attributes, QStringView qualifiedName)
+{
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        if (is(attribute.qualifiedName(), qualifiedName)) {
+            return attribute.value();
+        }
+    }
+    return QStringView();
+}
+
+// The field an element sets. Most children of an entry set none; the first letter rules most of
+// them out before any comparison.
+int fieldOf(QStringView element)
+{
+    if (element.isEmpty()) {
+        return NoField;
+    }
+    const auto service = [&](qsizetype index) {
+        return is(element, Services[index]) ? int(index) : NoField;
+    };
+    switch (element.front().unicode()) {
+    case u'l':
+        return is(element, u"location") ? Location : NoField;
+    case u'n':
+        return is(element, u"name") ? Name : NoField;
+    case u'i':
+        return is(element, u"icon") ? Icon : NoField;
+    case u'r':
+        return is(element, u"register") ? Register : NoField;
+    case u'p':
+        return service(0);
+    case u'f':
+        for (const qsizetype index : {1, 6, 7}) {
+            if (is(element, Services[index])) {
+                return int(index);
+            }
+        }
+        return NoField;
+    case u'm':
+        return service(2);
+    case u'a':
+        return is(element, Services[3]) ? 3 : service(4);
+    case u'c':
+        return is(element, Services[5]) ? 5 : service(10);
+    case u'k':
+        return service(8);
+    case u'e':
+        return service(9);
+    default:
+        return NoField;
+    }
+}
+
 // The values of one "provider" element, read into the provider's own private object; every
 // entry starts from nothing.
 struct Entry
@@ -93,23 +161,43 @@ struct Entry
     QString locationText;
     QUrl location;
 
-    void read(QXmlStreamReader &xml, QStringView element)
+    /// `version` is the last service version read in the file: the entries of one file mostly
+    /// name the same few, which then share one string.
+    void read(QXmlStreamReader &xml, QStringView element, QString &version)
     {
-        if (element == u"location") {
+        switch (const int field = fieldOf(element)) {
+        case NoField:
+            break;
+        case Location:
             locationText = Internal::readCompactText(xml);
             location = QUrl(locationText, QUrl::TolerantMode);
-        } else if (element == u"name") {
+            break;
+        case Name:
             d->name = Internal::readCompactText(xml);
-        } else if (element == u"icon") {
-            d->icon = Xml::readUrl(xml);
-        } else if (element == u"register") {
+            break;
+        case Icon:
+            // Parsed when first asked for; an element without text stands for an empty URL.
+            d->iconText = Internal::readCompactText(xml);
+            d->icon = QUrl();
+            break;
+        case Register:
             d->registerUrl = Internal::readCompactText(xml);
-        } else if (const auto service = std::find(Services.begin(), Services.end(), element);
-                   service != Services.end()) {
+            break;
+        default: {
             // A service element without the attribute clears the version: the provider does not
             // offer that service.
-            *versions[std::distance(Services.begin(), service)] =
-                xml.attributes().value(QLatin1String("ocsversion")).toString();
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QStringView text = attributeValue(attributes, u"ocsversion");
+            if (text.isNull()) {
+                *versions[field] = QString();
+            } else {
+                if (version.isNull() || text != version) {
+                    version = text.toString();
+                }
+                *versions[field] = version;
+            }
+            break;
+        }
         }
     }
 
@@ -138,12 +226,22 @@ private:
 void readProviderFile(QXmlStreamReader &xml, PlatformDependent *platform,
                       const std::function<void(const Provider &)> &onProvider)
 {
+    constexpr QStringView ProviderElement = u"provider";
+    QString version;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"provider") {
+        if (xml.readNext() != QXmlStreamReader::StartElement || !is(xml.name(), ProviderElement)) {
             continue;
         }
+        // The entry ends at the first end tag of that name, at whatever depth.
         Entry entry;
-        Xml::readRecord(xml, u"provider", [&](QStringView element) { entry.read(xml, element); });
+        while (!xml.atEnd()) {
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                entry.read(xml, xml.name(), version);
+            } else if (token == QXmlStreamReader::EndElement && is(xml.name(), ProviderElement)) {
+                break;
+            }
+        }
         if (!entry.location.isEmpty()) {
             onProvider(entry.provider(platform));
         }

@@ -254,14 +254,15 @@ QList<QUrl> ProviderManager::providerFiles() const { return d->fileToBaseUrl.key
 void ProviderManager::authenticate(QNetworkReply *reply, QAuthenticator *authenticator)
 {
     const QUrl url = reply->url();
-    const auto match = std::find_if(d->providers.keyBegin(), d->providers.keyEnd(),
-                                    [&](const QUrl &baseUrl) { return baseUrl.isParentOf(url); });
+    const auto match =
+        std::find_if(d->providers.keyBegin(), d->providers.keyEnd(),
+                     [&](const BaseUrlKey &baseUrl) { return baseUrl.url().isParentOf(url); });
     // A request under no stored provider (none read yet, or all forgotten) answers with its own
     // credentials.
     if (match == d->providers.keyEnd()) {
         return;
     }
-    const QUrl baseUrl = *match;
+    const QUrl baseUrl = match->url();
 
     QString user;
     QString password;

@@ -15,6 +15,36 @@ namespace Sorvane {
 class PlatformDependent;
 class ProviderManager;
 
+/// A key of the provider table: a base URL that keeps its hash. Growing the table and probing it
+/// then neither hash nor compare URLs again; the hash is the URL's own, so the table holds its
+/// providers in the order a table of plain URLs would. A key hashes with the seed of the one
+/// table it belongs to (a key made for a look-up is hashed by that look-up only).
+class BaseUrlKey
+{
+public:
+    BaseUrlKey(const QUrl &url) : m_url(url) {}
+
+    const QUrl &url() const { return m_url; }
+
+    friend size_t qHash(const BaseUrlKey &key, size_t seed)
+    {
+        // A URL whose hash is 0 is hashed each time: slower, never wrong.
+        if (key.m_hash == 0) {
+            key.m_hash = qHash(key.m_url, seed);
+        }
+        return key.m_hash;
+    }
+    friend bool operator==(const BaseUrlKey &a, const BaseUrlKey &b)
+    {
+        // Equal URLs hash alike: two different hashes rule a pair out at once.
+        return (a.m_hash == 0 || b.m_hash == 0 || a.m_hash == b.m_hash) && a.m_url == b.m_url;
+    }
+
+private:
+    QUrl m_url;
+    mutable size_t m_hash = 0;
+};
+
 class ProviderManagerPrivate
 {
 public:
@@ -28,7 +58,7 @@ public:
 
     ProviderManager *q;
     PlatformDependent *platform = nullptr;
-    QHash<QUrl, Provider> providers;
+    QHash<BaseUrlKey, Provider> providers;
     /// For each file that yielded a provider, the base URL of the last one.
     QHash<QUrl, QUrl> fileToBaseUrl;
     /// Downloads in progress, by the file URL's text.

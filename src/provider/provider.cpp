@@ -254,6 +254,19 @@ void ProviderPrivate::attach(PlatformDependent *internals)
     }
 }
 
+QUrl ProviderPrivate::iconUrl() const
+{
+    // Copies of a provider share this object, possibly across threads; a first parse is rare
+    // enough for one lock to serve every provider.
+    static QBasicMutex lock;
+    const QMutexLocker locker(&lock);
+    if (!iconText.isNull()) {
+        icon = QUrl(iconText, QUrl::TolerantMode);
+        iconText = QString();
+    }
+    return icon;
+}
+
 // --- accessors ------------------------------------------------------------------------------
 
 QUrl Provider::baseUrl() const { return d->baseUrl; }
@@ -273,7 +286,7 @@ void Provider::setEnabled(bool enabled)
 }
 
 QString Provider::name() const { return d->name; }
-QUrl Provider::icon() const { return d->icon; }
+QUrl Provider::icon() const { return d->iconUrl(); }
 const QString &Provider::getRegisterAccountUrl() const { return d->registerUrl; }
 
 void Provider::setAdditionalAgentInformation(const QString &additionalInformation)

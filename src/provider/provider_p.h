@@ -75,7 +75,8 @@ public:
     QUrl baseUrl;
     /// The base URL's text, which every request URL starts with; the base URL never changes.
     QString baseUrlText;
-    QUrl icon;
+    /// Parsed from iconText when first asked for; see iconUrl().
+    mutable QUrl icon;
     QString name;
     QString user;
     QString password;
@@ -93,6 +94,13 @@ public:
     QString registerUrl;
     PlatformDependent *platform = nullptr;
     QString additionalAgentInformation;
+    /// A provider file's icon text, not parsed yet: few applications ask for the icon of every
+    /// provider they read, and parsing a URL is a large part of reading an entry. Null when
+    /// `icon` holds the icon.
+    mutable QString iconText;
+
+    /// The icon: `icon`, parsed (tolerant mode) from iconText first when that is pending.
+    QUrl iconUrl() const;
 
     /// `text`, when not null, is what url.toString() gives (a provider file's own text): it is
     /// taken instead of serialising the URL again, and so is its path.

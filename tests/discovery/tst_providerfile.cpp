@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTest>
+#include <thread>
+#include <vector>
 
 using namespace Sorvane;
 using Sorvane::Test::ManagerLog;
@@ -45,6 +47,11 @@ private Q_SLOTS:
     void tenThousandProviders();
 
     void fields();
+    void baseUrlText_data();
+    void baseUrlText();
+    void icon_data();
+    void icon();
+    void iconOfSharedCopies();
     void encodingOfFiles_data();
     void encodingOfFiles();
     void textIsReadUnchanged();
@@ -285,6 +292,131 @@ void TestProviderFile::fields()
     // The base URL is used as written: request paths are appended to its text.
     QCOMPARE(provider.createUrl(QStringLiteral("content/categories")),
              QUrl(QStringLiteral("https://api.example.org/ocs/v1/content/categories")));
+}
+
+void TestProviderFile::baseUrlText_data()
+{
+    QTest::addColumn<QString>("location");
+
+    // Texts that QUrl keeps as they are, and texts it writes differently: each must give the
+    // provider the base URL and request URLs of the parsed URL.
+    QTest::newRow("plain") << QStringLiteral("https://api.example.org/ocs/v1/");
+    QTest::newRow("no final slash") << QStringLiteral("https://api.example.org/ocs/v1");
+    QTest::newRow("host only") << QStringLiteral("http://api.example.org");
+    QTest::newRow("port") << QStringLiteral("http://api.example.org:8080/v1/");
+    QTest::newRow("port with a leading zero") << QStringLiteral("http://api.example.org:080/v1/");
+    QTest::newRow("uppercase host") << QStringLiteral("https://API.Example.org/v1/");
+    QTest::newRow("IDN label") << QStringLiteral("https://xn--mnchen-3ya.example.org/v1/");
+    QTest::newRow("IDN label after a hyphen")
+        << QStringLiteral("https://a-xn--mnchen-3ya.example.org/");
+    QTest::newRow("short IPv4 form") << QStringLiteral("http://127.1/v1/");
+    QTest::newRow("dot segments") << QStringLiteral("https://api.example.org/a/../v1/./");
+    QTest::newRow("percent-encoded unreserved")
+        << QStringLiteral("https://api.example.org/%7Emara/v1/");
+    QTest::newRow("query") << QStringLiteral("https://api.example.org/v1/?key=1");
+    QTest::newRow("space") << QStringLiteral("https://api.example.org/my store/");
+}
+
+void TestProviderFile::baseUrlText()
+{
+    QFETCH(QString, location);
+
+    ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(QStringLiteral("<provider><location>%1</location></provider>")
+                                   .arg(location.toHtmlEscaped()));
+    const QList<Provider> providers = manager.providers();
+    QCOMPARE(providers.size(), 1);
+    Provider read = providers.constFirst();
+
+    const QUrl parsed(location, QUrl::TolerantMode);
+    const QString none;
+    Provider built(nullptr, parsed, none, QUrl(), none, none, none, none, none, none, none, none,
+                   none, none, none);
+    QCOMPARE(read.baseUrl(), parsed);
+    QCOMPARE(read.baseUrl().toString(), parsed.toString());
+    QCOMPARE(manager.providerByUrl(parsed).baseUrl(), parsed);
+    for (const QString &path : {QStringLiteral("config"), QStringLiteral("content/categories"),
+                                QStringLiteral("content/data?search=a b")}) {
+        QCOMPARE(read.createUrl(path), built.createUrl(path));
+        QCOMPARE(read.createUrl(path).toString(QUrl::FullyEncoded),
+                 built.createUrl(path).toString(QUrl::FullyEncoded));
+    }
+}
+
+void TestProviderFile::icon_data()
+{
+    QTest::addColumn<QString>("elements");
+    QTest::addColumn<QUrl>("icon");
+
+    const QUrl a(QStringLiteral("https://example.org/a.png"));
+    QTest::newRow("none") << QString() << QUrl();
+    QTest::newRow("plain") << QStringLiteral("<icon>https://example.org/a.png</icon>") << a;
+    // Read tolerantly: the space and the stray percent sign are encoded.
+    QTest::newRow("tolerant") << QStringLiteral("<icon>https://example.org/an icon%zz.png</icon>")
+                              << QUrl(QStringLiteral("https://example.org/an%20icon%25zz.png"));
+    QTest::newRow("entity") << QStringLiteral("<icon>https://example.org/a.png?s=1&amp;t=2</icon>")
+                            << QUrl(QStringLiteral("https://example.org/a.png?s=1&t=2"));
+    QTest::newRow("last wins")
+        << QStringLiteral("<icon>https://example.org/b.png</icon><x><icon>https://example.org/"
+                          "a.png</icon></x>")
+        << a;
+    QTest::newRow("emptied by a later element")
+        << QStringLiteral("<icon>https://example.org/a.png</icon><icon/>") << QUrl();
+}
+
+void TestProviderFile::icon()
+{
+    QFETCH(QString, elements);
+    QFETCH(QUrl, icon);
+
+    ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(QStringLiteral("<provider><location>https://api.example.org/"
+                                              "</location>") +
+                               elements + QStringLiteral("</provider>"));
+    const Provider provider =
+        manager.providerByUrl(QUrl(QStringLiteral("https://api.example.org/")));
+    QVERIFY(provider.isValid());
+    QCOMPARE(provider.icon(), icon);
+    QCOMPARE(provider.icon().toString(QUrl::FullyEncoded), icon.toString(QUrl::FullyEncoded));
+    QCOMPARE(provider.icon().isEmpty(), icon.isEmpty());
+    // Asked again, the same icon.
+    QCOMPARE(provider.icon(), icon);
+}
+
+void TestProviderFile::iconOfSharedCopies()
+{
+    // Copies share one provider; the first to ask for the icon may be on any thread.
+    ProviderManager manager(DefaultPlatform);
+    QByteArray document = "<providers>";
+    constexpr int Count = 64;
+    for (int i = 0; i < Count; ++i) {
+        document += "<provider><location>https://api" + QByteArray::number(i) +
+                    ".example.org/</location><icon>https://www" + QByteArray::number(i) +
+                    ".example.org/icon.png</icon></provider>";
+    }
+    manager.addProviderFromXml(QString::fromUtf8(document + "</providers>"));
+    const QList<Provider> providers = manager.providers();
+    QCOMPARE(providers.size(), Count);
+
+    std::vector<QStringList> seen(4);
+    std::vector<std::thread> threads;
+    for (QStringList &icons : seen) {
+        threads.emplace_back([&icons, copies = providers] {
+            for (const Provider &provider : copies) {
+                icons << provider.icon().toString();
+            }
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    for (const QStringList &icons : seen) {
+        QCOMPARE(icons.size(), Count);
+        for (qsizetype i = 0; i < Count; ++i) {
+            const QString host = providers.at(i).baseUrl().host();
+            QCOMPARE(icons.at(i), QStringLiteral("https://www%1/icon.png").arg(host.mid(3)));
+        }
+    }
 }
 
 void TestProviderFile::encodingOfFiles_data()
