@@ -74,6 +74,13 @@ bool isPlainPath(const QString &path)
     return true;
 }
 
+// Copies of one URL share their data: those are equal without comparing their parts.
+bool sameUrl(const QUrl &a, const QUrl &b)
+{
+    // data_ptr() only reads the pointer.
+    return const_cast<QUrl &>(a).data_ptr() == const_cast<QUrl &>(b).data_ptr() || a == b;
+}
+
 } // namespace
 
 QUrl ProviderPrivate::createUrl(const QString &path) const
@@ -136,7 +143,7 @@ QNetworkRequest ProviderPrivate::preparedRequest(const QUrl &url) const
         m_template.hasLastRequest = false;
     }
     // The same request as the last one is shared as it is: no headers are copied.
-    if (!m_template.hasLastRequest || m_template.lastRequest.url() != url) {
+    if (!m_template.hasLastRequest || !sameUrl(m_template.lastRequest.url(), url)) {
         QNetworkRequest request = m_template.request;
         request.setUrl(url);
         m_template.lastRequest = request;
