@@ -94,8 +94,12 @@ void BaseJob::setAnswerReader(AnswerReader reader) { d->answerReader = reader; }
 
 QNetworkRequest BaseJob::withCurrentCredentials(const QNetworkRequest &request)
 {
+    // Until a challenge was answered on this thread there is nothing to send in its place.
+    if (answeredOrigins.isEmpty() || !d->platform) {
+        return request;
+    }
     const QString user = request.attribute(Internal::UserAttribute).toString();
-    if (user.isEmpty() || answeredOrigins.isEmpty() || !d->platform) {
+    if (user.isEmpty()) {
         return request;
     }
     const auto last =
