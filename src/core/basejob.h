@@ -50,7 +50,8 @@ protected Q_SLOTS:
 protected:
     explicit BaseJob(PlatformDependent *internals);
 
-    /// Takes the finished reply along when the job's own deferred deletion arrives.
+    /// Runs the work step that start() scheduled; a finished job's deferred deletion takes its
+    /// reply along.
     bool event(QEvent *event) override;
     /// Forwards the reply's progress from the moment someone listens to it.
     void connectNotify(const QMetaMethod &signal) override;

@@ -44,8 +44,6 @@ public:
     bool sent = false;
     bool done = false;
     bool authenticationEnded = false;
-    /// The finished reply goes with the job's own deferred deletion instead of one of its own.
-    bool replyGoesWithJob = false;
     /// The reply whose progress the job reports, and which of its reports are connected: a
     /// report is connected only once someone listens to the job's signal.
     QPointer<QNetworkReply> progressReply;
