@@ -3,6 +3,8 @@
 // thread and in wall time; the two loops take turns in blocks, the row is the median of the
 // rounds' ratios.
 //   speed_get [--tls http1|http2] [requests] [rounds]   (default: plain HTTP, 5000, 5)
+//   speed_get [--tls ...] --profile bare|job [requests]   one loop only, nothing else: for
+//   profilers (perf stat, strace -c, callgrind)
 // Plain HTTP and TLS with HTTP/1.1 go to the local OCS server (TLS through a relay, see
 // tlsfront.h); HTTP/2 is answered by the relay's own HTTP/2 responder. Every server runs on a
 // thread of its own. Exits with 1 when a target is missed.
@@ -64,6 +66,15 @@ int main(int argc, char **argv)
         args.remove(at, 2);
         if (tls != QLatin1String("http1") && tls != QLatin1String("http2")) {
             std::printf("--tls takes http1 or http2\n");
+            return 2;
+        }
+    }
+    QString profile;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--profile")); at >= 0) {
+        profile = args.value(at + 1);
+        args.remove(at, 2);
+        if (profile != QLatin1String("bare") && profile != QLatin1String("job")) {
+            std::printf("--profile takes bare or job\n");
             return 2;
         }
     }
@@ -135,6 +146,15 @@ int main(int argc, char **argv)
         events.exec();
         return ok;
     };
+
+    if (!profile.isEmpty()) {
+        Loop &only = profile == QLatin1String("bare") ? bare : job;
+        const Cost cost = measure(only, requests);
+        std::printf("%s: %d GETs, per GET %.1f us CPU %.1f us wall, %d failures\n",
+                    profile.toUtf8().constData(), requests, cost.cpu / requests / 1e3,
+                    cost.wall / requests / 1e3, only.failures);
+        return only.failures ? 1 : 0;
+    }
 
     // Warm both paths up: connections, TLS sessions, lazily created Qt state.
     measure(bare, Block);

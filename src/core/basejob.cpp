@@ -7,14 +7,24 @@
 #include "sorvane_debug.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
+#include <QMetaMethod>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
 #include <QTimer>
 
 namespace Sorvane {
 
 namespace {
+
+QEvent::Type startEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 bool isRedirection(int status)
 {
@@ -84,8 +94,12 @@ void BaseJob::setAnswerReader(AnswerReader reader) { d->answerReader = reader; }
 
 QNetworkRequest BaseJob::withCurrentCredentials(const QNetworkRequest &request)
 {
+    // Until a challenge was answered on this thread there is nothing to send in its place.
+    if (answeredOrigins.isEmpty() || !d->platform) {
+        return request;
+    }
     const QString user = request.attribute(Internal::UserAttribute).toString();
-    if (user.isEmpty() || answeredOrigins.isEmpty() || !d->platform) {
+    if (user.isEmpty()) {
         return request;
     }
     const auto last =
@@ -111,7 +125,8 @@ void BaseJob::start()
         return;
     }
     d->started = true;
-    QTimer::singleShot(0, this, &BaseJob::doWork);
+    // As a zero-delay single-shot timer would: one event posted to the job, read in event().
+    QCoreApplication::postEvent(this, new QEvent(startEvent()));
 }
 
 void BaseJob::abort()
@@ -163,15 +178,53 @@ void BaseJob::doWork()
         connect(manager, &QNetworkAccessManager::authenticationRequired, this,
                 &BaseJob::authenticationRequired);
     }
-    connect(reply, &QNetworkReply::errorOccurred, reply, [](QNetworkReply::NetworkError code) {
-        qCDebug(SORVANE_LOG) << "error found" << code;
-    });
+    // The line is only written while the category is on: without it nobody needs the signal.
+    if (SORVANE_LOG().isDebugEnabled()) {
+        connect(reply, &QNetworkReply::errorOccurred, reply, [](QNetworkReply::NetworkError code) {
+            qCDebug(SORVANE_LOG) << "error found" << code;
+        });
+    }
 }
 
+namespace {
+
+const QMetaMethod &uploadProgressSignal()
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&BaseJob::uploadProgress);
+    return signal;
+}
+
+const QMetaMethod &downloadProgressSignal()
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&BaseJob::downloadProgress);
+    return signal;
+}
+
+} // namespace
+
+// Most jobs have nobody listening to their progress: the reply's reports are connected when
+// the request goes out only if someone listens by then, else when someone starts listening.
 void BaseJob::forwardProgress(QNetworkReply *reply)
 {
+    d->progressReply = reply;
+    d->uploadForwarded = false;
+    d->downloadForwarded = false;
+    if (isSignalConnected(uploadProgressSignal())) {
+        forwardUploadProgress();
+    }
+    if (isSignalConnected(downloadProgressSignal())) {
+        forwardDownloadProgress();
+    }
+}
+
+void BaseJob::forwardUploadProgress()
+{
+    if (d->uploadForwarded || !d->progressReply) {
+        return;
+    }
+    d->uploadForwarded = true;
     // Qt closes an upload with a report of 0 of 0; the last report keeps the body's length.
-    connect(reply, &QNetworkReply::uploadProgress, this,
+    connect(d->progressReply, &QNetworkReply::uploadProgress, this,
             [this, reported = false](qint64 sent, qint64 total) mutable {
                 if (reported && sent == 0 && total == 0) {
                     return;
@@ -179,7 +232,47 @@ void BaseJob::forwardProgress(QNetworkReply *reply)
                 reported = reported || total > 0;
                 Q_EMIT uploadProgress(sent, total);
             });
-    connect(reply, &QNetworkReply::downloadProgress, this, &BaseJob::downloadProgress);
+}
+
+void BaseJob::forwardDownloadProgress()
+{
+    if (d->downloadForwarded || !d->progressReply) {
+        return;
+    }
+    d->downloadForwarded = true;
+    connect(d->progressReply, &QNetworkReply::downloadProgress, this, &BaseJob::downloadProgress);
+}
+
+void BaseJob::connectNotify(const QMetaMethod &signal)
+{
+    const bool upload = signal == uploadProgressSignal();
+    if (!upload && signal != downloadProgressSignal()) {
+        return;
+    }
+    if (thread() != QThread::currentThread()) {
+        // The job's state belongs to its thread.
+        QMetaObject::invokeMethod(
+            this, [this, upload] { upload ? forwardUploadProgress() : forwardDownloadProgress(); },
+            Qt::QueuedConnection);
+        return;
+    }
+    upload ? forwardUploadProgress() : forwardDownloadProgress();
+}
+
+bool BaseJob::event(QEvent *event)
+{
+    if (event->type() == startEvent()) {
+        doWork();
+        return true;
+    }
+    // A finished job takes its reply along in the same pass of the event loop, the reply first,
+    // as two deferred deletions scheduled one after the other would.
+    if (event->type() == QEvent::DeferredDelete && d->done && d->reply) {
+        QNetworkReply *reply = d->reply;
+        d->reply = nullptr;
+        delete reply;
+    }
+    return QObject::event(event);
 }
 
 void BaseJob::finishWithoutReply()
@@ -293,9 +386,7 @@ void BaseJob::dataFinished()
     }
 
     Q_EMIT finished(this);
-    if (d->reply) {
-        d->reply->deleteLater();
-    }
+    // The reply goes with the job (event()).
     deleteLater();
 }
 
@@ -310,6 +401,8 @@ bool BaseJobPrivate::retryLater(BaseJob *job, QNetworkReply *reply)
     qCDebug(SORVANE_LOG) << "retrying" << reply->url() << "in" << wait.count() << "ms";
     reply->deleteLater();
     this->reply = nullptr;
+    // A retried request reports no progress.
+    progressReply = nullptr;
     retryPending = true;
     QTimer::singleShot(wait, job, [this, job, request] {
         if (aborted) {

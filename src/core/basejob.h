@@ -50,6 +50,12 @@ protected Q_SLOTS:
 protected:
     explicit BaseJob(PlatformDependent *internals);
 
+    /// Runs the work step that start() scheduled; a finished job's deferred deletion takes its
+    /// reply along.
+    bool event(QEvent *event) override;
+    /// Forwards the reply's progress from the moment someone listens to it.
+    void connectNotify(const QMetaMethod &signal) override;
+
     PlatformDependent *internals();
     /// The request as it goes out: when another pair of credentials answered this origin's last
     /// challenge on this thread, Qt would send that pair again unasked; the request's own pair
@@ -75,6 +81,8 @@ private:
     friend class BaseJobPrivate;
     void finishWithoutReply();
     void forwardProgress(QNetworkReply *reply);
+    void forwardUploadProgress();
+    void forwardDownloadProgress();
 
     std::unique_ptr<BaseJobPrivate> d;
 };

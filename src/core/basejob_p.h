@@ -44,6 +44,11 @@ public:
     bool sent = false;
     bool done = false;
     bool authenticationEnded = false;
+    /// The reply whose progress the job reports, and which of its reports are connected: a
+    /// report is connected only once someone listens to the job's signal.
+    QPointer<QNetworkReply> progressReply;
+    bool uploadForwarded = false;
+    bool downloadForwarded = false;
     /// Retries of a GET so far, and whether one is waiting for its turn.
     int retries = 0;
     bool retryPending = false;

@@ -90,17 +90,20 @@ std::chrono::milliseconds retryDelay(PlatformDependent *platform, QNetworkReply 
 {
     const std::chrono::milliseconds never(-1);
     // Only a GET can be sent twice without doing twice what it asks for.
-    if (!reply || reply->operation() != QNetworkAccessManager::GetOperation ||
-        !dynamic_cast<QtPlatformDependent *>(platform)) {
+    if (!reply || reply->operation() != QNetworkAccessManager::GetOperation) {
+        return never;
+    }
+    // Asked first: most replies are answers, which are never sent again.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool overloaded = status == 502 || status == 503 || status == 504;
+    if (!overloaded && !isPassingFailure(reply->error())) {
+        return never;
+    }
+    if (!dynamic_cast<QtPlatformDependent *>(platform)) {
         return never;
     }
     const RetryPolicy policy = RetryPolicy::defaultPlatformPolicy();
     if (retries >= policy.maxRetries()) {
-        return never;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool overloaded = status == 502 || status == 503 || status == 504;
-    if (!overloaded && !isPassingFailure(reply->error())) {
         return never;
     }
     std::chrono::milliseconds wait =

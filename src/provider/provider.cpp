@@ -74,16 +74,34 @@ bool isPlainPath(const QString &path)
     return true;
 }
 
+// Copies of one URL share their data: those are equal without comparing their parts.
+bool sameUrl(const QUrl &a, const QUrl &b)
+{
+    // data_ptr() only reads the pointer.
+    return const_cast<QUrl &>(a).data_ptr() == const_cast<QUrl &>(b).data_ptr() || a == b;
+}
+
 } // namespace
 
 QUrl ProviderPrivate::createUrl(const QString &path) const
 {
-    if (joinsByParts && isPlainPath(path)) {
-        QUrl url = baseUrl;
-        url.setPath(joinedBasePath + path, QUrl::TolerantMode);
-        return url;
+    {
+        QMutexLocker locker(&m_template.lock);
+        if (!m_template.lastPath.isNull() && m_template.lastPath == path) {
+            return m_template.lastPathUrl;
+        }
     }
-    return QUrl(baseUrlText + path, QUrl::TolerantMode);
+    QUrl url;
+    if (joinsByParts && isPlainPath(path)) {
+        url = baseUrl;
+        url.setPath(joinedBasePath + path, QUrl::TolerantMode);
+    } else {
+        url = QUrl(baseUrlText + path, QUrl::TolerantMode);
+    }
+    QMutexLocker locker(&m_template.lock);
+    m_template.lastPath = path.isNull() ? QStringLiteral("") : path;
+    m_template.lastPathUrl = url;
+    return url;
 }
 
 QString ProviderPrivate::userAgent() const
@@ -100,29 +118,38 @@ QString ProviderPrivate::userAgent() const
 
 QNetworkRequest ProviderPrivate::createRequest(const QUrl &url) const
 {
-    QNetworkRequest request;
-    {
-        const QString applicationName =
-            QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
-        const QString applicationVersion =
-            QCoreApplication::instance() ? QCoreApplication::applicationVersion() : QString();
-        QMutexLocker locker(&m_template.lock);
-        if (!m_template.built || m_template.applicationName != applicationName ||
-            m_template.applicationVersion != applicationVersion) {
-            QNetworkRequest headers;
-            headers.setHeader(QNetworkRequest::ContentTypeHeader,
-                              QStringLiteral("application/x-www-form-urlencoded"));
-            headers.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-            m_template.request = headers;
-            m_template.applicationName = applicationName;
-            m_template.applicationVersion = applicationVersion;
-            m_template.built = true;
-        }
-        request = m_template.request;
-    }
-    request.setUrl(url);
+    QNetworkRequest request = preparedRequest(url);
     setCredentials(request);
     return request;
+}
+
+QNetworkRequest ProviderPrivate::preparedRequest(const QUrl &url) const
+{
+    const QString applicationName =
+        QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+    const QString applicationVersion =
+        QCoreApplication::instance() ? QCoreApplication::applicationVersion() : QString();
+    QMutexLocker locker(&m_template.lock);
+    if (!m_template.built || m_template.applicationName != applicationName ||
+        m_template.applicationVersion != applicationVersion) {
+        QNetworkRequest headers;
+        headers.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+        headers.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+        m_template.request = headers;
+        m_template.applicationName = applicationName;
+        m_template.applicationVersion = applicationVersion;
+        m_template.built = true;
+        m_template.hasLastRequest = false;
+    }
+    // The same request as the last one is shared as it is: no headers are copied.
+    if (!m_template.hasLastRequest || !sameUrl(m_template.lastRequest.url(), url)) {
+        QNetworkRequest request = m_template.request;
+        request.setUrl(url);
+        m_template.lastRequest = request;
+        m_template.hasLastRequest = true;
+    }
+    return m_template.lastRequest;
 }
 
 void ProviderPrivate::requestHeadersChanged()

@@ -127,6 +127,9 @@ public:
             joinedBasePath += QLatin1Char('/');
         }
         joinsByParts = url.isValid() && !url.hasQuery() && !url.hasFragment();
+        QMutexLocker locker(&m_template.lock);
+        m_template.lastPath = QString();
+        m_template.lastPathUrl = QUrl();
     }
     /// Takes the platform object and looks up the stored credentials of the base URL; the last
     /// step of building a provider, after setBaseUrl().
@@ -196,6 +199,8 @@ public:
                                  const FilePart &file) const;
 
 private:
+    /// The request of `url` with every request's headers, without credentials.
+    QNetworkRequest preparedRequest(const QUrl &url) const;
     bool hasSecondRevision() const { return dynamic_cast<PlatformDependentV2 *>(platform); }
 
     /// The headers every request carries, built once: the user agent follows the application's
@@ -212,6 +217,13 @@ private:
         QString applicationName;
         QString applicationVersion;
         QNetworkRequest request;
+        /// The last path joined to the base URL and its URL: operations that poll one resource
+        /// (the categories, a list page after page) ask for the same path again and again.
+        QString lastPath;
+        QUrl lastPathUrl;
+        /// The last request built, headers and URL, without credentials.
+        QNetworkRequest lastRequest;
+        bool hasLastRequest = false;
     };
     mutable RequestTemplate m_template;
     QString joinedBasePath;

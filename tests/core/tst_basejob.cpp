@@ -90,6 +90,7 @@ private Q_SLOTS:
     void abortInFlight();
     void cancellationByOthersIsAFailure();
     void startTwiceSendsOnce();
+    void lateListenerGetsProgress();
     void nullReply_data();
     void nullReply();
     void waitsForThePlatform();
@@ -627,6 +628,43 @@ void BaseJobTest::startTwiceSendsOnce()
     QVERIFY(outcome.finishedOnce());
     QCOMPARE(service.server.requestCount(), 1);
     QCOMPARE(service.platform->sentCount(), 1);
+}
+
+// Progress reaches a listener that connects only once the request is out, and the reply goes
+// with the job.
+void BaseJobTest::lateListenerGetsProgress()
+{
+    QByteArray items;
+    for (int i = 0; i < 3000; ++i) {
+        items += "<category><id>" + QByteArray::number(i) + "</id><name>Lanterns</name></category>";
+    }
+    HttpResponse answer = HttpResponse::ocs(items);
+    // Slow enough for Qt, which reports a download's progress a few times a second at most.
+    answer.pieceSize = 12 * 1024;
+    answer.pieceDelayMs = 50;
+    service.server.route("/ocs/v1/slow", answer);
+    auto *job = new ListJob<Category>(service.platform.get(), service.request("slow"));
+    QList<std::pair<qint64, qint64>> reports;
+    const auto connection = connect(
+        &service.server, &OcsServer::requestReceived, job,
+        [job, &reports] {
+            connect(job, &BaseJob::downloadProgress, job,
+                    [&reports](qint64 received, qint64 total) {
+                        reports.append({received, total});
+                    });
+        },
+        Qt::QueuedConnection);
+
+    const JobOutcome outcome = runJob(job);
+    disconnect(connection);
+
+    QVERIFY(outcome.finishedOnce());
+    QCOMPARE(outcome.metadata.error(), Metadata::Success);
+    QVERIFY2(!reports.isEmpty(), "no progress reported");
+    QCOMPARE(reports.constLast(),
+             std::make_pair(qint64(answer.body.size()), qint64(answer.body.size())));
+    QCOMPARE(service.platform->sentCount(), 1);
+    QTRY_VERIFY(service.platform->replies.constFirst().isNull());
 }
 
 void BaseJobTest::nullReply_data()
