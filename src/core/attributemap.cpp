@@ -291,7 +291,8 @@ AttributeMap AttributeReader::take()
         for (size_t i = 0; i < count; ++i) {
             const AttributeMap::Slot &slot = m_pending[m_order[i]];
             if (i + 1 == count || m_pending[m_order[i + 1]].key != slot.key) {
-                slots[kept++] = AttributeMap::Slot{slot.key, quint32(map.m_values.size()), slot.size};
+                slots[kept++] =
+                    AttributeMap::Slot{slot.key, quint32(map.m_values.size()), slot.size};
                 if (slot.size > 0) {
                     map.m_values += text.mid(slot.begin, slot.size);
                 }

@@ -148,8 +148,8 @@ private:
             kind = Offset;
             offset = (sign == u'-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes) * 60;
         }
-        date = ContentDate(
-            QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC), kind, offset);
+        date = ContentDate(QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC),
+                           kind, offset);
         return true;
     }
 

@@ -39,8 +39,7 @@ public:
 
         friend bool operator==(const Url &a, const Url &b)
         {
-            return (a.m_fromText && b.m_fromText && a.m_text == b.m_text) ||
-                   a.toUrl() == b.toUrl();
+            return (a.m_fromText && b.m_fromText && a.m_text == b.m_text) || a.toUrl() == b.toUrl();
         }
         friend bool operator!=(const Url &a, const Url &b) { return !(a == b); }
         friend QDebug operator<<(QDebug debug, const Url &url) { return debug << url.toUrl(); }
