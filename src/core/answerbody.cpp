@@ -1,6 +1,9 @@
 #include "parser.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <QByteArrayView>
 #include <QStringConverter>
 
@@ -102,24 +105,47 @@ struct BodyScan
     bool validUtf8 = true;
 };
 
+// How many of the bytes from `at` on are ASCII and not zero, give or take the last few: the
+// scan below goes over them many at a time.
+qsizetype plainRun(const uchar *bytes, qsizetype at, qsizetype size)
+{
+    const qsizetype from = at;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (at + 32 <= size) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at + 16));
+        // The high bit of a byte is set for a non-ASCII byte, and for a zero once compared.
+        const __m128i marks = _mm_or_si128(
+            _mm_or_si128(a, b), _mm_or_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero)));
+        if (_mm_movemask_epi8(marks) != 0) {
+            break;
+        }
+        at += 32;
+    }
+#endif
+    constexpr quint64 Ones = 0x0101010101010101;
+    constexpr quint64 HighBits = 0x8080808080808080;
+    while (at + 8 <= size) {
+        quint64 word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if (((word | ((word - Ones) & ~word)) & HighBits) != 0) {
+            break;
+        }
+        at += 8;
+    }
+    return at - from;
+}
+
 // One pass over the body for both its end and its encoding: a large answer is read from memory
-// once instead of twice. The bytes go eight at a time while they are ASCII and not zero.
+// once instead of twice.
 BodyScan scanBody(QByteArrayView body)
 {
     const auto *bytes = reinterpret_cast<const uchar *>(body.data());
     const qsizetype size = body.size();
-    constexpr quint64 Ones = 0x0101010101010101;
-    constexpr quint64 HighBits = 0x8080808080808080;
     qsizetype at = 0;
     while (at < size) {
-        while (at + 8 <= size) {
-            quint64 word;
-            std::memcpy(&word, bytes + at, sizeof word);
-            if (((word | ((word - Ones) & ~word)) & HighBits) != 0) {
-                break;
-            }
-            at += 8;
-        }
+        at += plainRun(bytes, at, size);
         if (at >= size) {
             break;
         }
