@@ -157,13 +157,20 @@ AttributeReader::~AttributeReader() = default;
 
 void AttributeReader::read(QXmlStreamReader &xml, QStringView name)
 {
-    // The name is taken before the text: reading moves the reader and its buffer on. A name
-    // new to a table that maps already share goes into a copy of it.
-    if (m_keys->ref.loadRelaxed() > 1 &&
-        !m_keys->ids.contains(QString::fromRawData(name.data(), name.size()))) {
-        m_keys.detach();
+    // The name is taken before the text: reading moves the reader and its buffer on.
+    const size_t at = m_pending.size();
+    quint32 key = 0;
+    if (at < m_previous.size() && m_keys->names.at(m_previous[at]) == name) {
+        key = m_previous[at];
+    } else {
+        m_repeats = false;
+        // A name new to a table that maps already share goes into a copy of it.
+        if (m_keys->ref.loadRelaxed() > 1 &&
+            !m_keys->ids.contains(QString::fromRawData(name.data(), name.size()))) {
+            m_keys.detach();
+        }
+        key = m_keys->id(name);
     }
-    const quint32 key = m_keys->id(name);
     const auto begin = quint32(m_text.size());
     // The text is collected as readCompactText() collects it, straight into the item's block.
     bool isNull = true;
@@ -171,10 +178,12 @@ void AttributeReader::read(QXmlStreamReader &xml, QStringView name)
         for (bool reading = true; reading;) {
             switch (xml.readNext()) {
             case QXmlStreamReader::Characters:
-            case QXmlStreamReader::EntityReference:
-                m_text += xml.text();
+            case QXmlStreamReader::EntityReference: {
+                const QStringView piece = xml.text();
+                m_text.insert(m_text.end(), piece.utf16(), piece.utf16() + piece.size());
                 isNull = false;
                 break;
+            }
             case QXmlStreamReader::EndElement:
                 reading = false;
                 break;
@@ -190,11 +199,11 @@ void AttributeReader::read(QXmlStreamReader &xml, QStringView name)
             }
         }
     }
-    const auto size = qint32(m_text.size() - qsizetype(begin));
+    const auto size = qint32(m_text.size() - size_t(begin));
     m_pending.push_back(AttributeMap::Slot{key, begin, isNull ? -1 : size});
 }
 
-AttributeMap AttributeReader::take()
+void AttributeReader::sortPending()
 {
     // The indices are sorted, not the entries. Stable, so that of a repeated key the value read
     // last comes last and is the one kept. An item's few dozen attributes are sorted in place;
@@ -231,38 +240,68 @@ AttributeMap AttributeReader::take()
             std::rotate(std::upper_bound(m_order.begin(), it, *it, keyOrder), it, it + 1);
         }
     }
+    m_kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 1 == count || m_pending[m_order[i + 1]].key != m_pending[m_order[i]].key) {
+            ++m_kept;
+        }
+    }
+    m_previous.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        m_previous[i] = m_pending[i].key;
+    }
+}
+
+AttributeMap AttributeReader::take()
+{
+    const size_t count = m_pending.size();
+    // The order of the names depends on the names alone: an item that read the names of the
+    // last one in the same order sorts as it did.
+    const bool repeats = m_repeats && count == m_previous.size();
+    m_repeats = true;
     AttributeMap map;
     if (count == 0) {
         m_text.clear();
         return map;
     }
-    // The kept values are copied once, in key order, into a text of their exact size.
-    qsizetype total = 0;
-    size_t kept = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const AttributeMap::Slot &slot = m_pending[m_order[i]];
-        if (i + 1 == count || m_pending[m_order[i + 1]].key != slot.key) {
-            total += std::max(slot.size, 0);
-            ++kept;
-        }
+    if (!repeats) {
+        sortPending();
     }
     map.m_keys = m_keys;
-    map.m_slots.reserve(qsizetype(kept));
-    map.m_values.reserve(total);
-    const QStringView text(m_text);
-    for (size_t i = 0; i < count; ++i) {
-        const AttributeMap::Slot &slot = m_pending[m_order[i]];
-        if (i + 1 == count || m_pending[m_order[i + 1]].key != slot.key) {
-            map.m_slots.append(
-                AttributeMap::Slot{slot.key, quint32(map.m_values.size()), slot.size});
-            if (slot.size > 0) {
-                map.m_values += text.mid(slot.begin, slot.size);
+    map.m_slots.resize(qsizetype(m_kept));
+    AttributeMap::Slot *slots = map.m_slots.data();
+    const QStringView text(m_text.data(), qsizetype(m_text.size()));
+    if (m_kept == count) {
+        // Every value is kept: they stay where they were read, in one text of their size.
+        map.m_values = text.toString();
+        for (size_t i = 0; i < count; ++i) {
+            slots[i] = m_pending[m_order[i]];
+        }
+    } else {
+        // The kept values are copied once, in key order, into a text of their exact size.
+        qsizetype total = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const AttributeMap::Slot &slot = m_pending[m_order[i]];
+            if (i + 1 == count || m_pending[m_order[i + 1]].key != slot.key) {
+                total += std::max(slot.size, 0);
+            }
+        }
+        map.m_values.reserve(total);
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const AttributeMap::Slot &slot = m_pending[m_order[i]];
+            if (i + 1 == count || m_pending[m_order[i + 1]].key != slot.key) {
+                slots[kept++] =
+                    AttributeMap::Slot{slot.key, quint32(map.m_values.size()), slot.size};
+                if (slot.size > 0) {
+                    map.m_values += text.mid(slot.begin, slot.size);
+                }
             }
         }
     }
     m_pending.clear();
     // Keeps its buffer for the next item.
-    m_text.truncate(0);
+    m_text.clear();
     return map;
 }
 

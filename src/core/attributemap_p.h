@@ -103,14 +103,25 @@ public:
     AttributeMap take();
 
 private:
+    /// Sorts the pending entries into m_order and makes them the sequence to expect.
+    void sortPending();
+
     QExplicitlySharedDataPointer<AttributeKeys> m_keys;
     std::vector<AttributeMap::Slot> m_pending;
     /// The values of the pending entries, one after another; reused item after item.
-    QString m_text;
+    std::vector<char16_t> m_text;
     /// The order of m_pending by key, kept to reuse its buffer item after item.
     std::vector<quint32> m_order;
     /// The place of each name of m_keys in UTF-16 order; valid while it has as many entries.
     std::vector<quint32> m_rank;
+    /// The keys of the last item taken, in the order read. Items of one document repeat their
+    /// names in one order: the next name is looked for there before the table is asked, and an
+    /// item that repeats the sequence whole reuses its order (m_order, m_kept).
+    std::vector<quint32> m_previous;
+    /// How many entries of that order are kept (a repeated key keeps its last value only).
+    size_t m_kept = 0;
+    /// Whether the pending entries so far repeat m_previous.
+    bool m_repeats = true;
 };
 
 } // namespace Sorvane::Internal

@@ -365,10 +365,9 @@ void BaseJob::dataFinished()
     } else if (error == QNetworkReply::OperationCanceledError) {
         d->metadata.setError(Metadata::Success);
     } else {
+        // The answer ends at its first zero byte. The typed jobs' reader cuts it there in the
+        // pass that checks its bytes.
         QByteArray body = reply->readAll();
-        if (const auto zero = body.indexOf('\0'); zero >= 0) {
-            body.truncate(zero);
-        }
         // The reading of the answer decides its outcome: it alone knows whether the answer came
         // whole and in which form it gave its status.
         Metadata unread;
@@ -377,6 +376,9 @@ void BaseJob::dataFinished()
         if (d->answerReader) {
             d->answerReader(this, std::move(body));
         } else {
+            if (const auto zero = body.indexOf('\0'); zero >= 0) {
+                body.truncate(zero);
+            }
             const QString text = QString::fromUtf8(body);
             body = QByteArray();
             parse(text);

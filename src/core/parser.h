@@ -79,7 +79,8 @@ private:
     bool m_brokenInSection = false;
 };
 
-/// One answer's body as a typed job reads it. Its UTF-8 bytes are read directly when that reads
+/// One answer's body as a typed job reads it, up to its first zero byte (one pass over the bytes
+/// finds it and checks their encoding). Its UTF-8 bytes are read directly when that reads
 /// exactly as their decoded text would: valid UTF-8, no byte order mark, and no XML declaration
 /// naming an encoding other than UTF-8 (a reader of decoded text ignores the declared encoding).
 /// Any other body is decoded first and read as text. Either way the bytes live only as long as

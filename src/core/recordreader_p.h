@@ -8,6 +8,7 @@
 #include "sorvane_global.h"
 #include "timestamp_p.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <QDate>
 #include <QDateTime>
@@ -219,19 +220,40 @@ Field<Record> hook(const char *element, typename Field<Record>::Reader reader)
 template<class Record> class FieldTable
 {
 public:
-    FieldTable(std::initializer_list<Field<Record>> rows) : m_rows(rows) {}
+    FieldTable(std::initializer_list<Field<Record>> rows) : m_rows(rows)
+    {
+        // The rows in order of their names' length, the table's order kept among rows of one
+        // length (the first row of a name is the one that reads it).
+        qsizetype longest = 0;
+        for (const Field<Record> &row : m_rows) {
+            longest = std::max(longest, row.element.size());
+        }
+        m_start.assign(size_t(longest) + 2, 0);
+        for (const Field<Record> &row : m_rows) {
+            ++m_start[size_t(row.element.size()) + 1];
+        }
+        for (size_t i = 1; i < m_start.size(); ++i) {
+            m_start[i] += m_start[i - 1];
+        }
+        std::vector<quint16> next(m_start.begin(), m_start.end() - 1);
+        m_byLength.resize(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            m_byLength[next[size_t(m_rows[i].element.size())]++] = quint16(i);
+        }
+    }
 
     const Field<Record> *find(QStringView name) const
     {
         // Most children of a record are named by no row: the length and the first letter rule
         // out nearly every row without a call to compare the strings.
-        if (name.isEmpty()) {
+        const auto size = size_t(name.size());
+        if (size == 0 || size + 1 >= m_start.size()) {
             return nullptr;
         }
         const char16_t first = name.front().unicode();
-        for (const Field<Record> &row : m_rows) {
-            if (row.element.size() == name.size() && row.element.front().unicode() == first &&
-                name == row.element) {
+        for (quint16 i = m_start[size], end = m_start[size + 1]; i < end; ++i) {
+            const Field<Record> &row = m_rows[m_byLength[i]];
+            if (row.element.front().unicode() == first && name == row.element) {
                 return &row;
             }
         }
@@ -240,6 +262,9 @@ public:
 
 private:
     std::vector<Field<Record>> m_rows;
+    /// The rows whose names have the length n are m_byLength[m_start[n] .. m_start[n + 1]).
+    std::vector<quint16> m_start;
+    std::vector<quint16> m_byLength;
 };
 
 /// Reads the record element the reader stands on into `record` through the table. A child that no

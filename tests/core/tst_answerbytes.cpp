@@ -115,12 +115,22 @@ void AnswerBytesTest::readsAsTheText_data()
     QTest::newRow("cut sequence") << categories("Mara \xE2\x82 Quill");
     QTest::newRow("encoded surrogate") << categories("Mara \xED\xA0\x80 Quill");
     QTest::newRow("overlong form") << categories("Mara \xC0\xAF Quill");
+    QTest::newRow("overlong three-byte form") << categories("Mara \xE0\x9F\xBF Quill");
+    QTest::newRow("lowest three-byte form") << categories("Mara \xE0\xA0\x80 Quill");
+    QTest::newRow("highest code point") << categories("Mara \xF4\x8F\xBF\xBF Quill");
+    QTest::newRow("past the highest code point") << categories("Mara \xF4\x90\x80\x80 Quill");
+    QTest::newRow("lead byte without its sequence") << categories("Mara Quill \xF0");
     // The answer ends at its first zero byte.
     QTest::newRow("zero byte after the document") << plain + '\0' + "<ocs>";
     QByteArray zeroInData = plain;
     zeroInData.insert(zeroInData.indexOf("</data>"), '\0');
     QTest::newRow("zero byte inside data") << zeroInData;
     QTest::newRow("zero byte first") << '\0' + plain;
+    QTest::newRow("invalid byte after the zero byte") << plain + '\0' + "\xFF<ocs>";
+    QTest::newRow("zero byte inside a character")
+        << categories(QByteArray("Mara \xE2\0\x82\xAC", 9));
+    QTest::newRow("zero byte after an invalid byte")
+        << categories(QByteArray("Mara \xFF\0 Quill", 13));
     QTest::newRow("cut inside a record") << plain.left(plain.indexOf("</category>"));
     QTest::newRow("not XML") << QByteArray("Service unavailable");
     QTest::newRow("three bytes") << QByteArray("<a>");

@@ -1,5 +1,6 @@
 #include "content.h"
 #include "attributemap_p.h"
+#include "icon_p.h"
 #include "record_p.h"
 #include "recordreader_p.h"
 
@@ -22,6 +23,10 @@ public:
     /// As QDateTime::fromString(text, Qt::ISODate) reads the text.
     static ContentDate fromIsoText(QStringView text)
     {
+        ContentDate plain;
+        if (readPlainText(text, plain)) {
+            return plain;
+        }
         if (text.size() == 10) {
             const QDate date = QDate::fromString(text, Qt::ISODate);
             return date.isValid() ? ContentDate(QDateTime(date, QTime(0, 0), Qt::UTC), StartOfDay)
@@ -62,19 +67,94 @@ public:
         if (m_kind == Exact || m_value.isNull()) {
             return m_value;
         }
-        return m_kind == StartOfDay ? m_value.date().startOfDay()
-                                    : QDateTime(m_value.date(), m_value.time(), Qt::LocalTime);
+        switch (m_kind) {
+        case StartOfDay:
+            return m_value.date().startOfDay();
+        case Offset:
+            return QDateTime(m_value.date(), m_value.time(), Qt::OffsetFromUTC, m_offset);
+        default:
+            return QDateTime(m_value.date(), m_value.time(), Qt::LocalTime);
+        }
     }
 
 private:
     enum Kind : quint8 {
-        Exact,     ///< the value itself
-        WallClock, ///< local time with the date and time of the value
-        StartOfDay ///< the local start of the value's date
+        Exact,      ///< the value itself
+        WallClock,  ///< local time with the date and time of the value
+        StartOfDay, ///< the local start of the value's date
+        Offset,     ///< the date and time of the value at the offset from UTC m_offset
     };
-    ContentDate(const QDateTime &fields, Kind kind) : m_value(fields), m_kind(kind) {}
+    ContentDate(const QDateTime &fields, Kind kind, qint32 offset = 0)
+        : m_value(fields), m_offset(offset), m_kind(kind)
+    {}
+
+    // The digits at [at, at + count) of the text as a number, or -1 when one is not an ASCII
+    // digit.
+    static int digits(QStringView text, qsizetype at, qsizetype count)
+    {
+        int value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') {
+                return -1;
+            }
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    }
+
+    // The form stores send almost always, "2009-10-12T11:43:53" with "Z", an offset "+02:00" or
+    // nothing after it, read without the general reading's temporaries (an offset date-time of
+    // its own would allocate as well). It gives what the general reading gives: that reading
+    // makes the same QDateTime(date, time, spec, offset) of these fields. Any other text, and
+    // what these fields do not hold (hour 24, a second 60), is left to it.
+    static bool readPlainText(QStringView text, ContentDate &date)
+    {
+        constexpr qsizetype Fields = 19;
+        if (text.size() != Fields && text.size() != Fields + 1 && text.size() != Fields + 6) {
+            return false;
+        }
+        const char16_t separator = text[10].unicode();
+        if (text[4] != u'-' || text[7] != u'-' ||
+            (separator != u'T' && separator != u't' && separator != u' ') || text[13] != u':' ||
+            text[16] != u':') {
+            return false;
+        }
+        const int year = digits(text, 0, 4);
+        const int month = digits(text, 5, 2);
+        const int day = digits(text, 8, 2);
+        const int hour = digits(text, 11, 2);
+        const int minute = digits(text, 14, 2);
+        const int second = digits(text, 17, 2);
+        if (year <= 0 || month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 ||
+            minute > 59 || second < 0 || second > 59 || !QDate::isValid(year, month, day)) {
+            return false;
+        }
+        Kind kind = WallClock;
+        int offset = 0;
+        if (text.size() == Fields + 1) {
+            if (text[Fields] != u'Z' && text[Fields] != u'z') {
+                return false;
+            }
+            kind = Exact;
+        } else if (text.size() == Fields + 6) {
+            const char16_t sign = text[Fields].unicode();
+            const int offsetHours = digits(text, Fields + 1, 2);
+            const int offsetMinutes = digits(text, Fields + 4, 2);
+            if ((sign != u'+' && sign != u'-') || text[Fields + 3] != u':' || offsetHours < 0 ||
+                offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59) {
+                return false;
+            }
+            kind = Offset;
+            offset = (sign == u'-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes) * 60;
+        }
+        date = ContentDate(QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC),
+                           kind, offset);
+        return true;
+    }
 
     QDateTime m_value;
+    qint32 m_offset = 0;
     Kind m_kind = Exact;
 };
 
@@ -239,27 +319,44 @@ void readContentDate(QXmlStreamReader &xml, ContentPrivate &record)
 
 void readTags(QXmlStreamReader &xml, ContentPrivate &record)
 {
-    record.tags = xml.readElementText().split(QLatin1Char(','));
+    // Split as QString::split(',') splits, from the text where the reader collected it.
+    record.tags = Xml::withElementText(xml, [](QStringView text) {
+        if (text.isEmpty()) {
+            // The element text of an empty element is a null string.
+            return QString().split(QLatin1Char(','));
+        }
+        QList<QString> tags;
+        tags.reserve(text.count(u',') + 1);
+        for (qsizetype from = 0;;) {
+            const qsizetype comma = text.indexOf(u',', from);
+            if (comma < 0) {
+                tags.append(text.sliced(from).toString());
+                return tags;
+            }
+            tags.append(text.sliced(from, comma - from).toString());
+            from = comma + 1;
+        }
+    });
 }
 
 void readIcon(QXmlStreamReader &xml, ContentPrivate &record)
 {
-    Icon icon;
+    uint width = 0;
+    uint height = 0;
     // The attributes first: reading the text moves the reader past them. Their copy goes before
     // the text is read, or the reader would have to copy its buffers instead of reusing them.
     {
         const QXmlStreamAttributes attributes = xml.attributes();
-        const QStringView width = attributes.value(QLatin1String("width"));
-        if (!width.isEmpty()) {
-            icon.setWidth(uint(width.toInt()));
+        const QStringView widthText = attributes.value(QLatin1String("width"));
+        if (!widthText.isEmpty()) {
+            width = uint(widthText.toInt());
         }
-        const QStringView height = attributes.value(QLatin1String("height"));
-        if (!height.isEmpty()) {
-            icon.setHeight(uint(height.toInt()));
+        const QStringView heightText = attributes.value(QLatin1String("height"));
+        if (!heightText.isEmpty()) {
+            height = uint(heightText.toInt());
         }
     }
-    icon.setUrl(Xml::readUrl(xml));
-    record.icons.append(icon);
+    record.icons.append(IconPrivate::fromText(Internal::readCompactText(xml), width, height));
 }
 
 } // namespace

@@ -1,17 +1,8 @@
 #include "icon.h"
+#include "icon_p.h"
 #include "record_p.h"
 
 namespace Sorvane {
-
-class IconPrivate : public QSharedData
-{
-public:
-    QUrl url;
-    uint width = 0;
-    uint height = 0;
-
-    SORVANE_RECORD_FIELDS(url, width, height)
-};
 
 SORVANE_DEFINE_RECORD(Icon)
 

@@ -25,6 +25,9 @@ public:
     /// In pixels; 0 when the provider gives none.
     uint height() const;
     void setHeight(uint height);
+
+private:
+    friend class IconPrivate;
 };
 
 } // namespace Sorvane

@@ -11,6 +11,7 @@
 
 using namespace Sorvane;
 using namespace Sorvane::Test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -47,6 +48,8 @@ private Q_SLOTS:
 
     void dates_data();
     void dates();
+    void readAsTheIsoReadingReads_data();
+    void readAsTheIsoReadingReads();
     void sameInstantInEveryZone();
 };
 
@@ -113,6 +116,44 @@ void ContentDatesTest::dates()
     QCOMPARE(content.updated(), updated);
     QCOMPARE(content.updated().timeSpec(), updated.timeSpec());
     QCOMPARE(content.updated().offsetFromUtc(), updated.offsetFromUtc());
+}
+
+void ContentDatesTest::readAsTheIsoReadingReads_data()
+{
+    QTest::addColumn<QString>("text");
+    // The common forms and their neighbours: each reads as QDateTime::fromString(text,
+    // Qt::ISODate) reads it.
+    for (const char *text : {
+             "2009-10-12T11:43:53+02:00",   "2009-10-12t11:43:53z",
+             "2009-10-12 11:43:53-00:00",   "2009-10-12T11:43:53+00:00",
+             "2009-10-12T11:43:53-23:59",   "2009-10-12T11:43:53+24:00",
+             "2009-10-12T11:43:53+02:60",   "2009-10-12T11:43:53+02:0x",
+             "2009-10-12T11:43:53+02-00",   "2009-10-12T24:00:00+01:00",
+             "2009-10-12T23:59:60+01:00",   "2009-10-12T23:60:00Z",
+             "2010-02-29T10:00:00+01:00",   "2012-02-29T10:00:00+01:00",
+             "0000-01-01T10:00:00Z",        "9999-12-31T23:59:59-12:00",
+             "2009-1a-12T11:43:53Z",        "2009/10/12T11:43:53+02:00",
+             "2009-10-12X11:43:53+02:00",   "2009-10-12T11.43.53+02:00",
+             "2009-10-12T11:43:53.5+02:00", "2009-10-12T11:43:53Q",
+             "2009-10-12T11:43:53",         "2009-10-12 00:00:00",
+         }) {
+        QTest::newRow(text) << QString::fromLatin1(text);
+    }
+}
+
+void ContentDatesTest::readAsTheIsoReadingReads()
+{
+    QFETCH(QString, text);
+    const QDateTime expected = QDateTime::fromString(text, Qt::ISODate);
+    const Content content =
+        readRecord<Content>(u"<content><created>"_s + text + u"</created></content>"_s);
+    const QDateTime created = content.created();
+    QCOMPARE(created, expected);
+    QCOMPARE(created.isValid(), expected.isValid());
+    QCOMPARE(created.timeSpec(), expected.timeSpec());
+    QCOMPARE(created.offsetFromUtc(), expected.offsetFromUtc());
+    QCOMPARE(created.date(), expected.date());
+    QCOMPARE(created.time(), expected.time());
 }
 
 void ContentDatesTest::sameInstantInEveryZone()

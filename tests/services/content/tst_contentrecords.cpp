@@ -342,6 +342,15 @@ void ContentRecordsTest::iconFields_data()
         },
         true);
     fieldRow<Content>(
+        "equal when two texts name one address",
+        "<content><icon>HTTPS://e.example.org/a.png</icon><icon>https://e.example.org/a.png</icon>"
+        "<icon>https://e.example.org/b.png</icon></content>",
+        [](const Content &c) {
+            const QList<Icon> icons = c.icons();
+            return icons.value(0) == icons.value(1) && icons.value(1) != icons.value(2);
+        },
+        true);
+    fieldRow<Content>(
         "debug output", "<content><icon width=\"16\">https://e.example.org/a.png</icon></content>",
         firstIcon(&debugText<Icon>),
         uR"(Icon(url: QUrl("https://e.example.org/a.png"), width: 16, height: 0) )"_s);
