@@ -80,7 +80,7 @@ BaseJob::BaseJob(PlatformDependent *internals)
     : QObject(nullptr), d(std::make_unique<BaseJobPrivate>(internals))
 {}
 
-BaseJob::~BaseJob() = default;
+BaseJob::~BaseJob() { d->released(this); }
 
 Metadata BaseJob::metadata() const { return d->metadata; }
 
@@ -139,6 +139,7 @@ void BaseJob::abort()
     if (d->retryPending) {
         // Between two attempts of a retried GET: the request counts as in flight.
         d->retryPending = false;
+        d->released(this);
         Q_EMIT finished(this);
     }
     if (d->reply) {
@@ -283,6 +284,7 @@ void BaseJob::finishWithoutReply()
         metadata.setError(Metadata::TransportError);
         metadata.setStatusString(QStringLiteral("The platform sent no request"));
         d->metadata = metadata;
+        d->released(this);
         Q_EMIT finished(this);
         deleteLater();
     });
@@ -387,6 +389,7 @@ void BaseJob::dataFinished()
             reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
     }
 
+    d->released(this);
     Q_EMIT finished(this);
     // The reply goes with the job (event()).
     deleteLater();

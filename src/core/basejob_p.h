@@ -26,6 +26,23 @@ public:
     /// One more caller holds the job (a request shared between callers): an abort() ends the
     /// request only when every holder has aborted.
     static void addHolder(BaseJob *job) { ++job->d->holders; }
+    /// A registry of shared jobs forgets the job here: called once, right before the job's
+    /// finished() or at its destruction, whichever comes first. Cheaper than a connection and a
+    /// guarded pointer for a job that is made and dropped on every call.
+    using Release = void (*)(BaseJob *job, void *registry);
+    static void setRelease(BaseJob *job, Release release, void *registry)
+    {
+        job->d->release = release;
+        job->d->releaseRegistry = registry;
+    }
+    /// The registry no longer exists (its thread ended): nothing is left to forget.
+    static void clearRelease(BaseJob *job) { job->d->release = nullptr; }
+    void released(BaseJob *job)
+    {
+        if (const Release call = std::exchange(release, nullptr)) {
+            call(job, releaseRegistry);
+        }
+    }
     /// Sends a failed GET again later when the retry policy says so; false when it does not.
     bool retryLater(BaseJob *job, QNetworkReply *reply);
 
@@ -52,6 +69,8 @@ public:
     /// Retries of a GET so far, and whether one is waiting for its turn.
     int retries = 0;
     bool retryPending = false;
+    Release release = nullptr;
+    void *releaseRegistry = nullptr;
 };
 
 } // namespace Sorvane
