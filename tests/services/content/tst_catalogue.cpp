@@ -86,6 +86,7 @@ private Q_SLOTS:
     void categoriesSharedOnOneThread();
     void newCategoriesJobOnceFinished();
     void categoriesPerThread();
+    void categoriesJobOutlivesItsThread();
     void categoriesJobDestroyedWithoutFinishing_data();
     void categoriesJobDestroyedWithoutFinishing();
     void categoriesSharedByUrl();
@@ -282,6 +283,28 @@ void CatalogueTest::categoriesPerThread()
     QVERIFY(theirs);
     QVERIFY(theirs != mine);
     QVERIFY(sharedThere);
+    QCOMPARE(service.provider.requestCategories(), mine);
+    delete mine;
+}
+
+void CatalogueTest::categoriesJobOutlivesItsThread()
+{
+    // A pending job whose thread ends first is deleted later, from here: nothing on this thread
+    // shares it, and its deletion leaves no trace in any thread's pending jobs.
+    const Provider provider = service.provider;
+    ListJob<Category> *orphan = nullptr;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        Provider handle = provider;
+        orphan = handle.requestCategories();
+    }));
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    thread.reset();
+    QVERIFY(orphan);
+
+    ListJob<Category> *mine = service.provider.requestCategories();
+    QVERIFY(mine != orphan);
+    delete orphan;
     QCOMPARE(service.provider.requestCategories(), mine);
     delete mine;
 }
