@@ -76,6 +76,21 @@ thread_local QHash<QString, std::pair<QString, QString>> answeredOrigins;
 
 } // namespace
 
+Metadata BaseJobPrivate::sharedMetadata(Metadata::Error error)
+{
+    static const Metadata success;
+    static const Metadata statusError = [] {
+        Metadata metadata;
+        metadata.setError(Metadata::StatusError);
+        return metadata;
+    }();
+    if (error == Metadata::Success) {
+        return success;
+    }
+    Q_ASSERT(error == Metadata::StatusError);
+    return statusError;
+}
+
 BaseJob::BaseJob(PlatformDependent *internals)
     : QObject(nullptr), d(std::make_unique<BaseJobPrivate>(internals))
 {}
@@ -372,9 +387,7 @@ void BaseJob::dataFinished()
         QByteArray body = reply->readAll();
         // The reading of the answer decides its outcome: it alone knows whether the answer came
         // whole and in which form it gave its status.
-        Metadata unread;
-        unread.setError(Metadata::StatusError);
-        d->metadata = unread;
+        d->metadata = BaseJobPrivate::sharedMetadata(Metadata::StatusError);
         if (d->answerReader) {
             d->answerReader(this, std::move(body));
         } else {

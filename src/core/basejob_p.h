@@ -21,7 +21,13 @@ public:
     /// Qt's own bound on the redirections it follows for one request.
     static constexpr int MaxRedirections = 50;
 
-    explicit BaseJobPrivate(PlatformDependent *platform) : platform(platform) {}
+    explicit BaseJobPrivate(PlatformDependent *platform)
+        : metadata(sharedMetadata(Metadata::Success)), platform(platform)
+    {}
+
+    /// A metadata object with only its error set, shared until someone writes to it: most jobs
+    /// replace the outcome they start with before anyone reads it.
+    static Metadata sharedMetadata(Metadata::Error error);
 
     /// One more caller holds the job (a request shared between callers): an abort() ends the
     /// request only when every holder has aborted.
