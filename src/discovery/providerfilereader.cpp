@@ -89,6 +89,37 @@ qsizetype plainUrlPathStart(QStringView text)
     return pathStart;
 }
 
+// The URL of a text that plainUrlPathStart() accepted, built from its parts: equal to the
+// tolerant parse of the text, part for part, at a fraction of its cost. The entries of one file
+// mostly share the scheme and path of `previous`, the last such URL read, and then share its
+// strings too.
+QUrl plainUrl(QStringView text, qsizetype pathStart, const QUrl &previous)
+{
+    static const QString Http = QStringLiteral("http");
+    static const QString Https = QStringLiteral("https");
+    const qsizetype schemeEnd = text.indexOf(u':');
+    const QString &scheme = schemeEnd == 4 ? Http : Https;
+    const qsizetype hostStart = schemeEnd + 3;
+    qsizetype hostEnd = hostStart;
+    while (hostEnd < pathStart && text[hostEnd] != u':') {
+        ++hostEnd;
+    }
+    const int port = hostEnd < pathStart ? text.sliced(hostEnd + 1, pathStart - hostEnd - 1).toInt()
+                                         : -1;
+    const QStringView path = text.sliced(pathStart);
+    QUrl url;
+    if (previous.isValid() && previous.scheme() == scheme &&
+        previous.path(QUrl::FullyEncoded) == path) {
+        url = previous;
+    } else {
+        url.setScheme(scheme);
+        url.setPath(path.toString(), QUrl::TolerantMode);
+    }
+    url.setHost(text.sliced(hostStart, hostEnd - hostStart).toString(), QUrl::TolerantMode);
+    url.setPort(port);
+    return url;
+}
+
 // The children of an entry that set a value: the services by their index in Services, then
 // these.
 enum EntryField : int { NoField = -1, Location = int(Services.size()), Name, Icon, Register };
@@ -160,17 +191,26 @@ struct Entry
     QExplicitlySharedDataPointer<ProviderPrivate> d{new ProviderPrivate};
     QString locationText;
     QUrl location;
+    /// Where the path of locationText starts when it is plain (see plainUrlPathStart()), or -1.
+    qsizetype pathStart = -1;
 
     /// `version` is the last service version read in the file: the entries of one file mostly
     /// name the same few, which then share one string.
-    void read(QXmlStreamReader &xml, QStringView element, QString &version)
+    /// `previousUrl` is the last plain location read in the file.
+    void read(QXmlStreamReader &xml, QStringView element, QString &version, QUrl &previousUrl)
     {
         switch (const int field = fieldOf(element)) {
         case NoField:
             break;
         case Location:
             locationText = Internal::readCompactText(xml);
-            location = QUrl(locationText, QUrl::TolerantMode);
+            pathStart = plainUrlPathStart(locationText);
+            if (pathStart >= 0) {
+                location = plainUrl(locationText, pathStart, previousUrl);
+                previousUrl = location;
+            } else {
+                location = QUrl(locationText, QUrl::TolerantMode);
+            }
             break;
         case Name:
             d->name = Internal::readCompactText(xml);
@@ -203,7 +243,6 @@ struct Entry
 
     Provider provider(PlatformDependent *platform)
     {
-        const qsizetype pathStart = location.isValid() ? plainUrlPathStart(locationText) : -1;
         if (pathStart >= 0) {
             d->setBaseUrl(location, locationText, pathStart);
         } else {
@@ -228,6 +267,7 @@ void readProviderFile(QXmlStreamReader &xml, PlatformDependent *platform,
 {
     constexpr QStringView ProviderElement = u"provider";
     QString version;
+    QUrl previousUrl;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || !is(xml.name(), ProviderElement)) {
             continue;
@@ -237,7 +277,7 @@ void readProviderFile(QXmlStreamReader &xml, PlatformDependent *platform,
         while (!xml.atEnd()) {
             const auto token = xml.readNext();
             if (token == QXmlStreamReader::StartElement) {
-                entry.read(xml, xml.name(), version);
+                entry.read(xml, xml.name(), version, previousUrl);
             } else if (token == QXmlStreamReader::EndElement && is(xml.name(), ProviderElement)) {
                 break;
             }

@@ -70,8 +70,15 @@ bool readAsLatin1(const QByteArray &bytes)
 
 } // namespace
 
-void ProviderManagerPrivate::read(QXmlStreamReader &xml, const QUrl &file)
+void ProviderManagerPrivate::read(QXmlStreamReader &xml, const QUrl &file, qsizetype size)
 {
+    // Room for the entries a large file is likely to hold, so that the table does not grow step
+    // by step. Even short entries take some hundreds of bytes: the estimate stays below the
+    // count, and a table of that many buckets costs a few bytes per entry.
+    constexpr qsizetype BytesPerEntry = 320;
+    if (const qsizetype estimate = size / BytesPerEntry; estimate > 64) {
+        providers.reserve(providers.size() + estimate);
+    }
     int read = 0;
     readProviderFile(xml, platform, [&](const Provider &provider) {
         const QUrl baseUrl = provider.baseUrl();
@@ -101,11 +108,11 @@ void ProviderManagerPrivate::readBytes(const QByteArray &bytes, const QUrl &file
 {
     if (readAsLatin1(bytes)) {
         QXmlStreamReader xml(QString::fromLatin1(bytes));
-        read(xml, file);
+        read(xml, file, bytes.size());
     } else {
         // From its bytes, so that the encoding of the XML declaration is honoured.
         QXmlStreamReader xml(bytes);
-        read(xml, file);
+        read(xml, file, bytes.size());
     }
 }
 
@@ -233,7 +240,7 @@ void ProviderManager::addProviderFromXml(const QString &providerXml)
 {
     // Text is already decoded: an encoding named in its declaration does not apply.
     QXmlStreamReader xml(providerXml);
-    d->read(xml, QUrl());
+    d->read(xml, QUrl(), providerXml.size());
 }
 
 Provider ProviderManager::providerFor(const QUrl &file) const

@@ -51,8 +51,8 @@ public:
     explicit ProviderManagerPrivate(ProviderManager *manager) : q(manager) {}
 
     /// Records and announces the providers of one provider file, then tells whether nothing is
-    /// left to download.
-    void read(QXmlStreamReader &xml, const QUrl &file);
+    /// left to download. `size` is the file's length, from which the table is made room in.
+    void read(QXmlStreamReader &xml, const QUrl &file, qsizetype size);
     /// read() on the bytes of a file from disk or the network.
     void readBytes(const QByteArray &bytes, const QUrl &file);
 

@@ -264,6 +264,13 @@ Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QStr
 
 Provider::Provider(ProviderPrivate *dd) : d(dd) {}
 
+const QNetworkRequest &ProviderPrivate::emptyRequest()
+{
+    // Copies share its data until the template is filled in.
+    static const QNetworkRequest request;
+    return request;
+}
+
 void ProviderPrivate::attach(PlatformDependent *internals)
 {
     platform = internals;

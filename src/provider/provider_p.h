@@ -202,6 +202,9 @@ private:
     /// The request of `url` with every request's headers, without credentials.
     QNetworkRequest preparedRequest(const QUrl &url) const;
     bool hasSecondRevision() const { return dynamic_cast<PlatformDependentV2 *>(platform); }
+    /// One default request for every provider's template to start from: a provider that never
+    /// sends a request then allocates none (a provider file may hold thousands).
+    static const QNetworkRequest &emptyRequest();
 
     /// The headers every request carries, built once: the user agent follows the application's
     /// name and version, which may change while the provider lives, and the additional agent
@@ -216,13 +219,13 @@ private:
         bool built = false;
         QString applicationName;
         QString applicationVersion;
-        QNetworkRequest request;
+        QNetworkRequest request = emptyRequest();
         /// The last path joined to the base URL and its URL: operations that poll one resource
         /// (the categories, a list page after page) ask for the same path again and again.
         QString lastPath;
         QUrl lastPathUrl;
         /// The last request built, headers and URL, without credentials.
-        QNetworkRequest lastRequest;
+        QNetworkRequest lastRequest = emptyRequest();
         bool hasLastRequest = false;
     };
     mutable RequestTemplate m_template;
