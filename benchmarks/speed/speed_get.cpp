@@ -1,9 +1,11 @@
 // Sequential GETs of a small categories answer through ListJob<Category>, against a bare
-// QNetworkAccessManager loop that reads and parses the same answer, in CPU time of the client's
-// thread and in wall time; the two loops take turns in blocks, the row is the median of the
-// rounds' ratios.
+// QNetworkAccessManager loop that sends the same request (URL and headers, checked at the
+// server) and reads and parses the same answer, in CPU time of the client's thread and in wall
+// time. A third loop is the bare one waiting one event-loop pass before each request, as a
+// started job does: the job's cost beyond that pass. The loops take turns in blocks, each row
+// is the median of the rounds' ratios.
 //   speed_get [--tls http1|http2] [requests] [rounds]   (default: plain HTTP, 5000, 5)
-//   speed_get [--tls ...] --profile bare|job [requests]   one loop only, nothing else: for
+//   speed_get [--tls ...] --profile bare|pass|job [requests]   one loop only, nothing else: for
 //   profilers (perf stat, strace -c, callgrind)
 // Plain HTTP and TLS with HTTP/1.1 go to the local OCS server (TLS through a relay, see
 // tlsfront.h); HTTP/2 is answered by the relay's own HTTP/2 responder. Every server runs on a
@@ -73,8 +75,9 @@ int main(int argc, char **argv)
     if (const qsizetype at = args.indexOf(QStringLiteral("--profile")); at >= 0) {
         profile = args.value(at + 1);
         args.remove(at, 2);
-        if (profile != QLatin1String("bare") && profile != QLatin1String("job")) {
-            std::printf("--profile takes bare or job\n");
+        if (profile != QLatin1String("bare") && profile != QLatin1String("pass") &&
+            profile != QLatin1String("job")) {
+            std::printf("--profile takes bare, pass or job\n");
             return 2;
         }
     }
@@ -116,22 +119,40 @@ int main(int argc, char **argv)
     manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     manager.setTransferTimeout();
     bool sawHttp2 = false;
-    Loop bare;
-    bare.get = [&] {
+    // The request a job of the provider sends: the library's form header and agent.
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(),
+                                                  QCoreApplication::applicationVersion()));
+    // One GET; `passFirst` sends it from the next pass of the event loop.
+    const auto bareGet = [&](bool passFirst) {
         QEventLoop events;
         bool ok = false;
-        QNetworkReply *reply = manager.get(QNetworkRequest(url));
-        QObject::connect(reply, &QNetworkReply::finished, &events, [&] {
-            const QByteArray body = reply->readAll();
-            sawHttp2 = reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
-            ok = reply->error() == QNetworkReply::NoError && body.size() == answer.size() &&
-                 Category::Parser().parseList(QString::fromUtf8(body)).size() == AnswerItems;
-            reply->deleteLater();
-            events.quit();
-        });
+        const auto send = [&] {
+            QNetworkReply *reply = manager.get(request);
+            QObject::connect(reply, &QNetworkReply::finished, &events, [&, reply] {
+                const QByteArray body = reply->readAll();
+                sawHttp2 = reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+                ok = reply->error() == QNetworkReply::NoError && body.size() == answer.size() &&
+                     Category::Parser().parseList(QString::fromUtf8(body)).size() == AnswerItems;
+                reply->deleteLater();
+                events.quit();
+            });
+        };
+        if (passFirst) {
+            QMetaObject::invokeMethod(&events, send, Qt::QueuedConnection);
+        } else {
+            send();
+        }
         events.exec();
         return ok;
     };
+    Loop bare;
+    bare.get = [&] { return bareGet(false); };
+    Loop pass;
+    pass.get = [&] { return bareGet(true); };
     Loop job;
     job.get = [&] {
         QEventLoop events;
@@ -148,7 +169,9 @@ int main(int argc, char **argv)
     };
 
     if (!profile.isEmpty()) {
-        Loop &only = profile == QLatin1String("bare") ? bare : job;
+        Loop &only = profile == QLatin1String("bare")   ? bare
+                     : profile == QLatin1String("pass") ? pass
+                                                        : job;
         const Cost cost = measure(only, requests);
         std::printf("%s: %d GETs, per GET %.1f us CPU %.1f us wall, %d failures\n",
                     profile.toUtf8().constData(), requests, cost.cpu / requests / 1e3,
@@ -156,12 +179,31 @@ int main(int argc, char **argv)
         return only.failures ? 1 : 0;
     }
 
-    // Warm both paths up: connections, TLS sessions, lazily created Qt state.
+    // Warm the paths up: connections, TLS sessions, lazily created Qt state.
     measure(bare, Block);
+    measure(pass, Block);
     measure(job, Block);
-    if (bare.failures || job.failures) {
-        std::printf("warming up failed: bare %d, job %d failures\n", bare.failures, job.failures);
+    if (bare.failures || pass.failures || job.failures) {
+        std::printf("warming up failed: bare %d, pass %d, job %d failures\n", bare.failures,
+                    pass.failures, job.failures);
         return 1;
+    }
+    if (tls != QLatin1String("http2")) {
+        // The HTTP/2 responder answers on its own; the other requests reach the server.
+        measure(bare, 1);
+        const LocalOcs::HeaderList bareHeaders = server.lastRequest().headers;
+        measure(job, 1);
+        const LocalOcs::HeaderList jobHeaders = server.lastRequest().headers;
+        if (bareHeaders != jobHeaders) {
+            std::printf("the bare loop's request headers differ from the job's:\n");
+            for (const auto &[name, value] : bareHeaders) {
+                std::printf("  bare %s: %s\n", name.constData(), value.constData());
+            }
+            for (const auto &[name, value] : jobHeaders) {
+                std::printf("  job  %s: %s\n", name.constData(), value.constData());
+            }
+            return 1;
+        }
     }
     const char *transport = tls.isEmpty()                   ? "HTTP/1.1"
                             : tls == QLatin1String("http1") ? "TLS, HTTP/1.1"
@@ -175,33 +217,36 @@ int main(int argc, char **argv)
                 requests, static_cast<long long>(answer.size()), AnswerItems, transport, rounds,
                 Block);
 
-    std::vector<double> cpuRatios, wallRatios;
+    std::vector<double> cpuRatios, wallRatios, passCpuRatios, passWallRatios;
+    Loop *loops[] = {&bare, &pass, &job};
     for (int round = 0; round < rounds; ++round) {
-        Cost bareCost, jobCost;
+        Cost costs[3];
         for (int block = 0; block < requests / Block; ++block) {
-            // Each loop goes first in every other block.
-            const bool bareFirst = (block + round) % 2 == 0;
-            Loop &first = bareFirst ? bare : job;
-            Loop &second = bareFirst ? job : bare;
-            const Cost a = measure(first, Block);
-            const Cost b = measure(second, Block);
-            Cost &firstCost = bareFirst ? bareCost : jobCost;
-            Cost &secondCost = bareFirst ? jobCost : bareCost;
-            firstCost.cpu += a.cpu;
-            firstCost.wall += a.wall;
-            secondCost.cpu += b.cpu;
-            secondCost.wall += b.wall;
+            // Each loop takes each place in turn.
+            for (int turn = 0; turn < 3; ++turn) {
+                const int which = (block + round + turn) % 3;
+                const Cost cost = measure(*loops[which], Block);
+                costs[which].cpu += cost.cpu;
+                costs[which].wall += cost.wall;
+            }
         }
+        const Cost &bareCost = costs[0];
+        const Cost &passCost = costs[1];
+        const Cost &jobCost = costs[2];
         cpuRatios.push_back(jobCost.cpu / bareCost.cpu);
         wallRatios.push_back(jobCost.wall / bareCost.wall);
-        std::printf("  round %d: per GET bare %.1f us CPU %.1f us wall, job %.1f us CPU %.1f us "
-                    "wall\n",
+        passCpuRatios.push_back(jobCost.cpu / passCost.cpu);
+        passWallRatios.push_back(jobCost.wall / passCost.wall);
+        std::printf("  round %d: per GET bare %.1f us CPU %.1f us wall, bare with a pass %.1f us "
+                    "CPU %.1f us wall, job %.1f us CPU %.1f us wall\n",
                     round + 1, bareCost.cpu / requests / 1e3, bareCost.wall / requests / 1e3,
+                    passCost.cpu / requests / 1e3, passCost.wall / requests / 1e3,
                     jobCost.cpu / requests / 1e3, jobCost.wall / requests / 1e3);
         std::fflush(stdout);
     }
-    if (bare.failures || job.failures) {
-        std::printf("failed requests: bare %d, job %d\n", bare.failures, job.failures);
+    if (bare.failures || pass.failures || job.failures) {
+        std::printf("failed requests: bare %d, pass %d, job %d\n", bare.failures, pass.failures,
+                    job.failures);
         return 1;
     }
     const QByteArray what = QByteArray::number(requests) +
@@ -210,5 +255,8 @@ int main(int argc, char **argv)
     bool met = row(cpuWhat.constData(), median(cpuRatios), TargetRatio);
     const QByteArray wallWhat = what + ", wall";
     met = row(wallWhat.constData(), median(wallRatios), TargetRatio) && met;
+    const QByteArray passWhat = "  the same / bare loop with one event-loop pass, ";
+    infoRow(QByteArray(passWhat + "CPU").constData(), median(passCpuRatios));
+    infoRow(QByteArray(passWhat + "wall").constData(), median(passWallRatios));
     return met ? 0 : 1;
 }

@@ -41,6 +41,13 @@ inline bool row(const char *measure, double ratio, double target)
     return met;
 }
 
+/// A row printed for comparison only: no target applies to it.
+inline void infoRow(const char *measure, double ratio)
+{
+    std::printf("ROW | %-72s | %6.3f | %-7s | for information\n", measure, ratio, "-");
+    std::fflush(stdout);
+}
+
 /// "10k" for 10000, "300" for 300: the sizes as the rows name them.
 inline QByteArray countLabel(int count)
 {

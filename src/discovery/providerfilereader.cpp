@@ -104,8 +104,8 @@ QUrl plainUrl(QStringView text, qsizetype pathStart, const QUrl &previous)
     while (hostEnd < pathStart && text[hostEnd] != u':') {
         ++hostEnd;
     }
-    const int port = hostEnd < pathStart ? text.sliced(hostEnd + 1, pathStart - hostEnd - 1).toInt()
-                                         : -1;
+    const int port =
+        hostEnd < pathStart ? text.sliced(hostEnd + 1, pathStart - hostEnd - 1).toInt() : -1;
     const QStringView path = text.sliced(pathStart);
     QUrl url;
     if (previous.isValid() && previous.scheme() == scheme &&

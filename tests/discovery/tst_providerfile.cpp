@@ -49,6 +49,7 @@ private Q_SLOTS:
     void fields();
     void baseUrlText_data();
     void baseUrlText();
+    void baseUrlsOfOneFile();
     void icon_data();
     void icon();
     void iconOfSharedCopies();
@@ -340,6 +341,41 @@ void TestProviderFile::baseUrlText()
         QCOMPARE(read.createUrl(path), built.createUrl(path));
         QCOMPARE(read.createUrl(path).toString(QUrl::FullyEncoded),
                  built.createUrl(path).toString(QUrl::FullyEncoded));
+    }
+}
+
+void TestProviderFile::baseUrlsOfOneFile()
+{
+    // Entries of one file that share a scheme, a path or a port with the entry before them, or
+    // differ from it in just that: each base URL is the parsed URL of its own text.
+    const QStringList locations = {
+        QStringLiteral("https://a.example.org/ocs/v1/"),
+        QStringLiteral("https://b.example.org/ocs/v1/"),
+        QStringLiteral("http://c.example.org/ocs/v1/"),
+        QStringLiteral("http://d.example.org:8080/ocs/v1/"),
+        QStringLiteral("http://e.example.org/ocs/v1/"),
+        QStringLiteral("http://f.example.org/ocs/v2/"),
+        QStringLiteral("https://g.example.org"),
+        QStringLiteral("https://API.Example.org/ocs/v1/"),
+        QStringLiteral("https://h.example.org/ocs/v1/"),
+        QStringLiteral("https://h.example.org:443/ocs/v1/"),
+    };
+    QString file = QStringLiteral("<providers>");
+    for (const QString &location : locations) {
+        file += QStringLiteral("<provider><location>%1</location></provider>").arg(location);
+    }
+    ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(file + QStringLiteral("</providers>"));
+
+    QCOMPARE(manager.providers().size(), locations.size());
+    for (const QString &location : locations) {
+        const QUrl parsed(location, QUrl::TolerantMode);
+        const Provider read = manager.providerByUrl(parsed);
+        QVERIFY2(read.isValid(), qPrintable(location));
+        QCOMPARE(read.baseUrl(), parsed);
+        QCOMPARE(read.baseUrl().toString(QUrl::FullyEncoded), parsed.toString(QUrl::FullyEncoded));
+        QCOMPARE(read.baseUrl().port(), parsed.port());
+        QCOMPARE(qHash(read.baseUrl()), qHash(parsed));
     }
 }
 
