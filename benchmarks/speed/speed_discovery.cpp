@@ -2,6 +2,8 @@
 // QXmlStreamReader token walk over the same text, in CPU time of the thread, medians of
 // interleaved rounds:
 //   speed_discovery [entries...]   (default: 1000 10000)
+//   speed_discovery --profile walk|read [entries]   one loop only, once, nothing else: for
+//   profilers (perf stat, callgrind)
 // A fresh manager each round, made and destroyed outside the measurement. Exits with 1 when a
 // target is missed.
 
@@ -18,6 +20,14 @@ namespace {
 
 constexpr double Target = 1.25;
 
+void walk(const QString &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+    }
+}
+
 bool discoveryRow(int entries)
 {
     const QString xml = providerFile(entries);
@@ -25,10 +35,7 @@ bool discoveryRow(int entries)
     std::vector<double> walks, reads;
     for (int round = 0; round < rounds; ++round) {
         qint64 start = threadCpuNs();
-        QXmlStreamReader reader(xml);
-        while (!reader.atEnd()) {
-            reader.readNext();
-        }
+        walk(xml);
         walks.push_back(double(threadCpuNs() - start));
 
         ProviderManager manager(ProviderManager::DefaultPlatformOnly);
@@ -55,8 +62,29 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     warnIfNotOptimised();
+    QStringList args = app.arguments().mid(1);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--profile")); at >= 0) {
+        const QString profile = args.value(at + 1);
+        args.remove(at, 2);
+        if (profile != QLatin1String("walk") && profile != QLatin1String("read")) {
+            std::printf("--profile takes walk or read\n");
+            return 2;
+        }
+        const int entries = args.isEmpty() ? 10000 : args.at(0).toInt();
+        const QString xml = providerFile(entries);
+        ProviderManager manager(ProviderManager::DefaultPlatformOnly);
+        const qint64 start = threadCpuNs();
+        if (profile == QLatin1String("walk")) {
+            walk(xml);
+        } else {
+            manager.addProviderFromXml(xml);
+        }
+        std::printf("%s: %d entries, %.2f ms CPU\n", profile.toUtf8().constData(), entries,
+                    double(threadCpuNs() - start) / 1e6);
+        return profile == QLatin1String("read") && manager.providers().size() != entries ? 1 : 0;
+    }
     QList<int> counts;
-    for (const QString &arg : app.arguments().mid(1)) {
+    for (const QString &arg : std::as_const(args)) {
         counts.append(arg.toInt());
     }
     if (counts.isEmpty()) {
