@@ -89,11 +89,18 @@ qsizetype plainUrlPathStart(QStringView text)
     return pathStart;
 }
 
+// The last plain location read in a file: its URL and the text of its path.
+struct PreviousUrl
+{
+    QUrl url;
+    QString path;
+};
+
 // The URL of a text that plainUrlPathStart() accepted, built from its parts: equal to the
 // tolerant parse of the text, part for part, at a fraction of its cost. The entries of one file
 // mostly share the scheme and path of `previous`, the last such URL read, and then share its
-// strings too.
-QUrl plainUrl(QStringView text, qsizetype pathStart, const QUrl &previous)
+// strings too; `previous` becomes this URL.
+QUrl plainUrl(QStringView text, qsizetype pathStart, PreviousUrl &previous)
 {
     static const QString Http = QStringLiteral("http");
     static const QString Https = QStringLiteral("https");
@@ -108,15 +115,17 @@ QUrl plainUrl(QStringView text, qsizetype pathStart, const QUrl &previous)
         hostEnd < pathStart ? text.sliced(hostEnd + 1, pathStart - hostEnd - 1).toInt() : -1;
     const QStringView path = text.sliced(pathStart);
     QUrl url;
-    if (previous.isValid() && previous.scheme() == scheme &&
-        previous.path(QUrl::FullyEncoded) == path) {
-        url = previous;
+    // A plain path is its own fully encoded form.
+    if (previous.url.isValid() && previous.url.scheme() == scheme && previous.path == path) {
+        url = previous.url;
     } else {
+        previous.path = path.toString();
         url.setScheme(scheme);
-        url.setPath(path.toString(), QUrl::TolerantMode);
+        url.setPath(previous.path, QUrl::TolerantMode);
     }
     url.setHost(text.sliced(hostStart, hostEnd - hostStart).toString(), QUrl::TolerantMode);
     url.setPort(port);
+    previous.url = url;
     return url;
 }
 
@@ -193,11 +202,15 @@ struct Entry
     QUrl location;
     /// Where the path of locationText starts when it is plain (see plainUrlPathStart()), or -1.
     qsizetype pathStart = -1;
+    /// The text of the plain location's path, shared with the entries before it that have the
+    /// same.
+    QString path;
 
     /// `version` is the last service version read in the file: the entries of one file mostly
     /// name the same few, which then share one string.
     /// `previousUrl` is the last plain location read in the file.
-    void read(QXmlStreamReader &xml, QStringView element, QString &version, QUrl &previousUrl)
+    void read(QXmlStreamReader &xml, QStringView element, QString &version,
+              PreviousUrl &previousUrl)
     {
         switch (const int field = fieldOf(element)) {
         case NoField:
@@ -207,7 +220,7 @@ struct Entry
             pathStart = plainUrlPathStart(locationText);
             if (pathStart >= 0) {
                 location = plainUrl(locationText, pathStart, previousUrl);
-                previousUrl = location;
+                path = previousUrl.path;
             } else {
                 location = QUrl(locationText, QUrl::TolerantMode);
             }
@@ -244,7 +257,7 @@ struct Entry
     Provider provider(PlatformDependent *platform)
     {
         if (pathStart >= 0) {
-            d->setBaseUrl(location, locationText, pathStart);
+            d->setBaseUrl(location, locationText, path);
         } else {
             d->setBaseUrl(location);
         }
@@ -267,7 +280,7 @@ void readProviderFile(QXmlStreamReader &xml, PlatformDependent *platform,
 {
     constexpr QStringView ProviderElement = u"provider";
     QString version;
-    QUrl previousUrl;
+    PreviousUrl previousUrl;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || !is(xml.name(), ProviderElement)) {
             continue;

@@ -102,16 +102,18 @@ public:
     /// The icon: `icon`, parsed (tolerant mode) from iconText first when that is pending.
     QUrl iconUrl() const;
 
-    /// `text`, when not null, is what url.toString() gives (a provider file's own text): it is
-    /// taken instead of serialising the URL again, and so is its path.
-    void setBaseUrl(const QUrl &url, const QString &text = QString(), qsizetype pathStart = -1)
+    /// `text`, when not null, is what url.toString() gives (a provider file's own text) and
+    /// `path` what url.path(QUrl::FullyEncoded) gives: they are taken instead of serialising the
+    /// URL again.
+    void setBaseUrl(const QUrl &url, const QString &text = QString(),
+                    const QString &path = QString())
     {
         baseUrl = url;
         if (!text.isNull()) {
             Q_ASSERT(text == url.toString());
-            Q_ASSERT(pathStart >= 0 && text.mid(pathStart) == url.path(QUrl::FullyEncoded));
+            Q_ASSERT(path == url.path(QUrl::FullyEncoded));
             baseUrlText = text;
-            joinedBasePath = text.mid(pathStart);
+            joinedBasePath = path;
         } else {
             baseUrlText = url.toString();
             joinedBasePath = url.path(QUrl::FullyEncoded);
