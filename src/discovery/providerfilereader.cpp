@@ -123,7 +123,8 @@ QUrl plainUrl(QStringView text, qsizetype pathStart, PreviousUrl &previous)
         url.setScheme(scheme);
         url.setPath(previous.path, QUrl::TolerantMode);
     }
-    url.setHost(text.sliced(hostStart, hostEnd - hostStart).toString(), QUrl::TolerantMode);
+    // A plain host holds no percent sign: the tolerant mode would only look for one to decode.
+    url.setHost(text.sliced(hostStart, hostEnd - hostStart).toString(), QUrl::StrictMode);
     url.setPort(port);
     previous.url = url;
     return url;
