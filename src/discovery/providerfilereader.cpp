@@ -17,40 +17,55 @@ constexpr std::array<QStringView, 11> Services = {
 
 bool isLowerAlnum(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
 
-// Where the path of the text starts, when QUrl's text of the URL read from it (tolerant mode)
-// is certain to be the text itself: "http" or "https", a lowercase host name of letters, digits
-// and inner hyphens and dots (no IDN prefix), an optional port without leading zeros, a path of
-// unreserved characters and slashes without dot segments, no query or fragment. -1 otherwise;
-// the URL is then serialised again.
-qsizetype plainUrlPathStart(QStringView text)
+// Where the parts of a plain URL's text stand: the host from hostStart to hostEnd, then the
+// port if any, then the path from pathStart to the end.
+struct PlainUrlParts
 {
+    qsizetype hostStart = 0;
+    qsizetype hostEnd = 0;
+    /// -1 for a text that is not plain.
+    qsizetype pathStart = -1;
+    int port = -1;
+
+    bool isPlain() const { return pathStart >= 0; }
+};
+
+// The parts of the text, when QUrl's text of the URL read from it (tolerant mode) is certain to
+// be the text itself: "http" or "https", a lowercase host name of letters, digits and inner
+// hyphens and dots (no IDN prefix), an optional port without leading zeros, a path of unreserved
+// characters and slashes without dot segments, no query or fragment. Not plain otherwise; the URL
+// is then serialised again.
+PlainUrlParts plainUrlParts(QStringView text)
+{
+    const PlainUrlParts notPlain;
     qsizetype at = 0;
     if (text.startsWith(u"http://")) {
         at = 7;
     } else if (text.startsWith(u"https://")) {
         at = 8;
     } else {
-        return -1;
+        return notPlain;
     }
-    const qsizetype hostStart = at;
+    PlainUrlParts parts;
+    parts.hostStart = at;
     bool labelStart = true;
     bool lastLabelIsNumber = true;
     for (; at < text.size() && text[at] != u':' && text[at] != u'/'; ++at) {
         const QChar c = text[at];
         if (c == u'.') {
             if (labelStart) {
-                return -1;
+                return notPlain;
             }
             labelStart = true;
             continue;
         }
         if (!isLowerAlnum(c) && !(c == u'-' && !labelStart)) {
-            return -1;
+            return notPlain;
         }
         // "xn--" anywhere in the host: an IDN label, which QUrl may write differently.
-        if (c == u'-' && at - hostStart >= 3 && text[at - 1] == u'-' && text[at - 2] == u'n' &&
-            text[at - 3] == u'x') {
-            return -1;
+        if (c == u'-' && at - parts.hostStart >= 3 && text[at - 1] == u'-' &&
+            text[at - 2] == u'n' && text[at - 3] == u'x') {
+            return notPlain;
         }
         if (labelStart) {
             lastLabelIsNumber = true;
@@ -60,18 +75,23 @@ qsizetype plainUrlPathStart(QStringView text)
     }
     // A host that ends in a number could be read as an IPv4 address in one of its short forms.
     if (labelStart || lastLabelIsNumber) {
-        return -1;
+        return notPlain;
     }
+    parts.hostEnd = at;
     if (at < text.size() && text[at] == u':') {
         const qsizetype portStart = ++at;
         for (; at < text.size() && text[at] != u'/'; ++at) {
             if (!text[at].isDigit()) {
-                return -1;
+                return notPlain;
             }
         }
         const QStringView port = text.mid(portStart, at - portStart);
-        if (port.isEmpty() || port.size() > 5 || port.startsWith(u'0') || port.toInt() > 65535) {
-            return -1;
+        if (port.isEmpty() || port.size() > 5 || port.startsWith(u'0')) {
+            return notPlain;
+        }
+        parts.port = port.toInt();
+        if (parts.port > 65535) {
+            return notPlain;
         }
     }
     const qsizetype pathStart = at;
@@ -79,14 +99,15 @@ qsizetype plainUrlPathStart(QStringView text)
         const QChar c = text[at];
         if (c == u'/') {
             if (at + 1 < text.size() && text[at + 1] == u'.') {
-                return -1;
+                return notPlain;
             }
         } else if (!isLowerAlnum(c) && !(c >= u'A' && c <= u'Z') && c != u'-' && c != u'.' &&
                    c != u'_' && c != u'~') {
-            return -1;
+            return notPlain;
         }
     }
-    return pathStart;
+    parts.pathStart = pathStart;
+    return parts;
 }
 
 // The last plain location read in a file: its URL and the text of its path.
@@ -96,24 +117,17 @@ struct PreviousUrl
     QString path;
 };
 
-// The URL of a text that plainUrlPathStart() accepted, built from its parts: equal to the
+// The URL of a plain text, built from its parts: equal to the
 // tolerant parse of the text, part for part, at a fraction of its cost. The entries of one file
 // mostly share the scheme and path of `previous`, the last such URL read, and then share its
 // strings too; `previous` becomes this URL.
-QUrl plainUrl(QStringView text, qsizetype pathStart, PreviousUrl &previous)
+QUrl plainUrl(QStringView text, const PlainUrlParts &parts, PreviousUrl &previous)
 {
     static const QString Http = QStringLiteral("http");
     static const QString Https = QStringLiteral("https");
-    const qsizetype schemeEnd = text.indexOf(u':');
-    const QString &scheme = schemeEnd == 4 ? Http : Https;
-    const qsizetype hostStart = schemeEnd + 3;
-    qsizetype hostEnd = hostStart;
-    while (hostEnd < pathStart && text[hostEnd] != u':') {
-        ++hostEnd;
-    }
-    const int port =
-        hostEnd < pathStart ? text.sliced(hostEnd + 1, pathStart - hostEnd - 1).toInt() : -1;
-    const QStringView path = text.sliced(pathStart);
+    // "http://" or "https://" before the host.
+    const QString &scheme = parts.hostStart == 7 ? Http : Https;
+    const QStringView path = text.sliced(parts.pathStart);
     QUrl url;
     // A plain path is its own fully encoded form.
     if (previous.url.isValid() && previous.url.scheme() == scheme && previous.path == path) {
@@ -124,8 +138,9 @@ QUrl plainUrl(QStringView text, qsizetype pathStart, PreviousUrl &previous)
         url.setPath(previous.path, QUrl::TolerantMode);
     }
     // A plain host holds no percent sign: the tolerant mode would only look for one to decode.
-    url.setHost(text.sliced(hostStart, hostEnd - hostStart).toString(), QUrl::StrictMode);
-    url.setPort(port);
+    url.setHost(text.sliced(parts.hostStart, parts.hostEnd - parts.hostStart).toString(),
+                QUrl::StrictMode);
+    url.setPort(parts.port);
     previous.url = url;
     return url;
 }
@@ -201,8 +216,8 @@ struct Entry
     QExplicitlySharedDataPointer<ProviderPrivate> d{new ProviderPrivate};
     QString locationText;
     QUrl location;
-    /// Where the path of locationText starts when it is plain (see plainUrlPathStart()), or -1.
-    qsizetype pathStart = -1;
+    /// Whether locationText is plain (see plainUrlParts()).
+    bool plainLocation = false;
     /// The text of the plain location's path, shared with the entries before it that have the
     /// same.
     QString path;
@@ -216,16 +231,18 @@ struct Entry
         switch (const int field = fieldOf(element)) {
         case NoField:
             break;
-        case Location:
+        case Location: {
             locationText = Internal::readCompactText(xml);
-            pathStart = plainUrlPathStart(locationText);
-            if (pathStart >= 0) {
-                location = plainUrl(locationText, pathStart, previousUrl);
+            const PlainUrlParts parts = plainUrlParts(locationText);
+            plainLocation = parts.isPlain();
+            if (plainLocation) {
+                location = plainUrl(locationText, parts, previousUrl);
                 path = previousUrl.path;
             } else {
                 location = QUrl(locationText, QUrl::TolerantMode);
             }
             break;
+        }
         case Name:
             d->name = Internal::readCompactText(xml);
             break;
@@ -257,7 +274,7 @@ struct Entry
 
     Provider provider(PlatformDependent *platform)
     {
-        if (pathStart >= 0) {
+        if (plainLocation) {
             d->setBaseUrl(location, locationText, path);
         } else {
             d->setBaseUrl(location);

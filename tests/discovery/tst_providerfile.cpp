@@ -50,6 +50,8 @@ private Q_SLOTS:
     void baseUrlText_data();
     void baseUrlText();
     void baseUrlsOfOneFile();
+    void lastLocationOfAnEntry_data();
+    void lastLocationOfAnEntry();
     void icon_data();
     void icon();
     void iconOfSharedCopies();
@@ -376,6 +378,43 @@ void TestProviderFile::baseUrlsOfOneFile()
         QCOMPARE(read.baseUrl().toString(QUrl::FullyEncoded), parsed.toString(QUrl::FullyEncoded));
         QCOMPARE(read.baseUrl().port(), parsed.port());
         QCOMPARE(qHash(read.baseUrl()), qHash(parsed));
+    }
+}
+
+void TestProviderFile::lastLocationOfAnEntry_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+
+    // A text QUrl keeps as it is and one it writes differently, in either order.
+    const QString plain = QStringLiteral("https://api.example.org/ocs/v1/");
+    const QString rewritten = QStringLiteral("https://api.example.org/my store/");
+    QTest::newRow("plain, then rewritten") << plain << rewritten;
+    QTest::newRow("rewritten, then plain") << rewritten << plain;
+}
+
+void TestProviderFile::lastLocationOfAnEntry()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+
+    ProviderManager manager(DefaultPlatform);
+    manager.addProviderFromXml(
+        QStringLiteral("<provider><location>%1</location><x><location>%2</location></x></provider>")
+            .arg(first, last));
+    const QList<Provider> providers = manager.providers();
+    QCOMPARE(providers.size(), 1);
+    Provider read = providers.constFirst();
+
+    const QUrl parsed(last, QUrl::TolerantMode);
+    const QString none;
+    Provider built(nullptr, parsed, none, QUrl(), none, none, none, none, none, none, none, none,
+                   none, none, none);
+    QCOMPARE(read.baseUrl(), parsed);
+    QCOMPARE(read.baseUrl().toString(), parsed.toString());
+    for (const QString &path : {QStringLiteral("config"), QStringLiteral("content/categories")}) {
+        QCOMPARE(read.createUrl(path).toString(QUrl::FullyEncoded),
+                 built.createUrl(path).toString(QUrl::FullyEncoded));
     }
 }
 
