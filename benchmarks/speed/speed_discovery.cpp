@@ -3,7 +3,8 @@
 // interleaved rounds:
 //   speed_discovery [entries...]   (default: 1000 10000)
 //   speed_discovery --profile walk|read [entries]   one loop only, once, nothing else: for
-//   profilers (perf stat, callgrind)
+//   profilers (perf stat, callgrind; count only the loop with --toggle-collect='*walk*' or
+//   --toggle-collect='*addProviderFromXml*')
 // A fresh manager each round, made and destroyed outside the measurement. Exits with 1 when a
 // target is missed.
 
@@ -20,7 +21,8 @@ namespace {
 
 constexpr double Target = 1.25;
 
-void walk(const QString &xml)
+// Not inlined, so that a profiler can count it alone (callgrind --toggle-collect='*walk*').
+Q_NEVER_INLINE void walk(const QString &xml)
 {
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
