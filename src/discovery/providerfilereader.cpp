@@ -297,16 +297,23 @@ void readProviderFile(QXmlStreamReader &xml, PlatformDependent *platform,
                       const std::function<void(const Provider &)> &onProvider)
 {
     constexpr QStringView ProviderElement = u"provider";
+    // What atEnd() tells after the token, for a reader that holds the whole file, without asking
+    // it once more per token: the end of the document or an error (a reader that failed or was
+    // made to fail by a field reader gives Invalid for every later token).
+    const auto ends = [](QXmlStreamReader::TokenType token) {
+        return token == QXmlStreamReader::EndDocument || token == QXmlStreamReader::Invalid;
+    };
     QString version;
     PreviousUrl previousUrl;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || !is(xml.name(), ProviderElement)) {
+    for (auto token = QXmlStreamReader::NoToken; !ends(token);) {
+        token = xml.readNext();
+        if (token != QXmlStreamReader::StartElement || !is(xml.name(), ProviderElement)) {
             continue;
         }
         // The entry ends at the first end tag of that name, at whatever depth.
         Entry entry;
-        while (!xml.atEnd()) {
-            const auto token = xml.readNext();
+        while (!ends(token)) {
+            token = xml.readNext();
             if (token == QXmlStreamReader::StartElement) {
                 entry.read(xml, xml.name(), version, previousUrl);
             } else if (token == QXmlStreamReader::EndElement && is(xml.name(), ProviderElement)) {
