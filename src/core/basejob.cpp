@@ -72,7 +72,14 @@ QString originOf(const QNetworkAccessManager *manager, const QUrl &url)
 
 // For each origin and manager, the pair that answered its last challenge (which the manager
 // keeps and sends again unasked on every later request to that origin).
-thread_local QHash<QString, std::pair<QString, QString>> answeredOrigins;
+struct AnsweredOrigin
+{
+    // A manager made after this one ended may have its address, and none of its logins: the
+    // entry counts only while this manager lives.
+    QPointer<const QNetworkAccessManager> manager;
+    std::pair<QString, QString> pair;
+};
+thread_local QHash<QString, AnsweredOrigin> answeredOrigins;
 
 } // namespace
 
@@ -118,10 +125,17 @@ QNetworkRequest BaseJob::withCurrentCredentials(const QNetworkRequest &request)
         return request;
     }
     const auto last =
-        answeredOrigins.constFind(originOf(d->platform->networkAccessManager(), request.url()));
+        answeredOrigins.find(originOf(d->platform->networkAccessManager(), request.url()));
+    if (last == answeredOrigins.end()) {
+        return request;
+    }
+    if (last->manager.isNull()) {
+        answeredOrigins.erase(last);
+        return request;
+    }
     const std::pair<QString, QString> own{
         user, request.attribute(Internal::PasswordAttribute).toString()};
-    if (last == answeredOrigins.cend() || *last == own) {
+    if (last->pair == own) {
         return request;
     }
     // Another user's pair would go out: the server already asked this origin for credentials,
@@ -456,7 +470,12 @@ void BaseJob::authenticationRequired(QNetworkReply *reply, QAuthenticator *authe
         if (!candidate.first.isEmpty() && !d->answered.contains(candidate)) {
             d->answered.append(candidate);
             d->lastAnswer = candidate;
-            answeredOrigins.insert(originOf(reply->manager(), reply->url()), candidate);
+            // The entries of managers that ended go first: they could never count again.
+            for (auto entry = answeredOrigins.begin(); entry != answeredOrigins.end();) {
+                entry = entry->manager.isNull() ? answeredOrigins.erase(entry) : std::next(entry);
+            }
+            answeredOrigins.insert(originOf(reply->manager(), reply->url()),
+                                   {reply->manager(), candidate});
             authenticator->setUser(candidate.first);
             authenticator->setPassword(candidate.second);
             return;

@@ -17,6 +17,8 @@
 #include <Sorvane/listjob.h>
 #include <Sorvane/postjob.h>
 
+#include <cstddef>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,6 +152,7 @@ private Q_SLOTS:
     void refusedCredentials();
     void oneChallengePerPair_data();
     void oneChallengePerPair();
+    void loginsEndWithTheirManager();
     void changingUser_data();
     void changingUser();
     void redirectionsLeavingHttp_data();
@@ -348,6 +351,31 @@ void OutcomesTest::oneChallengePerPair()
     QVERIFY(outcome.finishedOnce());
     QCOMPARE(outcome.metadata.error(), error);
     QCOMPARE(credentialsSent(service.server), sent);
+}
+
+// A manager made after another one ended may get its address: it has none of the old one's
+// logins, so a job's first request through it still goes out without credentials.
+void OutcomesTest::loginsEndWithTheirManager()
+{
+    service.server.requireBasicAuth("/ocs/v1/", "alice", "wonder");
+    service.server.route("/ocs/v1/content/categories", HttpResponse::ocs(ThreeCategories));
+    // Both managers in one place: the second one has the first one's address for certain.
+    alignas(QNetworkAccessManager) std::byte place[sizeof(QNetworkAccessManager)];
+    auto *first = new (place) QNetworkAccessManager;
+    service.platform->inner.setNetworkAccessManager(first);
+    QVERIFY(service.provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("wonder")));
+    QCOMPARE(runJob(service.provider.requestCategories()).metadata.error(), Metadata::Success);
+    first->~QNetworkAccessManager();
+
+    auto *second = new (place) QNetworkAccessManager;
+    service.platform->inner.setNetworkAccessManager(second);
+    service.server.clearRequests();
+    QVERIFY(service.provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("wrong")));
+    const JobOutcome outcome = runJob(service.provider.requestCategories());
+    second->~QNetworkAccessManager();
+
+    QCOMPARE(outcome.metadata.error(), Metadata::TransportError);
+    QCOMPARE(credentialsSent(service.server), (QList<QByteArray>{"-", "alice:wrong"}));
 }
 
 void OutcomesTest::changingUser_data()
