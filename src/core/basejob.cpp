@@ -239,6 +239,9 @@ void BaseJob::forwardProgress(QNetworkReply *reply)
     d->progressReply = reply;
     d->uploadForwarded = false;
     d->downloadForwarded = false;
+    if (!d->progressListened.load(std::memory_order_relaxed)) {
+        return;
+    }
     if (isSignalConnected(uploadProgressSignal())) {
         forwardUploadProgress();
     }
@@ -279,6 +282,7 @@ void BaseJob::connectNotify(const QMetaMethod &signal)
     if (!upload && signal != downloadProgressSignal()) {
         return;
     }
+    d->progressListened.store(true, std::memory_order_relaxed);
     if (thread() != QThread::currentThread()) {
         // The job's state belongs to its thread.
         QMetaObject::invokeMethod(

@@ -4,6 +4,7 @@
 #include "basejob.h"
 #include "metadata.h"
 
+#include <atomic>
 #include <QList>
 #include <QNetworkReply>
 #include <QPointer>
@@ -70,6 +71,9 @@ public:
     /// The reply whose progress the job reports, and which of its reports are connected: a
     /// report is connected only once someone listens to the job's signal.
     QPointer<QNetworkReply> progressReply;
+    /// Someone connected to a progress signal of the job at some point (from any thread): until
+    /// then a reply's progress needs no look at the job's connections.
+    std::atomic<bool> progressListened{false};
     bool uploadForwarded = false;
     bool downloadForwarded = false;
     /// Retries of a GET so far, and whether one is waiting for its turn.
