@@ -236,7 +236,10 @@ const QMetaMethod &downloadProgressSignal()
 // the request goes out only if someone listens by then, else when someone starts listening.
 void BaseJob::forwardProgress(QNetworkReply *reply)
 {
-    d->progressReply = reply;
+    // The job's current reply: the one sent first or after a redirection.
+    Q_ASSERT(reply == d->reply);
+    Q_UNUSED(reply)
+    d->progressFromReply = true;
     d->uploadForwarded = false;
     d->downloadForwarded = false;
     if (!d->progressListened.load(std::memory_order_relaxed)) {
@@ -252,12 +255,13 @@ void BaseJob::forwardProgress(QNetworkReply *reply)
 
 void BaseJob::forwardUploadProgress()
 {
-    if (d->uploadForwarded || !d->progressReply) {
+    QNetworkReply *reply = d->progressReply();
+    if (d->uploadForwarded || !reply) {
         return;
     }
     d->uploadForwarded = true;
     // Qt closes an upload with a report of 0 of 0; the last report keeps the body's length.
-    connect(d->progressReply, &QNetworkReply::uploadProgress, this,
+    connect(reply, &QNetworkReply::uploadProgress, this,
             [this, reported = false](qint64 sent, qint64 total) mutable {
                 if (reported && sent == 0 && total == 0) {
                     return;
@@ -269,11 +273,12 @@ void BaseJob::forwardUploadProgress()
 
 void BaseJob::forwardDownloadProgress()
 {
-    if (d->downloadForwarded || !d->progressReply) {
+    QNetworkReply *reply = d->progressReply();
+    if (d->downloadForwarded || !reply) {
         return;
     }
     d->downloadForwarded = true;
-    connect(d->progressReply, &QNetworkReply::downloadProgress, this, &BaseJob::downloadProgress);
+    connect(reply, &QNetworkReply::downloadProgress, this, &BaseJob::downloadProgress);
 }
 
 void BaseJob::connectNotify(const QMetaMethod &signal)
@@ -438,7 +443,7 @@ bool BaseJobPrivate::retryLater(BaseJob *job, QNetworkReply *reply)
     reply->deleteLater();
     this->reply = nullptr;
     // A retried request reports no progress.
-    progressReply = nullptr;
+    progressFromReply = false;
     retryPending = true;
     QTimer::singleShot(wait, job, [this, job, request] {
         if (aborted) {

@@ -68,9 +68,11 @@ public:
     bool sent = false;
     bool done = false;
     bool authenticationEnded = false;
-    /// The reply whose progress the job reports, and which of its reports are connected: a
-    /// report is connected only once someone listens to the job's signal.
-    QPointer<QNetworkReply> progressReply;
+    /// Whether the job reports the progress of its current reply (not of a retried request),
+    /// and which of its reports are connected: a report is connected only once someone listens
+    /// to the job's signal.
+    bool progressFromReply = false;
+    QNetworkReply *progressReply() const { return progressFromReply ? reply.data() : nullptr; }
     /// Someone connected to a progress signal of the job at some point (from any thread): until
     /// then a reply's progress needs no look at the job's connections.
     std::atomic<bool> progressListened{false};
