@@ -19,6 +19,29 @@ namespace {
 
 const ProviderManager::ProviderFlags DefaultPlatform = ProviderManager::DefaultPlatformOnly;
 
+// The one provider of `manager` against a provider built from `location` parsed by QUrl: the
+// same base URL, and the same request URLs joined to it.
+void compareWithParsed(const ProviderManager &manager, const QString &location)
+{
+    const QList<Provider> providers = manager.providers();
+    QCOMPARE(providers.size(), 1);
+    Provider read = providers.constFirst();
+
+    const QUrl parsed(location, QUrl::TolerantMode);
+    const QString none;
+    Provider built(nullptr, parsed, none, QUrl(), none, none, none, none, none, none, none, none,
+                   none, none, none);
+    QCOMPARE(read.baseUrl(), parsed);
+    QCOMPARE(read.baseUrl().toString(), parsed.toString());
+    QCOMPARE(manager.providerByUrl(parsed).baseUrl(), parsed);
+    for (const QString &path : {QStringLiteral("config"), QStringLiteral("content/categories"),
+                                QStringLiteral("content/data?search=a b")}) {
+        QCOMPARE(read.createUrl(path), built.createUrl(path));
+        QCOMPARE(read.createUrl(path).toString(QUrl::FullyEncoded),
+                 built.createUrl(path).toString(QUrl::FullyEncoded));
+    }
+}
+
 // Every stored provider as "base-url name", sorted, since the table has no order.
 QStringList stored(const ProviderManager &manager)
 {
@@ -327,23 +350,7 @@ void TestProviderFile::baseUrlText()
     ProviderManager manager(DefaultPlatform);
     manager.addProviderFromXml(QStringLiteral("<provider><location>%1</location></provider>")
                                    .arg(location.toHtmlEscaped()));
-    const QList<Provider> providers = manager.providers();
-    QCOMPARE(providers.size(), 1);
-    Provider read = providers.constFirst();
-
-    const QUrl parsed(location, QUrl::TolerantMode);
-    const QString none;
-    Provider built(nullptr, parsed, none, QUrl(), none, none, none, none, none, none, none, none,
-                   none, none, none);
-    QCOMPARE(read.baseUrl(), parsed);
-    QCOMPARE(read.baseUrl().toString(), parsed.toString());
-    QCOMPARE(manager.providerByUrl(parsed).baseUrl(), parsed);
-    for (const QString &path : {QStringLiteral("config"), QStringLiteral("content/categories"),
-                                QStringLiteral("content/data?search=a b")}) {
-        QCOMPARE(read.createUrl(path), built.createUrl(path));
-        QCOMPARE(read.createUrl(path).toString(QUrl::FullyEncoded),
-                 built.createUrl(path).toString(QUrl::FullyEncoded));
-    }
+    compareWithParsed(manager, location);
 }
 
 void TestProviderFile::baseUrlsOfOneFile()
@@ -402,20 +409,7 @@ void TestProviderFile::lastLocationOfAnEntry()
     manager.addProviderFromXml(
         QStringLiteral("<provider><location>%1</location><x><location>%2</location></x></provider>")
             .arg(first, last));
-    const QList<Provider> providers = manager.providers();
-    QCOMPARE(providers.size(), 1);
-    Provider read = providers.constFirst();
-
-    const QUrl parsed(last, QUrl::TolerantMode);
-    const QString none;
-    Provider built(nullptr, parsed, none, QUrl(), none, none, none, none, none, none, none, none,
-                   none, none, none);
-    QCOMPARE(read.baseUrl(), parsed);
-    QCOMPARE(read.baseUrl().toString(), parsed.toString());
-    for (const QString &path : {QStringLiteral("config"), QStringLiteral("content/categories")}) {
-        QCOMPARE(read.createUrl(path).toString(QUrl::FullyEncoded),
-                 built.createUrl(path).toString(QUrl::FullyEncoded));
-    }
+    compareWithParsed(manager, last);
 }
 
 void TestProviderFile::icon_data()
