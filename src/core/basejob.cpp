@@ -125,12 +125,9 @@ QNetworkRequest BaseJob::withCurrentCredentials(const QNetworkRequest &request)
         return request;
     }
     const auto last =
-        answeredOrigins.find(originOf(d->platform->networkAccessManager(), request.url()));
-    if (last == answeredOrigins.end()) {
-        return request;
-    }
-    if (last->manager.isNull()) {
-        answeredOrigins.erase(last);
+        answeredOrigins.constFind(originOf(d->platform->networkAccessManager(), request.url()));
+    // An entry of a manager that ended is dropped with the next answered challenge.
+    if (last == answeredOrigins.cend() || last->manager.isNull()) {
         return request;
     }
     const std::pair<QString, QString> own{
@@ -203,7 +200,7 @@ void BaseJob::doWork()
     qCDebug(SORVANE_LOG) << "executing" << operationName(reply->operation()) << "request for"
                          << reply->url();
     connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
-    forwardProgress(reply);
+    forwardProgress();
     if (QNetworkAccessManager *manager = reply->manager()) {
         connect(manager, &QNetworkAccessManager::authenticationRequired, this,
                 &BaseJob::authenticationRequired);
@@ -234,11 +231,9 @@ const QMetaMethod &downloadProgressSignal()
 
 // Most jobs have nobody listening to their progress: the reply's reports are connected when
 // the request goes out only if someone listens by then, else when someone starts listening.
-void BaseJob::forwardProgress(QNetworkReply *reply)
+void BaseJob::forwardProgress()
 {
     // The job's current reply: the one sent first or after a redirection.
-    Q_ASSERT(reply == d->reply);
-    Q_UNUSED(reply)
     d->progressFromReply = true;
     d->uploadForwarded = false;
     d->downloadForwarded = false;
@@ -375,7 +370,7 @@ void BaseJob::dataFinished()
                 return;
             }
             connect(next, &QNetworkReply::finished, this, &BaseJob::dataFinished);
-            forwardProgress(next);
+            forwardProgress();
             return;
         }
         failed = true;

@@ -80,7 +80,7 @@ private Q_SLOTS:
 private:
     friend class BaseJobPrivate;
     void finishWithoutReply();
-    void forwardProgress(QNetworkReply *reply);
+    void forwardProgress();
     void forwardUploadProgress();
     void forwardDownloadProgress();
 
