@@ -117,10 +117,10 @@ struct PreviousUrl
     QString path;
 };
 
-// The URL of a plain text, built from its parts: equal to the
-// tolerant parse of the text, part for part, at a fraction of its cost. The entries of one file
-// mostly share the scheme and path of `previous`, the last such URL read, and then share its
-// strings too; `previous` becomes this URL.
+// The URL of a plain text, built from its parts: equal to the tolerant parse of the text, part
+// for part, at a fraction of its cost. The entries of one file mostly share the scheme and path
+// of `previous`, the last such URL read, and then share its strings too; `previous` becomes this
+// URL.
 QUrl plainUrl(QStringView text, const PlainUrlParts &parts, PreviousUrl &previous)
 {
     static const QString Http = QStringLiteral("http");
