@@ -638,10 +638,7 @@ void BaseJobTest::lateListenerGetsProgress()
     for (int i = 0; i < 3000; ++i) {
         items += "<category><id>" + QByteArray::number(i) + "</id><name>Lanterns</name></category>";
     }
-    HttpResponse answer = HttpResponse::ocs(items);
-    // Slow enough for Qt, which reports a download's progress a few times a second at most.
-    answer.pieceSize = 12 * 1024;
-    answer.pieceDelayMs = 50;
+    const HttpResponse answer = slowOcsAnswer(items);
     service.server.route("/ocs/v1/slow", answer);
     auto *job = new ListJob<Category>(service.platform.get(), service.request("slow"));
     QList<std::pair<qint64, qint64>> reports;

@@ -318,10 +318,7 @@ void DeviceUploadTest::downloadProgress()
     for (int i = 0; i < 4000; ++i) {
         padding += "<content details=\"summary\"><id>" + QByteArray::number(i) + "</id></content>";
     }
-    HttpResponse answer = HttpResponse::ocs(padding);
-    // Slow enough for Qt, which reports a download's progress a few times a second at most.
-    answer.pieceSize = 12 * 1024;
-    answer.pieceDelayMs = 50;
+    const HttpResponse answer = slowOcsAnswer(padding);
     service.server.routePrefix("/", [answer](const HttpRequest &) { return answer; });
     const qint64 length = answer.body.size();
 

@@ -126,6 +126,16 @@ inline HttpResponse silence()
     return response;
 }
 
+/// An OCS answer with these records, sent in pieces slowly enough for Qt, which reports a
+/// download's progress a few times a second at most.
+inline HttpResponse slowOcsAnswer(const QByteArray &data)
+{
+    HttpResponse answer = HttpResponse::ocs(data);
+    answer.pieceSize = 12 * 1024;
+    answer.pieceDelayMs = 50;
+    return answer;
+}
+
 /// Forwards the first revision to the default platform and writes down every call.
 template<class Revision> class ForwardingPlatform : public Revision
 {
