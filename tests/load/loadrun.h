@@ -87,6 +87,19 @@ inline Provider loadProvider(PlatformDependent *platform, const QUrl &baseUrl)
                     QStringLiteral("1.6"), none, none, none, none, none);
 }
 
+/// Runs `loop` until its jobs are done (`pending` says whether they are not yet) or `timeoutMs`
+/// have passed, then a little longer: the jobs delete themselves, and a second finished() shows,
+/// before anyone counts.
+inline void waitAndSettle(QEventLoop &loop, bool pending, int timeoutMs)
+{
+    if (pending) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 /// Starts `count` content jobs at once on the calling thread (ids from `firstId`) and runs the
 /// thread's event loop until all have finished or `timeoutMs` has passed.
 inline Tally runContentJobs(Provider &provider, int firstId, int count, bool randomCloses,
@@ -126,13 +139,7 @@ inline Tally runContentJobs(Provider &provider, int firstId, int count, bool ran
         });
         job->start();
     }
-    if (done < tally.started) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    // Let the jobs delete themselves, and a second finished() show, before counting.
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
+    waitAndSettle(loop, done < tally.started, timeoutMs);
     for (size_t i = 0; i < size_t(count); ++i) {
         tally.finishedOnce += finished[i] == 1;
         tally.finishedTwice += finished[i] > 1;
@@ -219,12 +226,7 @@ inline SharedTally runSharedCategories(PlatformDependent *platform, const QUrl &
                 job->start();
             }
             tally.distinctJobs = int(jobs.size());
-            if (done < tally.callers) {
-                QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-                loop.exec();
-            }
-            QTimer::singleShot(20, &loop, &QEventLoop::quit);
-            loop.exec();
+            waitAndSettle(loop, done < tally.callers, timeoutMs);
             for (size_t c = 0; c < size_t(callers); ++c) {
                 tally.finishedOnce += seen[c] == 1;
                 tally.right += right[c];
