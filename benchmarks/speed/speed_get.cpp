@@ -1,9 +1,9 @@
 // Sequential GETs of a small categories answer through ListJob<Category>, against a bare
 // QNetworkAccessManager loop that sends the same request (URL and headers, checked at the
-// server) and reads and parses the same answer, in CPU time of the client's thread and in wall
-// time. A third loop is the bare one waiting one event-loop pass before each request, as a
-// started job does: the job's cost beyond that pass. The loops take turns in blocks, each row
-// is the median of the rounds' ratios.
+// server) through the same manager and reads and parses the same answer, in CPU time of the
+// client's thread and in wall time. A third loop is the bare one waiting one event-loop pass before
+// each request, as a started job does: the job's cost beyond that pass. The loops take turns in
+// blocks, each row is the median of the rounds' ratios.
 //   speed_get [--tls http1|http2] [requests] [rounds]   (default: plain HTTP, 5000, 5)
 //   speed_get [--tls ...] --profile bare|pass|job [requests]   one loop only, nothing else: for
 //   profilers (perf stat, strace -c, callgrind)
@@ -114,10 +114,10 @@ int main(int argc, char **argv)
     QtPlatformDependent platform;
     Provider provider = SpeedBench::provider(&platform, base);
 
-    // The bare loop: a manager set up as the platform sets up its own.
-    QNetworkAccessManager manager;
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    manager.setTransferTimeout();
+    // The bare loops send through the platform's own manager, as the job does: one HTTP thread
+    // and one connection for all three loops. With a manager of their own the rows also measured
+    // where the scheduler put two HTTP threads and how two idle connections were served.
+    QNetworkAccessManager &manager = *platform.networkAccessManager();
     bool sawHttp2 = false;
     // The request a job of the provider sends: the library's form header and agent.
     QNetworkRequest request(url);

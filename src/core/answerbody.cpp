@@ -1,6 +1,7 @@
 #include "parser.h"
 
 #include <cstring>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -21,16 +22,19 @@ bool declaresOnlyUtf8(QByteArrayView body)
     if (!body.startsWith("<?xml")) {
         return true;
     }
-    const qsizetype end = body.indexOf("?>");
-    if (end < 0) {
+    // Searched as a standard string view: its search goes by the first character, which is
+    // cheapest for the few dozen bytes of a declaration.
+    const std::string_view text(body.data(), size_t(body.size()));
+    const size_t end = text.find("?>");
+    if (end == std::string_view::npos) {
         return false;
     }
-    const QByteArrayView declaration = body.first(end);
-    qsizetype at = declaration.indexOf("encoding");
-    if (at < 0) {
+    const std::string_view declaration = text.substr(0, end);
+    size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) {
         return true;
     }
-    at += qsizetype(sizeof("encoding") - 1);
+    at += sizeof("encoding") - 1;
     while (at < declaration.size() && isXmlSpace(declaration[at])) {
         ++at;
     }
@@ -45,11 +49,11 @@ bool declaresOnlyUtf8(QByteArrayView body)
         return false;
     }
     const char quote = declaration[at];
-    const qsizetype close = declaration.indexOf(quote, at + 1);
-    if (close < 0) {
+    const size_t close = declaration.find(quote, at + 1);
+    if (close == std::string_view::npos) {
         return false;
     }
-    const QByteArray name = declaration.sliced(at + 1, close - at - 1).toByteArray();
+    const QByteArray name(declaration.data() + at + 1, qsizetype(close - at - 1));
     const auto encoding = QStringConverter::encodingForName(name.constData());
     return encoding && *encoding == QStringConverter::Utf8;
 }
@@ -187,16 +191,16 @@ AnswerBody::AnswerBody(QByteArray &&body)
     if (readsAsItsText(body, scan.validUtf8)) {
         m_bytes = std::move(body);
         if (m_bytes.size() < LargeBody) {
-            m_reader = std::make_unique<QXmlStreamReader>(m_bytes);
+            m_reader.emplace(m_bytes);
         } else {
-            m_buffer.setBuffer(&m_bytes);
-            m_buffer.open(QIODevice::ReadOnly);
-            m_reader = std::make_unique<QXmlStreamReader>(&m_buffer);
+            m_buffer.emplace(&m_bytes);
+            m_buffer->open(QIODevice::ReadOnly);
+            m_reader.emplace(&*m_buffer);
         }
     } else {
         m_text = QString::fromUtf8(body);
         body = QByteArray();
-        m_reader = std::make_unique<QXmlStreamReader>(m_text);
+        m_reader.emplace(m_text);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "metadata.h"
 #include "sorvane_global.h"
 
-#include <memory>
+#include <optional>
 #include <QBuffer>
 #include <QByteArray>
 #include <QList>
@@ -100,8 +100,9 @@ public:
 private:
     QByteArray m_bytes;
     QString m_text;
-    QBuffer m_buffer;
-    std::unique_ptr<QXmlStreamReader> m_reader;
+    // Made only for a large body: most answers are read whole, without a device.
+    std::optional<QBuffer> m_buffer;
+    std::optional<QXmlStreamReader> m_reader;
 };
 
 struct AnswerReading;
