@@ -4,7 +4,7 @@
 // client's thread and in wall time. A third loop is the bare one waiting one event-loop pass before
 // each request, as a started job does: the job's cost beyond that pass. The loops take turns in
 // blocks, each row is the median of the rounds' ratios.
-//   speed_get [--tls http1|http2] [requests] [rounds]   (default: plain HTTP, 5000, 5)
+//   speed_get [--tls http1|http2] [requests] [rounds]   (default: plain HTTP, 5000, 9)
 //   speed_get [--tls ...] --profile bare|pass|job [requests]   one loop only, nothing else: for
 //   profilers (perf stat, strace -c, callgrind)
 // Plain HTTP and TLS with HTTP/1.1 go to the local OCS server (TLS through a relay, see
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
         }
     }
     const int requests = args.size() > 0 ? args.at(0).toInt() : 5000;
-    const int rounds = args.size() > 1 ? args.at(1).toInt() : 5;
+    const int rounds = args.size() > 1 ? args.at(1).toInt() : 9;
 
     const QByteArray answer = categoriesAnswer(AnswerItems);
     const QByteArray contentType = "text/xml; charset=UTF-8";
