@@ -20,8 +20,10 @@
 #include <cstddef>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 using namespace Sorvane;
 using namespace Sorvane::Test;
@@ -361,18 +363,26 @@ void OutcomesTest::loginsEndWithTheirManager()
     service.server.route("/ocs/v1/content/categories", HttpResponse::ocs(ThreeCategories));
     // Both managers in one place: the second one has the first one's address for certain.
     alignas(QNetworkAccessManager) std::byte place[sizeof(QNetworkAccessManager)];
-    auto *first = new (place) QNetworkAccessManager;
-    service.platform->inner.setNetworkAccessManager(first);
+    // The manager in the place, ended here also when a check fails and returns early.
+    QNetworkAccessManager *current = nullptr;
+    const auto endCurrent = [&current] {
+        if (current) {
+            std::exchange(current, nullptr)->~QNetworkAccessManager();
+        }
+    };
+    const auto cleanup = qScopeGuard(endCurrent);
+    current = new (place) QNetworkAccessManager;
+    service.platform->inner.setNetworkAccessManager(current);
     QVERIFY(service.provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("wonder")));
     QCOMPARE(runJob(service.provider.requestCategories()).metadata.error(), Metadata::Success);
-    first->~QNetworkAccessManager();
+    endCurrent();
 
-    auto *second = new (place) QNetworkAccessManager;
-    service.platform->inner.setNetworkAccessManager(second);
+    current = new (place) QNetworkAccessManager;
+    service.platform->inner.setNetworkAccessManager(current);
     service.server.clearRequests();
     QVERIFY(service.provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("wrong")));
     const JobOutcome outcome = runJob(service.provider.requestCategories());
-    second->~QNetworkAccessManager();
+    endCurrent();
 
     QCOMPARE(outcome.metadata.error(), Metadata::TransportError);
     QCOMPARE(credentialsSent(service.server), (QList<QByteArray>{"-", "alice:wrong"}));
