@@ -29,16 +29,22 @@ if [ "$quick" = "--quick" ]; then
     run "$bin/speed_parse" 2000 20000
     run "$bin/speed_parse" --heap 2000
     run "$bin/speed_get" 500 1
+    run "$bin/speed_get" --qt-dispatcher 500 1
     run "$bin/speed_get" --tls http1 500 1
+    run "$bin/speed_get" --tls http1 --qt-dispatcher 500 1
     run "$bin/speed_get" --tls http2 500 1
+    run "$bin/speed_get" --tls http2 --qt-dispatcher 500 1
     run "$bin/speed_discovery" 1000
 else
     run "$bin/speed_peak" 100000 5
     run "$bin/speed_parse" 10000 100000
     run "$bin/speed_parse" --heap 10000
     run "$bin/speed_get"
+    run "$bin/speed_get" --qt-dispatcher
     run "$bin/speed_get" --tls http1
+    run "$bin/speed_get" --tls http1 --qt-dispatcher
     run "$bin/speed_get" --tls http2
+    run "$bin/speed_get" --tls http2 --qt-dispatcher
     run "$bin/speed_discovery" 1000 10000
 fi
 

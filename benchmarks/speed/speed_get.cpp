@@ -4,7 +4,11 @@
 // client's thread and in wall time. A third loop is the bare one waiting one event-loop pass before
 // each request, as a started job does: the job's cost beyond that pass. The loops take turns in
 // blocks, each row is the median of the rounds' ratios.
-//   speed_get [--tls http1|http2] [requests] [rounds]   (default: plain HTTP, 5000, 9)
+//   speed_get [--tls http1|http2] [--qt-dispatcher] [requests] [rounds]
+//       (default: plain HTTP, 5000, 9). --qt-dispatcher runs the same loops under Qt's own
+//       event dispatcher instead of the GLib one and prints information rows only: a job starts
+//       on the next event-loop pass, and that pass is one more GLib main-loop iteration per GET,
+//       which costs more than a pass of Qt's own dispatcher.
 //   speed_get [--tls ...] --profile bare|pass|job [requests]   one loop only, nothing else: for
 //   profilers (perf stat, strace -c, callgrind)
 // Plain HTTP and TLS with HTTP/1.1 go to the local OCS server (TLS through a relay, see
@@ -17,8 +21,10 @@
 #include <Sorvane/category.h>
 #include <Sorvane/listjob.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -59,9 +65,18 @@ Cost measure(Loop &loop, int count)
 
 int main(int argc, char **argv)
 {
+    // The event dispatcher is chosen when the application object is made.
+    bool qtDispatcher = false;
+    for (int i = 1; i < argc; ++i) {
+        qtDispatcher = qtDispatcher || std::strcmp(argv[i], "--qt-dispatcher") == 0;
+    }
+    if (qtDispatcher) {
+        qputenv("QT_NO_GLIB", "1");
+    }
     QCoreApplication app(argc, argv);
     warnIfNotOptimised();
     QStringList args = app.arguments().mid(1);
+    args.removeAll(QStringLiteral("--qt-dispatcher"));
     QString tls;
     if (const qsizetype at = args.indexOf(QStringLiteral("--tls")); at >= 0) {
         tls = args.value(at + 1);
@@ -172,10 +187,21 @@ int main(int argc, char **argv)
         Loop &only = profile == QLatin1String("bare")   ? bare
                      : profile == QLatin1String("pass") ? pass
                                                         : job;
+        // The passes of the event loop per GET: a job's start on the next pass is one more.
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        int awake = 0;
+        int aboutToBlock = 0;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++awake; });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                         [&] { ++aboutToBlock; });
         const Cost cost = measure(only, requests);
         std::printf("%s: %d GETs, per GET %.1f us CPU %.1f us wall, %d failures\n",
                     profile.toUtf8().constData(), requests, cost.cpu / requests / 1e3,
                     cost.wall / requests / 1e3, only.failures);
+        // GLib's dispatcher reports every pass as about to block, Qt's own only a pass that waits.
+        std::printf("%s: per GET %.2f awake() and %.2f aboutToBlock() of the event dispatcher\n",
+                    dispatcher->metaObject()->className(), double(awake) / requests,
+                    double(aboutToBlock) / requests);
         return only.failures ? 1 : 0;
     }
 
@@ -213,9 +239,9 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("%d sequential GETs of %lld bytes (%d categories) over %s, %d rounds, blocks of "
-                "%d\n",
+                "%d, event dispatcher %s\n",
                 requests, static_cast<long long>(answer.size()), AnswerItems, transport, rounds,
-                Block);
+                Block, QAbstractEventDispatcher::instance()->metaObject()->className());
 
     std::vector<double> cpuRatios, wallRatios, passCpuRatios, passWallRatios;
     Loop *loops[] = {&bare, &pass, &job};
@@ -248,6 +274,12 @@ int main(int argc, char **argv)
         std::printf("failed requests: bare %d, pass %d, job %d\n", bare.failures, pass.failures,
                     job.failures);
         return 1;
+    }
+    if (qtDispatcher) {
+        const QByteArray what = "  job / bare+parse under Qt's own dispatcher (QT_NO_GLIB=1), ";
+        infoRow(QByteArray(what + "CPU").constData(), median(cpuRatios));
+        infoRow(QByteArray(what + "wall").constData(), median(wallRatios));
+        return 0;
     }
     const QByteArray what = QByteArray::number(requests) +
                             " GETs ListJob<Category> / bare+parse, " + QByteArray(transport);
