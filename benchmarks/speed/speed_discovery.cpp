@@ -65,13 +65,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     warnIfNotOptimised();
     QStringList args = app.arguments().mid(1);
-    if (const qsizetype at = args.indexOf(QStringLiteral("--profile")); at >= 0) {
-        const QString profile = args.value(at + 1);
-        args.remove(at, 2);
-        if (profile != QLatin1String("walk") && profile != QLatin1String("read")) {
-            std::printf("--profile takes walk or read\n");
-            return 2;
-        }
+    QString profile;
+    if (!takeOption(args, QStringLiteral("--profile"),
+                    {QStringLiteral("walk"), QStringLiteral("read")}, profile)) {
+        return 2;
+    }
+    if (!profile.isEmpty()) {
         const int entries = args.isEmpty() ? 10000 : args.at(0).toInt();
         const QString xml = providerFile(entries);
         ProviderManager manager(ProviderManager::DefaultPlatformOnly);

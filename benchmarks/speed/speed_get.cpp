@@ -78,23 +78,13 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     args.removeAll(QStringLiteral("--qt-dispatcher"));
     QString tls;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--tls")); at >= 0) {
-        tls = args.value(at + 1);
-        args.remove(at, 2);
-        if (tls != QLatin1String("http1") && tls != QLatin1String("http2")) {
-            std::printf("--tls takes http1 or http2\n");
-            return 2;
-        }
-    }
     QString profile;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--profile")); at >= 0) {
-        profile = args.value(at + 1);
-        args.remove(at, 2);
-        if (profile != QLatin1String("bare") && profile != QLatin1String("pass") &&
-            profile != QLatin1String("job")) {
-            std::printf("--profile takes bare, pass or job\n");
-            return 2;
-        }
+    if (!takeOption(args, QStringLiteral("--tls"),
+                    {QStringLiteral("http1"), QStringLiteral("http2")}, tls) ||
+        !takeOption(args, QStringLiteral("--profile"),
+                    {QStringLiteral("bare"), QStringLiteral("pass"), QStringLiteral("job")},
+                    profile)) {
+        return 2;
     }
     const int requests = args.size() > 0 ? args.at(0).toInt() : 5000;
     const int rounds = args.size() > 1 ? args.at(1).toInt() : 9;

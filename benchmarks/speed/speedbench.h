@@ -21,6 +21,7 @@
 #include <QList>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStringList>
 #include <QTimer>
 #include <utility>
 #include <vector>
@@ -46,6 +47,30 @@ inline void infoRow(const char *measure, double ratio)
 {
     std::printf("ROW | %-72s | %6.3f | %-7s | for information\n", measure, ratio, "-");
     std::fflush(stdout);
+}
+
+// --- the command line ------------------------------------------------------------------------
+
+/// Takes "name value" out of `args` into `value` (left null when the option is not given).
+/// Prints which values it takes and gives false when the value is not one of `allowed`.
+inline bool takeOption(QStringList &args, const QString &name, const QStringList &allowed,
+                       QString &value)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 0) {
+        return true;
+    }
+    value = args.value(at + 1);
+    args.remove(at, std::min<qsizetype>(2, args.size() - at));
+    if (allowed.contains(value)) {
+        return true;
+    }
+    const QString choices = allowed.size() < 2
+                                ? allowed.join(QString())
+                                : allowed.mid(0, allowed.size() - 1).join(QStringLiteral(", ")) +
+                                      QStringLiteral(" or ") + allowed.constLast();
+    std::printf("%s takes %s\n", qPrintable(name), qPrintable(choices));
+    return false;
 }
 
 /// "10k" for 10000, "300" for 300: the sizes as the rows name them.
