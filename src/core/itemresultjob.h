@@ -37,8 +37,8 @@ protected:
 private:
     void readBytes(QByteArray &&body)
     {
-        Metadata metadata;
-        m_result = AnswerReading::item<T>(std::move(body), metadata);
+        auto [result, metadata] = AnswerReading::item<T>(std::move(body));
+        m_result = std::move(result);
         this->setMetadata(metadata);
     }
 

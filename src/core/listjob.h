@@ -40,8 +40,8 @@ protected:
 private:
     void readBytes(QByteArray &&body)
     {
-        Metadata metadata;
-        m_itemList = Internal::AnswerReading::list<T>(std::move(body), metadata);
+        auto [items, metadata] = Internal::AnswerReading::list<T>(std::move(body));
+        m_itemList = std::move(items);
         setMetadata(metadata);
     }
 

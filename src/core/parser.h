@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <utility>
 
 namespace Sorvane {
 
@@ -254,25 +255,24 @@ template<class T> T parseItem(const QString &xml, Metadata &metadata)
     return item;
 }
 
-/// The typed jobs' reading of an answer's bytes (see AnswerBody).
+/// The typed jobs' reading of an answer's bytes (see AnswerBody). The metadata is the parser's
+/// own, moved out: a job needs no second, empty one to receive it.
 struct AnswerReading
 {
-    template<class T> static T item(QByteArray &&body, Metadata &metadata)
+    template<class T> static std::pair<T, Metadata> item(QByteArray &&body)
     {
         AnswerBody answer(std::move(body));
         typename T::Parser parser;
         T item = parser.readItem(answer.reader(), [&answer] { return answer.document(); });
-        metadata = parser.metadata();
-        return item;
+        return {std::move(item), std::move(parser.m_metadata)};
     }
 
-    template<class T> static QList<T> list(QByteArray &&body, Metadata &metadata)
+    template<class T> static std::pair<QList<T>, Metadata> list(QByteArray &&body)
     {
         AnswerBody answer(std::move(body));
         typename T::Parser parser;
         QList<T> items = parser.readList(answer.reader(), [&answer] { return answer.document(); });
-        metadata = parser.metadata();
-        return items;
+        return {std::move(items), std::move(parser.m_metadata)};
     }
 };
 } // namespace Internal

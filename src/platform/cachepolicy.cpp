@@ -3,6 +3,8 @@
 
 #include "credentialattributes_p.h"
 
+#include <atomic>
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QMutex>
@@ -20,6 +22,9 @@ namespace {
 
 QMutex policyLock;
 CachePolicy currentPolicy;
+/// currentPolicy.isEnabled(), read without the lock: most applications never enable the cache,
+/// and every GET asks.
+std::atomic<bool> currentPolicyEnabled{false};
 
 QString directoryOf(const CachePolicy &policy)
 {
@@ -159,6 +164,19 @@ private:
     QSet<QString> m_keys;
 };
 
+QNetworkReply *uncachedGet(QNetworkAccessManager *manager, const QNetworkRequest &request)
+{
+    if (!dynamic_cast<UserSeparatedCache *>(manager->cache())) {
+        return manager->get(request);
+    }
+    // A cache set up earlier stays, unused.
+    QNetworkRequest uncached = request;
+    uncached.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                          QNetworkRequest::AlwaysNetwork);
+    uncached.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    return manager->get(uncached);
+}
+
 } // namespace
 
 CachePolicy CachePolicy::standard()
@@ -172,6 +190,7 @@ void CachePolicy::setDefaultPlatformPolicy(const CachePolicy &policy)
 {
     QMutexLocker locker(&policyLock);
     currentPolicy = policy;
+    currentPolicyEnabled.store(policy.isEnabled(), std::memory_order_release);
 }
 
 CachePolicy CachePolicy::defaultPlatformPolicy()
@@ -184,19 +203,14 @@ namespace Internal {
 
 QNetworkReply *cachedGet(QNetworkAccessManager *manager, const QNetworkRequest &request)
 {
-    const CachePolicy policy = CachePolicy::defaultPlatformPolicy();
-    auto *cache = dynamic_cast<UserSeparatedCache *>(manager->cache());
-    if (!policy.isEnabled()) {
-        if (!cache) {
-            return manager->get(request);
-        }
-        // A cache set up earlier stays, unused.
-        QNetworkRequest uncached = request;
-        uncached.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                              QNetworkRequest::AlwaysNetwork);
-        uncached.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        return manager->get(uncached);
+    if (!currentPolicyEnabled.load(std::memory_order_acquire)) {
+        return uncachedGet(manager, request);
     }
+    const CachePolicy policy = CachePolicy::defaultPlatformPolicy();
+    if (!policy.isEnabled()) {
+        return uncachedGet(manager, request);
+    }
+    auto *cache = dynamic_cast<UserSeparatedCache *>(manager->cache());
     const QString directory = directoryOf(policy);
     if (!cache || cache->directory() != directory ||
         cache->maximumCacheSize() != policy.maximumSize()) {

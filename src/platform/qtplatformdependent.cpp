@@ -23,9 +23,19 @@ QNetworkAccessManager *createManager()
     return manager;
 }
 
+std::atomic<quint64> platformsMade{0};
+
+struct LastManager
+{
+    quint64 platform = 0;
+    quint64 changes = 0;
+    QPointer<QNetworkAccessManager> manager;
+};
+thread_local LastManager lastManager;
+
 } // namespace
 
-QtPlatformDependent::QtPlatformDependent()
+QtPlatformDependent::QtPlatformDependent() : serial(++platformsMade)
 {
     QThread *thread = QThread::currentThread();
     threadManagers.insert(thread, createManager());
@@ -42,6 +52,7 @@ QtPlatformDependent::~QtPlatformDependent()
     }
     threadManagers.remove(thread);
     ownedManagerThreads.remove(thread);
+    ++managerChanges;
 }
 
 // A manager belongs to its thread and dies with it; a QThread created later at the same address
@@ -63,6 +74,7 @@ void QtPlatformDependent::forgetWhenFinished(QThread *thread)
                 }
                 threadManagers.remove(thread);
                 watchedThreads.remove(thread);
+                ++managerChanges;
             }
             // Emitted in the finishing thread, where the manager lives.
             delete owned;
@@ -160,12 +172,19 @@ void QtPlatformDependent::setNetworkAccessManager(QNetworkAccessManager *manager
     }
     threadManagers.insert(thread, manager);
     ownedManagerThreads.remove(thread);
+    ++managerChanges;
     forgetWhenFinished(thread);
     delete current;
 }
 
 QNetworkAccessManager *QtPlatformDependent::networkAccessManager()
 {
+    if (lastManager.platform == serial &&
+        lastManager.changes == managerChanges.load(std::memory_order_acquire)) {
+        if (QNetworkAccessManager *manager = lastManager.manager.data()) {
+            return manager;
+        }
+    }
     QThread *thread = QThread::currentThread();
     QMutexLocker locker(&managerLock);
     // Null also when the application deleted the manager it had installed.
@@ -175,6 +194,7 @@ QNetworkAccessManager *QtPlatformDependent::networkAccessManager()
         ownedManagerThreads.insert(thread);
         forgetWhenFinished(thread);
     }
+    lastManager = {serial, managerChanges.load(std::memory_order_relaxed), manager};
     return manager;
 }
 

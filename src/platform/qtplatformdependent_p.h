@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <atomic>
+
 class QThread;
 
 namespace Sorvane {
@@ -45,6 +47,12 @@ public:
 private:
     /// Drops the thread's manager (deleting it when this object made it) when the thread ends.
     void forgetWhenFinished(QThread *thread);
+
+    /// Every request asks for its thread's manager, so each thread keeps its last answer: it
+    /// counts for this object alone (serial, unlike an address, is never used again), while the
+    /// table of managers is as it was (managerChanges) and while the manager lives.
+    const quint64 serial;
+    std::atomic<quint64> managerChanges{0};
 
     QMutex managerLock;
     QHash<QThread *, QPointer<QNetworkAccessManager>> threadManagers;

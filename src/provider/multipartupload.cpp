@@ -27,7 +27,7 @@ QString unstreamableReason(const QIODevice *device)
 PostJob *ProviderPrivate::postMultipartDevice(const OcsPath &path, const QueryItems &fields,
                                               const FilePart &file) const
 {
-    if (!baseUrl.isValid() || !path.isValid()) {
+    if (!baseUrlValid || !path.isValid()) {
         return nullptr;
     }
     // The body must go out again when the server answers with a challenge first: only a device

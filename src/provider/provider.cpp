@@ -188,7 +188,7 @@ QUrl ProviderPrivate::url(const OcsPath &path, const QueryItems &query) const
 PostJob *ProviderPrivate::postMultipart(const OcsPath &path, const QueryItems &fields,
                                         const FilePart *file) const
 {
-    if (!baseUrl.isValid() || !path.isValid()) {
+    if (!baseUrlValid || !path.isValid()) {
         return nullptr;
     }
     PostFileData body(createUrl(path.toString()));
@@ -304,7 +304,7 @@ QUrl ProviderPrivate::iconUrl() const
 // --- accessors ------------------------------------------------------------------------------
 
 QUrl Provider::baseUrl() const { return d->baseUrl; }
-bool Provider::isValid() const { return d->baseUrl.isValid(); }
+bool Provider::isValid() const { return d->baseUrlValid; }
 
 bool Provider::isEnabled() const
 {

@@ -73,6 +73,8 @@ class SORVANE_AUTOTEST_EXPORT ProviderPrivate : public QSharedData
 {
 public:
     QUrl baseUrl;
+    /// baseUrl.isValid(), asked by every operation: the base URL changes only in setBaseUrl().
+    bool baseUrlValid = false;
     /// The base URL's text, which every request URL starts with; the base URL never changes.
     QString baseUrlText;
     /// Parsed from iconText when first asked for; see iconUrl().
@@ -109,6 +111,7 @@ public:
                     const QString &path = QString())
     {
         baseUrl = url;
+        baseUrlValid = url.isValid();
         if (!text.isNull()) {
             Q_ASSERT(text == url.toString());
             Q_ASSERT(path == url.path(QUrl::FullyEncoded));
@@ -128,7 +131,7 @@ public:
         if (!joinedBasePath.endsWith(QLatin1Char('/'))) {
             joinedBasePath += QLatin1Char('/');
         }
-        joinsByParts = url.isValid() && !url.hasQuery() && !url.hasFragment();
+        joinsByParts = baseUrlValid && !url.hasQuery() && !url.hasFragment();
         QMutexLocker locker(&m_template.lock);
         m_template.lastPath = QString();
         m_template.lastPathUrl = QUrl();
@@ -140,7 +143,7 @@ public:
     static Provider wrap(ProviderPrivate *filled) { return Provider(filled); }
     /// The platform object, when the base URL is valid and there is one: the accessors that
     /// reach the platform ask nothing of it otherwise.
-    PlatformDependent *platformForBaseUrl() const { return baseUrl.isValid() ? platform : nullptr; }
+    PlatformDependent *platformForBaseUrl() const { return baseUrlValid ? platform : nullptr; }
     QUrl createUrl(const QString &path) const;
     QNetworkRequest createRequest(const QUrl &url) const;
     /// Drops the request template; the next request builds it again.
@@ -156,7 +159,7 @@ public:
     /// A job for a GET of the path with the query, or null.
     template<class Job> Job *get(const OcsPath &path, const QueryItems &query = {}) const
     {
-        if (!baseUrl.isValid() || !path.isValid()) {
+        if (!baseUrlValid || !path.isValid()) {
             return nullptr;
         }
         return new Job(platform, createRequest(url(path, query)));
@@ -166,7 +169,7 @@ public:
     template<class Job>
     Job *post(const OcsPath &path, const QMap<QString, QString> &fields = {}) const
     {
-        if (!baseUrl.isValid() || !path.isValid()) {
+        if (!baseUrlValid || !path.isValid()) {
             return nullptr;
         }
         return new Job(platform, createRequest(createUrl(path.toString())), fields);
@@ -177,7 +180,7 @@ public:
     template<class Job>
     Job *put(const OcsPath &path, const QMap<QString, QString> &fields = {}) const
     {
-        if (!baseUrl.isValid() || !hasSecondRevision() || !path.isValid()) {
+        if (!baseUrlValid || !hasSecondRevision() || !path.isValid()) {
             return nullptr;
         }
         return new Job(platform, createRequest(createUrl(path.toString())), fields);
@@ -186,7 +189,7 @@ public:
     /// A job for a DELETE of the path, or null (also without a second-revision platform object).
     template<class Job> Job *deleteResource(const OcsPath &path) const
     {
-        if (!baseUrl.isValid() || !hasSecondRevision() || !path.isValid()) {
+        if (!baseUrlValid || !hasSecondRevision() || !path.isValid()) {
             return nullptr;
         }
         return new Job(platform, createRequest(createUrl(path.toString())));

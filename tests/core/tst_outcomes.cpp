@@ -4,6 +4,7 @@
 // short. Every case on the wire against the local OCS server.
 
 #include "jobfixture.h"
+#include "sameplace.h"
 #include "strictsuite.h"
 #include "wirefixture.h"
 #include <Sorvane/category.h>
@@ -17,13 +18,10 @@
 #include <Sorvane/listjob.h>
 #include <Sorvane/postjob.h>
 
-#include <cstddef>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <utility>
 
 using namespace Sorvane;
 using namespace Sorvane::Test;
@@ -362,27 +360,17 @@ void OutcomesTest::loginsEndWithTheirManager()
     service.server.requireBasicAuth("/ocs/v1/", "alice", "wonder");
     service.server.route("/ocs/v1/content/categories", HttpResponse::ocs(ThreeCategories));
     // Both managers in one place: the second one has the first one's address for certain.
-    alignas(QNetworkAccessManager) std::byte place[sizeof(QNetworkAccessManager)];
-    // The manager in the place, ended here also when a check fails and returns early.
-    QNetworkAccessManager *current = nullptr;
-    const auto endCurrent = [&current] {
-        if (current) {
-            std::exchange(current, nullptr)->~QNetworkAccessManager();
-        }
-    };
-    const auto cleanup = qScopeGuard(endCurrent);
-    current = new (place) QNetworkAccessManager;
-    service.platform->inner.setNetworkAccessManager(current);
+    SamePlace<sizeof(QNetworkAccessManager)> place;
+    service.platform->inner.setNetworkAccessManager(place.make<QNetworkAccessManager>());
     QVERIFY(service.provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("wonder")));
     QCOMPARE(runJob(service.provider.requestCategories()).metadata.error(), Metadata::Success);
-    endCurrent();
+    place.end();
 
-    current = new (place) QNetworkAccessManager;
-    service.platform->inner.setNetworkAccessManager(current);
+    service.platform->inner.setNetworkAccessManager(place.make<QNetworkAccessManager>());
     service.server.clearRequests();
     QVERIFY(service.provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("wrong")));
     const JobOutcome outcome = runJob(service.provider.requestCategories());
-    endCurrent();
+    place.end();
 
     QCOMPARE(outcome.metadata.error(), Metadata::TransportError);
     QCOMPARE(credentialsSent(service.server), (QList<QByteArray>{"-", "alice:wrong"}));

@@ -83,6 +83,7 @@ private Q_SLOTS:
 
     void offUnlessSet();
     void freshAnswerComesFromTheCache();
+    void cacheTurnedOffIsLeftAlone();
     void staleAnswerIsRevalidated_data();
     void staleAnswerIsRevalidated();
     void noStoreIsNotStored();
@@ -136,6 +137,26 @@ void CachePolicyTest::freshAnswerComesFromTheCache()
     QVERIFY(second.fromCache);
     QCOMPARE(second.ids, first.ids);
     QCOMPARE(server.requestCount(), 1);
+}
+
+// A cache set up while the policy was on stays with the manager when it is turned off, and is
+// neither read nor written until it is turned on again.
+void CachePolicyTest::cacheTurnedOffIsLeftAlone()
+{
+    server.route("GET", "/ocs/v1/list", counting("max-age=600"));
+    const CachePolicy on = CachePolicy::defaultPlatformPolicy();
+    QCOMPARE(fetch().ids, QStringList{QStringLiteral("c1")});
+
+    CachePolicy::setDefaultPlatformPolicy(CachePolicy());
+    const Fetched off = fetch();
+    QCOMPARE(off.ids, QStringList{QStringLiteral("c2")});
+    QVERIFY(!off.fromCache);
+
+    CachePolicy::setDefaultPlatformPolicy(on);
+    const Fetched onAgain = fetch();
+    QVERIFY(onAgain.fromCache);
+    QCOMPARE(onAgain.ids, QStringList{QStringLiteral("c1")});
+    QCOMPARE(server.requestCount(), 2);
 }
 
 void CachePolicyTest::staleAnswerIsRevalidated_data()

@@ -4,6 +4,7 @@
 
 #include "jobfixture.h"
 #include "qtplatformdependent_p.h"
+#include "sameplace.h"
 #include "strictsuite.h"
 
 #include <new>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void threadAtTheAddressOfAFinishedOne();
     void threadsOneAfterAnother();
     void installedManagerDeletedByTheApplication();
+    void platformAtTheAddressOfAnEndedOne();
 
 private:
     OcsServer m_server;
@@ -111,6 +113,26 @@ void PlatformThreadsTest::installedManagerDeletedByTheApplication()
     delete installed;
     QVERIFY(platform.networkAccessManager());
     QCOMPARE(getAll(platform, m_server.url(QStringLiteral("ping")), 1), 1);
+}
+
+// A platform object made where an ended one was must not be handed the manager the ended one
+// used on this thread: here one the application installed, which outlives the platform.
+void PlatformThreadsTest::platformAtTheAddressOfAnEndedOne()
+{
+    QNetworkAccessManager installed;
+    SamePlace<sizeof(QtPlatformDependent)> place;
+    auto *first = place.make<QtPlatformDependent>();
+    first->setNetworkAccessManager(&installed);
+    QCOMPARE(first->networkAccessManager(), &installed);
+    QCOMPARE(getAll(*first, m_server.url(QStringLiteral("ping")), 1), 1);
+
+    auto *second = place.make<QtPlatformDependent>();
+    QCOMPARE(static_cast<void *>(second), static_cast<void *>(first));
+    QNetworkAccessManager *own = second->networkAccessManager();
+    QVERIFY(own);
+    QVERIFY(own != &installed);
+    QCOMPARE(second->networkAccessManager(), own);
+    QCOMPARE(getAll(*second, m_server.url(QStringLiteral("ping")), 1), 1);
 }
 
 QTEST_GUILESS_MAIN(PlatformThreadsTest)
