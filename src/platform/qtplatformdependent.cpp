@@ -52,7 +52,6 @@ QtPlatformDependent::~QtPlatformDependent()
     }
     threadManagers.remove(thread);
     ownedManagerThreads.remove(thread);
-    ++managerChanges;
 }
 
 // A manager belongs to its thread and dies with it; a QThread created later at the same address
