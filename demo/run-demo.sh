@@ -62,31 +62,64 @@ echo "Provider file: ${base_url}providers.xml"
 sorvane() { "$sorvane_bin" "$@"; }
 sorvane-catalogue() { "$catalogue_bin" "$@"; }
 
-# Each step is printed before it runs, as it would be typed.
+# Each command is printed before it runs, as it would be typed; a failing one stops the session
+# with its exit code, its own message above.
 step() {
     echo
     printf '$'
     printf ' %q' "$@"
     echo
-    "$@"
+    local status=0
+    "$@" || status=$?
+    if [[ $status -ne 0 ]]; then
+        echo "run-demo.sh: the command above failed with exit code $status" >&2
+        exit "$status"
+    fi
 }
 
-echo
-echo "== The example program: discovery through the provider manager, then the catalogue"
+section() {
+    echo
+    echo "== $1"
+}
+
+section "The example program: discovery through the provider manager, then the catalogue"
 step sorvane-catalogue --providers "${base_url}providers.xml"
 
-echo
-echo "== A session of the sorvane command-line client"
 export SORVANE_PROVIDERS="${base_url}providers.xml"
+section "Discovery: the providers file and the services it names"
 step sorvane providers
+
+section "Content: the catalogue, a search over all pages, one item with its downloads and comments"
 step sorvane categories
-step sorvane search --sort down --pagesize 5 --page 1
-step sorvane content 1001
-step sorvane downloads 1001
+step sorvane search --all --pagesize 2 --sort down wallpaper
+step sorvane content 1002
 step sorvane comments content 1001 0
+
 # The demo account's password comes from the environment, never from the command line.
 export SORVANE_PASSWORD=demo-password
-step sorvane --user demo comment content 1001 0 --subject "From the demo" --message "Tried the demo store."
-unset SORVANE_PASSWORD
-cd "$work"
-step sorvane download 1001 1 --output aurora-borealis-4k.tar.gz
+section "Content with the demo account: a vote, a comment and a download"
+step sorvane --user demo vote 1002 80
+step sorvane --user demo comment content 1002 0 --subject "From the demo" --message "Tried the demo store."
+(cd "$work" && step sorvane download 1002 1 --output low-poly-mountains-1.3.zip)
+
+section "Social: a person, friends, messages, the activity feed"
+step sorvane person kaiaw
+step sorvane friends kaiaw
+step sorvane --user demo messages 0
+step sorvane activities
+
+section "Community: forums and topics, events, achievements"
+step sorvane forums
+step sorvane topics 1
+step sorvane events
+step sorvane achievements 1001
+
+section "Build service: projects and their build jobs"
+step sorvane --user demo projects
+step sorvane --user demo jobs 1
+
+section "Account data: the server's configuration, the balance, private data"
+step sorvane config
+step sorvane --user demo balance
+step sorvane --user demo data set demo-app theme dark
+step sorvane --user demo data get demo-app theme

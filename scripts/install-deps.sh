@@ -3,6 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev nginx-light)
+# The format check of scripts/test.sh.
+packages+=(clang-format)
 # The fuzz targets: clang and the compiler runtime that holds libFuzzer and the sanitizers.
 packages+=(clang libclang-rt-dev)
 missing=()

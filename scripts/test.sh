@@ -8,15 +8,13 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 
-if command -v clang-format >/dev/null 2>&1; then
-    echo "== clang-format"
-    unformatted=$(git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | grep 'warning:' |
-        cut -d: -f1 | sort -u || true)
-    if [ -n "$unformatted" ]; then
-        echo "$unformatted" >&2
-        echo "clang-format: these files differ from .clang-format (run clang-format -i)" >&2
-        exit 1
-    fi
+echo "== clang-format"
+unformatted=$(git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | grep 'warning:' |
+    cut -d: -f1 | sort -u || true)
+if [ -n "$unformatted" ]; then
+    echo "$unformatted" >&2
+    echo "clang-format: these files differ from .clang-format (run clang-format -i)" >&2
+    exit 1
 fi
 
 build=${SORVANE_BUILD_DIR:-build}
@@ -52,4 +50,16 @@ if command -v clang++ >/dev/null 2>&1; then
     (cd "$fuzz_build" && ctest --output-on-failure -j "$jobs" -L fuzz)
 else
     echo "== fuzz targets skipped: clang++ is not installed"
+fi
+
+# A user's build: the default configuration (no option) with the other compiler. It must link
+# every target it enables, and the library must export no internal platform class.
+user_build=${SORVANE_USER_BUILD_DIR:-build-user-clang}
+echo "== a user's build, default configuration, clang ($user_build)"
+unset ASAN_OPTIONS UBSAN_OPTIONS
+cmake -S . -B "$user_build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$user_build" -j "$jobs"
+if nm -D --defined-only "$user_build"/src/libVelk6Sorvane.so | c++filt | grep -q 'QtPlatformDependent'; then
+    echo "the library of a user's build exports the internal platform class" >&2
+    exit 1
 fi

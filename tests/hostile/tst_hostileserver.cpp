@@ -1,7 +1,7 @@
 // A server that misbehaves on purpose, one way per row, against a GET of a list, a GET of one
 // record and a POST with credentials: every job finishes exactly once, in bounded time, with the
-// outcome the row names, and nothing is read from disk. README's "Hostile servers" section lists
-// what each case ends with.
+// outcome the row names, and nothing is read from disk. The "Hostile servers" table of
+// docs/reliability.md lists what each case ends with.
 
 #include "jobfixture.h"
 #include "rawserver.h"
