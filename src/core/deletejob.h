@@ -13,6 +13,7 @@ class SORVANE_EXPORT DeleteJob : public BaseJob
     Q_OBJECT
 
 public:
+    /// A DELETE of the request through the platform object (second revision or later).
     DeleteJob(PlatformDependent *internals, const QNetworkRequest &request);
     ~DeleteJob() override;
 

@@ -13,6 +13,7 @@ class SORVANE_EXPORT GetJob : public BaseJob
     Q_OBJECT
 
 public:
+    /// A GET of the request through the platform object.
     GetJob(PlatformDependent *internals, const QNetworkRequest &request);
     ~GetJob() override;
 

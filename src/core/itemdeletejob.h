@@ -10,6 +10,7 @@ namespace Sorvane {
 template<class T> class ItemDeleteJob : public Internal::ItemResultJob<T, DeleteJob>
 {
 public:
+    /// A DELETE of the request whose answer may hold one T.
     ItemDeleteJob(PlatformDependent *internals, const QNetworkRequest &request)
         : Internal::ItemResultJob<T, DeleteJob>(internals, request)
     {}

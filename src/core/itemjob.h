@@ -10,6 +10,7 @@ namespace Sorvane {
 template<class T> class ItemJob : public Internal::ItemResultJob<T, GetJob>
 {
 public:
+    /// A GET of the request whose answer holds one T.
     ItemJob(PlatformDependent *internals, const QNetworkRequest &request)
         : Internal::ItemResultJob<T, GetJob>(internals, request)
     {}

@@ -10,9 +10,11 @@ namespace Sorvane {
 template<class T> class ItemPostJob : public Internal::ItemResultJob<T, PostJob>
 {
 public:
+    /// The device is the body; it belongs to the caller and must outlive the job.
     ItemPostJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data)
         : Internal::ItemResultJob<T, PostJob>(internals, request, data)
     {}
+    /// The body is the form encoding of the fields, in key order.
     ItemPostJob(PlatformDependent *internals, const QNetworkRequest &request,
                 const QMap<QString, QString> &parameters)
         : Internal::ItemResultJob<T, PostJob>(internals, request, parameters)

@@ -10,9 +10,11 @@ namespace Sorvane {
 template<class T> class ItemPutJob : public Internal::ItemResultJob<T, PutJob>
 {
 public:
+    /// The device is the body; it belongs to the caller and must outlive the job.
     ItemPutJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data)
         : Internal::ItemResultJob<T, PutJob>(internals, request, data)
     {}
+    /// The body is the form encoding of the fields, in key order.
     ItemPutJob(PlatformDependent *internals, const QNetworkRequest &request,
                const QMap<QString, QString> &parameters)
         : Internal::ItemResultJob<T, PutJob>(internals, request, parameters)

@@ -17,6 +17,7 @@ SORVANE_EXPORT void traceListJob(const QNetworkRequest &request);
 template<class T> class ListJob : public GetJob
 {
 public:
+    /// A GET of the request whose answer holds a list of T.
     ListJob(PlatformDependent *internals, const QNetworkRequest &request)
         : GetJob(internals, request)
     {

@@ -21,6 +21,7 @@ class SORVANE_EXPORT PutJob : public BaseJob
 public:
     /// The device is the body; it belongs to the caller and must outlive the job.
     PutJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data);
+    /// The bytes are the body.
     PutJob(PlatformDependent *internals, const QNetworkRequest &request, const QByteArray &data);
     /// The body is the form encoding of the fields, in key order.
     PutJob(PlatformDependent *internals, const QNetworkRequest &request,

@@ -16,12 +16,15 @@ class SORVANE_EXPORT PlatformDependentV3 : public QObject, public PlatformDepend
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
 
 public:
+    /// Constructs the QObject part with the given parent.
     explicit PlatformDependentV3(QObject *parent = nullptr);
     ~PlatformDependentV3() override;
 
+    /// Whether the platform can serve requests now.
     virtual bool isReady() = 0;
 
 Q_SIGNALS:
+    /// Emitted when isReady() may have changed.
     void readyChanged();
 };
 
