@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <utility>
 
@@ -16,6 +17,16 @@ class MetadataPrivate;
 /// id of a created object and, for a failed reply, its raw headers.
 class SORVANE_EXPORT Metadata
 {
+    Q_GADGET
+    Q_PROPERTY(Sorvane::Metadata::Error error READ error WRITE setError)
+    Q_PROPERTY(QString statusString READ statusString WRITE setStatusString)
+    Q_PROPERTY(int statusCode READ statusCode WRITE setStatusCode)
+    Q_PROPERTY(QString message READ message WRITE setMessage)
+    Q_PROPERTY(int totalItems READ totalItems WRITE setTotalItems)
+    Q_PROPERTY(int itemsPerPage READ itemsPerPage WRITE setItemsPerPage)
+    Q_PROPERTY(QString resultingId READ resultingId WRITE setResultingId)
+    Q_PROPERTY(QList<std::pair<QByteArray, QByteArray>> headers READ headers WRITE setHeaders)
+    Q_PROPERTY(bool fromCache READ isFromCache WRITE setFromCache)
     SORVANE_DECLARE_RECORD(Metadata)
 
 public:
@@ -25,6 +36,7 @@ public:
                         ///< was not followed
         StatusError     ///< an answer arrived but its status code is outside 100..199
     };
+    Q_ENUM(Error)
 
     Error error() const;
     void setError(Error error);
@@ -63,5 +75,6 @@ public:
 } // namespace Sorvane
 
 Q_DECLARE_SHARED(Sorvane::Metadata)
+Q_DECLARE_METATYPE(Sorvane::Metadata)
 
 #endif

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QList>
+#include <QMetaType>
 #include <tuple>
 #include <type_traits>
 
@@ -34,7 +35,15 @@
     {                                                                                              \
         return Sorvane::Internal::debugRecord(debug, #Class, Class##Private::fieldNames(),         \
                                               record.d->tie());                                    \
-    }
+    }                                                                                              \
+    SORVANE_REGISTER_RECORD_TYPE(Class)
+
+/// Registers the record and lists of it when the library is loaded. A QVariant carries either
+/// without it, but only a registered list can be walked through QSequentialIterable, which is
+/// how QML and the JSON conversion read a list of records they do not know.
+#define SORVANE_REGISTER_RECORD_TYPE(Class)                                                        \
+    [[maybe_unused]] static const bool Class##TypeRegistered =                                     \
+        Sorvane::Internal::registerRecordType<Class>();
 
 /// A get/set pair of a field whose member has the getter's name. Scalars are passed by value,
 /// everything else by const reference, as the public headers declare them.
@@ -43,6 +52,13 @@
     void Class::setter(Sorvane::Internal::Argument<Type> value) { d->getter = value; }
 
 namespace Sorvane::Internal {
+
+template<class T> bool registerRecordType()
+{
+    qRegisterMetaType<T>();
+    qRegisterMetaType<QList<T>>();
+    return true;
+}
 
 template<class T> using Argument = std::conditional_t<std::is_scalar_v<T>, T, const T &>;
 

@@ -32,105 +32,6 @@ namespace SorvaneCli {
 
 namespace {
 
-// --- records as JSON ---------------------------------------------------------------------
-
-QJsonArray stringArray(const QList<QString> &texts)
-{
-    QJsonArray array;
-    for (const QString &text : texts) {
-        array.append(text);
-    }
-    return array;
-}
-
-QJsonObject toJson(const Project &project);
-QJsonObject toJson(const Target &target);
-QJsonObject toJson(const BuildService &service);
-QJsonObject toJson(const BuildServiceJob &job);
-QJsonObject toJson(const Field &field);
-QJsonObject toJson(const Publisher &publisher);
-QJsonObject toJson(const RemoteAccount &account);
-
-template<class T> QJsonArray rowsOf(const QList<T> &records)
-{
-    return jsonArray(records, [](const T &record) { return toJson(record); });
-}
-
-QJsonObject toJson(const Project &project)
-{
-    return {{u"id"_s, project.id()},
-            {u"name"_s, project.name()},
-            {u"version"_s, project.version()},
-            {u"license"_s, project.license()},
-            {u"url"_s, project.url()},
-            {u"summary"_s, project.summary()},
-            {u"description"_s, project.description()},
-            {u"developers"_s, stringArray(project.developers())},
-            {u"specFile"_s, project.specFile()}};
-}
-
-QJsonObject toJson(const Target &target)
-{
-    return {{u"id"_s, target.id}, {u"name"_s, target.name}};
-}
-
-QJsonObject toJson(const BuildService &service)
-{
-    return {{u"id"_s, service.id()},
-            {u"name"_s, service.name()},
-            {u"url"_s, service.url()},
-            {u"targets"_s, rowsOf(service.targets())}};
-}
-
-QString statusWord(const BuildServiceJob &job)
-{
-    return job.isRunning()     ? u"running"_s
-           : job.isCompleted() ? u"completed"_s
-           : job.isFailed()    ? u"failed"_s
-                               : u"unknown"_s;
-}
-
-QJsonObject toJson(const BuildServiceJob &job)
-{
-    return {{u"id"_s, job.id()},
-            {u"name"_s, job.name()},
-            {u"status"_s, statusWord(job)},
-            {u"progress"_s, job.progress()},
-            {u"projectId"_s, job.projectId()},
-            {u"buildServiceId"_s, job.buildServiceId()},
-            {u"target"_s, job.target()},
-            {u"url"_s, job.url()},
-            {u"message"_s, job.message()}};
-}
-
-QJsonObject toJson(const Field &field)
-{
-    return {{u"type"_s, field.type},
-            {u"name"_s, field.name},
-            {u"fieldsize"_s, field.fieldsize},
-            {u"required"_s, field.required},
-            {u"options"_s, stringArray(field.options)}};
-}
-
-QJsonObject toJson(const Publisher &publisher)
-{
-    return {{u"id"_s, publisher.id()},
-            {u"name"_s, publisher.name()},
-            {u"url"_s, publisher.url()},
-            {u"fields"_s, rowsOf(publisher.fields())},
-            {u"targets"_s, rowsOf(publisher.targets())}};
-}
-
-QJsonObject toJson(const RemoteAccount &account)
-{
-    // The password stays out of what the program prints.
-    return {{u"id"_s, account.id()},
-            {u"type"_s, account.type()},
-            {u"remoteServiceId"_s, account.remoteServiceId()},
-            {u"login"_s, account.login()},
-            {u"data"_s, account.data()}};
-}
-
 QString joined(const QJsonArray &values, const QString &member)
 {
     QStringList texts;
@@ -208,7 +109,7 @@ bool applyProjectOptions(const Invocation &invocation, Project &project)
 void listProjects(Invocation &invocation)
 {
     const auto answer = invocation.session().fetch(invocation.provider().requestProjects());
-    const QJsonArray rows = rowsOf(answer.value);
+    const QJsonArray rows = recordRows(answer.value);
     invocation.print(Report(rows, answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
                                  {u"Name"_s, u"name"_s},
@@ -233,7 +134,7 @@ void project(Invocation &invocation)
             invocation.usageError(u"project create needs --name"_s);
         }
         const Metadata metadata = invocation.session().fetch(provider.createProject(project));
-        QJsonObject data = toJson(project);
+        QJsonObject data = recordJson(project);
         data.insert(u"id"_s, metadata.resultingId());
         invocation.print(Report(data, metadata)
                              .line(metadata.resultingId().isEmpty()
@@ -252,7 +153,7 @@ void project(Invocation &invocation)
             if (!applyProjectOptions(invocation, project)) {
                 invocation.usageError(u"project edit needs at least one field to change"_s);
             }
-            confirm(invocation, provider.editProject(project), toJson(project),
+            confirm(invocation, provider.editProject(project), recordJson(project),
                     u"Changed project %1."_s.arg(id));
         } else {
             confirm(invocation, provider.deleteProject(project), QJsonObject{{u"id"_s, id}},
@@ -268,7 +169,7 @@ void project(Invocation &invocation)
     if (!answer.value.isValid()) {
         throw Failure{Exit::Status, u"the provider has no project "_s + action, answer.metadata};
     }
-    QJsonObject record = toJson(answer.value);
+    QJsonObject record = recordJson(answer.value);
     QJsonObject shown = record;
     shown.insert(u"developerList"_s, joined(record.value(u"developers"_s).toArray(), {}));
     Report report(record, answer.metadata);
@@ -281,7 +182,7 @@ void project(Invocation &invocation)
 void listBuildServices(Invocation &invocation)
 {
     const auto answer = invocation.session().fetch(invocation.provider().requestBuildServices());
-    const QJsonArray rows = rowsOf(answer.value);
+    const QJsonArray rows = recordRows(answer.value);
     QJsonArray shown;
     for (const QJsonValue &row : rows) {
         QJsonObject object = row.toObject();
@@ -318,7 +219,7 @@ void listJobs(Invocation &invocation)
     project.setId(invocation.argument(0));
     const auto answer =
         invocation.session().fetch(invocation.provider().requestBuildServiceJobs(project));
-    const QJsonArray rows = rowsOf(answer.value);
+    const QJsonArray rows = recordRows(answer.value);
     QJsonArray shown;
     for (const QJsonValue &row : rows) {
         shown.append(shownJob(row.toObject()));
@@ -354,7 +255,7 @@ void showJob(Invocation &invocation)
     if (!answer.value.isValid()) {
         throw Failure{Exit::Status, u"the provider has no build job "_s + id, answer.metadata};
     }
-    const QJsonObject record = toJson(answer.value);
+    const QJsonObject record = recordJson(answer.value);
     invocation.print(Report(record, answer.metadata)
                          .details({{u"ID"_s, u"id"_s},
                                    {u"Name"_s, u"name"_s},
@@ -423,7 +324,7 @@ void uploadSource(Invocation &invocation)
 void listPublishers(Invocation &invocation)
 {
     const auto answer = invocation.session().fetch(invocation.provider().requestPublishers());
-    const QJsonArray rows = rowsOf(answer.value);
+    const QJsonArray rows = recordRows(answer.value);
     QJsonArray shown;
     for (const QJsonValue &row : rows) {
         QJsonObject object = row.toObject();
@@ -462,7 +363,7 @@ const QList<Column> accountColumns = {{u"ID"_s, u"id"_s},
 void listRemoteAccounts(Invocation &invocation)
 {
     const auto answer = invocation.session().fetch(invocation.provider().requestRemoteAccounts());
-    const QJsonArray rows = rowsOf(answer.value);
+    const QJsonArray rows = recordRows(answer.value);
     invocation.print(Report(rows, answer.metadata).table(accountColumns, rows));
 }
 
@@ -503,7 +404,7 @@ void remoteAccount(Invocation &invocation)
         if (account.remoteServiceId().isEmpty() || account.login().isEmpty()) {
             invocation.usageError(u"remote-account add needs --service and --login"_s);
         }
-        confirm(invocation, provider.createRemoteAccount(account), toJson(account),
+        confirm(invocation, provider.createRemoteAccount(account), recordJson(account),
                 u"Added the account %1 on %2."_s.arg(account.login(), account.remoteServiceId()));
         return;
     }
@@ -527,7 +428,7 @@ void remoteAccount(Invocation &invocation)
         if (!applyAccountOptions(invocation, account)) {
             invocation.usageError(u"remote-account edit needs at least one field to change"_s);
         }
-        confirm(invocation, provider.editRemoteAccount(account), toJson(account),
+        confirm(invocation, provider.editRemoteAccount(account), recordJson(account),
                 u"Changed remote account %1."_s.arg(id));
         return;
     }
@@ -540,7 +441,7 @@ void remoteAccount(Invocation &invocation)
         throw Failure{Exit::Status, u"the provider has no remote account "_s + action,
                       answer.metadata};
     }
-    const QJsonObject record = toJson(answer.value);
+    const QJsonObject record = recordJson(answer.value);
     invocation.print(Report(record, answer.metadata).details(accountColumns, record));
 }
 

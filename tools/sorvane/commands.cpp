@@ -55,7 +55,7 @@ Provider::SortMode sortMode(const Invocation &invocation)
 
 template<class T> Report listReport(const Answer<QList<T>> &answer, const QList<Column> &columns)
 {
-    const QJsonArray rows = toJsonArray(answer.value);
+    const QJsonArray rows = recordRows(answer.value);
     return Report(rows, answer.metadata).table(columns, rows);
 }
 
@@ -109,7 +109,8 @@ Answer<Content> fetchContent(Invocation &invocation, const QString &id)
 
 void listProviders(Invocation &invocation)
 {
-    const QJsonArray rows = toJsonArray(invocation.session().providers());
+    const QJsonArray rows = jsonArray(invocation.session().providers(),
+                                      [](const Provider &provider) { return toJson(provider); });
     invocation.print(Report(rows).table(
         {{u"Name"_s, u"name"_s}, {u"Base URL"_s, u"baseUrl"_s}, {u"Services"_s, u"services"_s}},
         rows));
@@ -155,12 +156,12 @@ void search(Invocation &invocation)
 void showContent(Invocation &invocation)
 {
     const Answer<Content> answer = fetchContent(invocation, invocation.argument(0));
-    const QJsonObject record = toJson(answer.value);
+    const QJsonObject record = recordJson(answer.value);
     Report report(record, answer.metadata);
     report.details(contentFields(), record);
     const QList<DownloadDescription> downloads = downloadsOf(answer.value);
     if (!downloads.isEmpty()) {
-        report.table(downloadColumns(), toJsonArray(downloads), u"Downloads"_s);
+        report.table(downloadColumns(), recordRows(downloads), u"Downloads"_s);
     }
     QJsonArray homePages;
     for (const HomePageEntry &page : Content(answer.value).homePageEntries()) {
@@ -175,7 +176,7 @@ void showContent(Invocation &invocation)
 void listDownloads(Invocation &invocation)
 {
     const Answer<Content> answer = fetchContent(invocation, invocation.argument(0));
-    const QJsonArray rows = toJsonArray(downloadsOf(answer.value));
+    const QJsonArray rows = recordRows(downloadsOf(answer.value));
     invocation.print(Report(rows, answer.metadata).table(downloadColumns(), rows));
 }
 
@@ -211,7 +212,7 @@ void download(Invocation &invocation)
     if (writesToStandardOutput(path)) {
         return;
     }
-    QJsonObject data = toJson(link.value);
+    QJsonObject data = recordJson(link.value);
     data.insert(u"file"_s, saved.path);
     data.insert(u"bytes"_s, double(saved.bytes));
     data.insert(u"contentType"_s, saved.contentType);
@@ -233,9 +234,9 @@ void listComments(Invocation &invocation)
     });
     QJsonArray rows;
     appendTreeRows(
-        answer.value, 0, u"subject"_s, [](const Comment &comment) { return toJson(comment); },
+        answer.value, 0, u"subject"_s, [](const Comment &comment) { return recordJson(comment); },
         rows);
-    invocation.print(Report(toJsonArray(answer.value), answer.metadata)
+    invocation.print(Report(recordRows(answer.value), answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
                                  {u"Date"_s, u"date"_s, Format::Date},
                                  {u"User"_s, u"user"_s},
@@ -261,7 +262,7 @@ void knowledgeBase(Invocation &invocation)
             throw Failure{Exit::Status, u"the provider has no knowledge-base entry "_s + id,
                           answer.metadata};
         }
-        const QJsonObject record = toJson(answer.value);
+        const QJsonObject record = recordJson(answer.value);
         invocation.print(Report(record, answer.metadata)
                              .details({{u"ID"_s, u"id"_s},
                                        {u"Question"_s, u"name"_s},

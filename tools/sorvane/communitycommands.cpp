@@ -15,6 +15,7 @@
 #include <Sorvane/itemdeletejob.h>
 #include <Sorvane/itemputjob.h>
 #include <Sorvane/postjob.h>
+#include <Sorvane/recordjson.h>
 #include <Sorvane/topic.h>
 
 #include <QFileInfo>
@@ -30,98 +31,6 @@ using namespace Sorvane;
 namespace SorvaneCli {
 
 namespace {
-
-QJsonObject toJson(const Forum &forum)
-{
-    QJsonArray children;
-    for (const Forum &child : forum.children()) {
-        children.append(toJson(child));
-    }
-    return {
-        {u"id"_s, forum.id()},
-        {u"name"_s, forum.name()},
-        {u"description"_s, forum.description()},
-        {u"date"_s, jsonDateTime(forum.date())},
-        {u"icon"_s, forum.icon().toString()},
-        {u"childCount"_s, forum.childCount()},
-        {u"topics"_s, forum.topics()},
-        {u"children"_s, children},
-    };
-}
-
-QJsonObject toJson(const Topic &topic)
-{
-    return {
-        {u"id"_s, topic.id()},
-        {u"forumId"_s, topic.forumId()},
-        {u"user"_s, topic.user()},
-        {u"date"_s, jsonDateTime(topic.date())},
-        {u"subject"_s, topic.subject()},
-        {u"content"_s, topic.content()},
-        {u"comments"_s, topic.comments()},
-    };
-}
-
-QJsonObject toJson(const Event &event)
-{
-    QJsonObject attributes;
-    const QMap<QString, QString> extended = event.extendedAttributes();
-    for (auto it = extended.cbegin(); it != extended.cend(); ++it) {
-        attributes.insert(it.key(), it.value());
-    }
-    return {
-        {u"id"_s, event.id()},
-        {u"name"_s, event.name()},
-        {u"description"_s, event.description()},
-        {u"user"_s, event.user()},
-        {u"startDate"_s, jsonDate(event.startDate())},
-        {u"endDate"_s, jsonDate(event.endDate())},
-        {u"latitude"_s, event.latitude()},
-        {u"longitude"_s, event.longitude()},
-        {u"homepage"_s, event.homepage().toString()},
-        {u"country"_s, event.country()},
-        {u"city"_s, event.city()},
-        {u"extendedAttributes"_s, attributes},
-    };
-}
-
-QJsonValue progressJson(const QVariant &progress)
-{
-    if (!progress.isValid()) {
-        return QJsonValue();
-    }
-    if (progress.metaType() == QMetaType::fromType<QStringList>()) {
-        return QJsonArray::fromStringList(progress.toStringList());
-    }
-    if (progress.metaType() == QMetaType::fromType<QString>()) {
-        return progress.toString();
-    }
-    return progress.toDouble();
-}
-
-QJsonObject toJson(const Achievement &achievement)
-{
-    return {
-        {u"id"_s, achievement.id()},
-        {u"contentId"_s, achievement.contentId()},
-        {u"name"_s, achievement.name()},
-        {u"description"_s, achievement.description()},
-        {u"explanation"_s, achievement.explanation()},
-        {u"points"_s, achievement.points()},
-        {u"image"_s, achievement.image().toString()},
-        {u"dependencies"_s, QJsonArray::fromStringList(achievement.dependencies())},
-        {u"visibility"_s, Achievement::achievementVisibilityToString(achievement.visibility())},
-        {u"type"_s, Achievement::achievementTypeToString(achievement.type())},
-        {u"options"_s, QJsonArray::fromStringList(achievement.options())},
-        {u"steps"_s, achievement.steps()},
-        {u"progress"_s, progressJson(achievement.progress())},
-    };
-}
-
-template<class T> QJsonArray rowsOf(const QList<T> &records)
-{
-    return jsonArray(records, [](const T &record) { return toJson(record); });
-}
 
 QCommandLineOption sortOption()
 {
@@ -155,8 +64,8 @@ void listForums(Invocation &invocation)
         invocation.session().fetch(invocation.provider().requestForums(page, pageSize));
     QJsonArray rows;
     appendTreeRows(
-        answer.value, 0, u"name"_s, [](const Forum &forum) { return toJson(forum); }, rows);
-    invocation.print(Report(rowsOf(answer.value), answer.metadata)
+        answer.value, 0, u"name"_s, [](const Forum &forum) { return recordJson(forum); }, rows);
+    invocation.print(Report(recordRows(answer.value), answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
                                  {u"Name"_s, u"name"_s},
                                  {u"Topics"_s, u"topics"_s},
@@ -179,7 +88,7 @@ void listTopics(Invocation &invocation)
     const auto answer = fetchPaged(invocation, int(page), int(pageSize), [&](int number, int size) {
         return provider.requestTopics(forum, search, description, sort, number, size);
     });
-    const QJsonArray rows = rowsOf(answer.value);
+    const QJsonArray rows = recordRows(answer.value);
     invocation.print(Report(rows, answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
                                  {u"Date"_s, u"date"_s, Format::Date},
@@ -223,7 +132,7 @@ void listEvents(Invocation &invocation)
     const auto answer = fetchPaged(invocation, int(page), int(pageSize), [&](int number, int size) {
         return provider.requestEvent(country, search, from, sort, number, size);
     });
-    const QJsonArray rows = rowsOf(answer.value);
+    const QJsonArray rows = recordRows(answer.value);
     invocation.print(Report(rows, answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
                                  {u"Start"_s, u"startDate"_s},
@@ -243,7 +152,7 @@ void showEvent(Invocation &invocation)
     if (!answer.value.isValid()) {
         throw Failure{Exit::Status, u"the provider has no event "_s + id, answer.metadata};
     }
-    const QJsonObject record = toJson(answer.value);
+    const QJsonObject record = recordJson(answer.value);
     QList<Column> fields = {
         {u"ID"_s, u"id"_s},
         {u"Name"_s, u"name"_s},
@@ -282,12 +191,12 @@ void listAchievements(Invocation &invocation)
         invocation.argument(0), invocation.argument(1), invocation.value(u"user"_s)));
     QJsonArray rows;
     for (const Achievement &achievement : answer.value) {
-        QJsonObject row = toJson(achievement);
+        QJsonObject row = recordJson(achievement);
         row.insert(u"progressText"_s, progressText(achievement.progress()));
         row.insert(u"dependsOn"_s, QStringList(achievement.dependencies()).join(u", "_s));
         rows.append(row);
     }
-    invocation.print(Report(rowsOf(answer.value), answer.metadata)
+    invocation.print(Report(recordRows(answer.value), answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
                                  {u"Name"_s, u"name"_s},
                                  {u"Type"_s, u"type"_s},
@@ -390,7 +299,7 @@ void addAchievement(Invocation &invocation)
     const auto answer =
         invocation.session().fetch(invocation.provider().addNewAchievement(content, achievement));
     const QString id = answer.value.id();
-    invocation.print(Report(toJson(answer.value), answer.metadata)
+    invocation.print(Report(recordJson(answer.value), answer.metadata)
                          .line(id.isEmpty() ? u"Added the achievement %1."_s.arg(achievement.name())
                                             : u"Added achievement %1 of content item %2: %3."_s.arg(
                                                   id, content, achievement.name())));
@@ -417,7 +326,7 @@ void editAchievement(Invocation &invocation)
     }
     const Metadata metadata =
         invocation.session().fetch(provider.editAchievement(content, id, achievement));
-    invocation.print(Report(toJson(achievement), metadata)
+    invocation.print(Report(recordJson(achievement), metadata)
                          .line(u"Changed achievement %1 of content item %2."_s.arg(id, content)));
 }
 
@@ -460,9 +369,9 @@ void setProgress(Invocation &invocation)
     const QVariant progress = progressValue(invocation);
     const auto answer = invocation.session().fetch(invocation.provider().setAchievementProgress(
         id, progress, QDateTime::currentDateTimeUtc()));
-    QJsonObject data = toJson(answer.value);
+    QJsonObject data = recordJson(answer.value);
     if (!answer.value.isValid()) {
-        data = {{u"id"_s, id}, {u"progress"_s, progressJson(progress)}};
+        data = {{u"id"_s, id}, {u"progress"_s, toJsonValue(progress)}};
     }
     invocation.print(
         Report(data, answer.metadata)

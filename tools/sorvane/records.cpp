@@ -1,21 +1,21 @@
 #include "records.h"
 
-#include <Sorvane/category.h>
-#include <Sorvane/comment.h>
+#include <Sorvane/achievement.h>
+#include <Sorvane/buildservicejob.h>
+#include <Sorvane/config.h>
 #include <Sorvane/content.h>
-#include <Sorvane/distribution.h>
-#include <Sorvane/downloaddescription.h>
 #include <Sorvane/downloaditem.h>
-#include <Sorvane/homepageentry.h>
-#include <Sorvane/homepagetype.h>
-#include <Sorvane/icon.h>
-#include <Sorvane/knowledgebaseentry.h>
-#include <Sorvane/license.h>
+#include <Sorvane/event.h>
+#include <Sorvane/forum.h>
+#include <Sorvane/message.h>
 #include <Sorvane/metadata.h>
+#include <Sorvane/project.h>
 #include <Sorvane/provider.h>
+#include <Sorvane/recordjson.h>
 
 #include <QDateTime>
-#include <QMap>
+#include <QMetaProperty>
+#include <QSequentialIterable>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -40,32 +40,196 @@ QJsonValue jsonUrl(const QUrl &value)
 
 namespace {
 
-// Providers send an empty "tags" element as often as none; neither is a tag worth listing.
-QJsonArray strings(const QList<QString> &values)
+// How the program's documents depart from the library's JSON form of a property.
+enum class Form {
+    Library,  // the library's form
+    Omitted,  // not shown: derived from other members, or shown by other commands
+    Text,     // a URL (or list of them) as its text, empty when there is none
+    Number,   // an enumerator as its number
+    Word,     // an enumerator as its name in lower case, the word the protocol uses
+    NonEmpty, // a list of texts without the empty ones: providers send an empty "tags" element
+              // as often as none, and neither is a tag worth listing
+};
+
+struct Member
 {
-    QJsonArray array;
-    for (const QString &value : values) {
-        if (!value.isEmpty()) {
-            array.append(value);
-        }
-    }
-    return array;
+    const char *property;
+    Form form;
+    /// The member's name when it is not the property's.
+    const char *name = nullptr;
+};
+
+// A member that no property holds, made from the record.
+struct Derived
+{
+    const char *name;
+    QJsonValue (*value)(const void *record);
+};
+
+struct Shape
+{
+    const QMetaObject *type;
+    QList<Member> members;
+    QList<Derived> derived = {};
+};
+
+QJsonValue buildJobStatus(const void *record)
+{
+    const auto &job = *static_cast<const BuildServiceJob *>(record);
+    return job.isRunning()     ? u"running"_s
+           : job.isCompleted() ? u"completed"_s
+           : job.isFailed()    ? u"failed"_s
+                               : u"unknown"_s;
 }
 
-QJsonObject map(const QMap<QString, QString> &values)
+QJsonValue configValid(const void *record)
 {
+    return static_cast<const Config *>(record)->isValid();
+}
+
+// Every record not named here is shown in the library's form.
+const QList<Shape> &shapes()
+{
+    static const QList<Shape> table = {
+        {&Content::staticMetaObject,
+         {{"videos", Form::Text},
+          {"tags", Form::NonEmpty},
+          // What the attributes hold, and the downloads that the content command lists itself.
+          {"summary", Form::Omitted},
+          {"description", Form::Omitted},
+          {"changelog", Form::Omitted},
+          {"depend", Form::Omitted},
+          {"version", Form::Omitted},
+          {"author", Form::Omitted},
+          {"license", Form::Omitted},
+          {"licenseName", Form::Omitted},
+          {"detailpage", Form::Omitted},
+          {"downloadUrlDescriptions", Form::Omitted},
+          {"homePageEntries", Form::Omitted}}},
+        {&DownloadDescription::staticMetaObject,
+         {{"type", Form::Number}, {"tags", Form::NonEmpty}}},
+        {&DownloadItem::staticMetaObject, {{"type", Form::Number}}},
+        {&Message::staticMetaObject,
+         {{"status", Form::Number}, {"status", Form::Word, "statusName"}}},
+        {&Forum::staticMetaObject, {{"icon", Form::Text}}},
+        {&Event::staticMetaObject, {{"homepage", Form::Text}}},
+        {&Achievement::staticMetaObject,
+         {{"image", Form::Text}, {"visibility", Form::Word}, {"type", Form::Word}}},
+        {&Project::staticMetaObject,
+         {{"requirements", Form::Omitted}, {"extendedAttributes", Form::Omitted}}},
+        {&BuildServiceJob::staticMetaObject,
+         {{"running", Form::Omitted}, {"completed", Form::Omitted}, {"failed", Form::Omitted}},
+         {{"status", &buildJobStatus}}},
+        {&Config::staticMetaObject, {}, {{"valid", &configValid}}},
+    };
+    return table;
+}
+
+const Shape *shapeOf(const QMetaObject &type)
+{
+    for (const Shape &shape : shapes()) {
+        if (shape.type == &type) {
+            return &shape;
+        }
+    }
+    return nullptr;
+}
+
+// A list that may hold records; texts, which Qt also walks as sequences, are none.
+bool isSequence(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QStringList:
+        return false;
+    default:
+        return QMetaType::canConvert(value.metaType(), QMetaType::fromType<QSequentialIterable>());
+    }
+}
+
+// The library's form, except that records and lists of records inside it take their shapes.
+QJsonValue libraryForm(const QVariant &value)
+{
+    if (value.metaType().flags() & QMetaType::IsGadget) {
+        return recordJson(*value.metaType().metaObject(), value.constData());
+    }
+    if (isSequence(value)) {
+        QJsonArray array;
+        for (const QVariant &element : value.value<QSequentialIterable>()) {
+            array.append(libraryForm(element));
+        }
+        return array;
+    }
+    return toJsonValue(value);
+}
+
+QJsonValue inForm(const QMetaProperty &property, const QVariant &value, Form form)
+{
+    switch (form) {
+    case Form::Library:
+    case Form::Omitted:
+        break;
+    case Form::Text:
+        if (isSequence(value)) {
+            QJsonArray texts;
+            for (const QVariant &element : value.value<QSequentialIterable>()) {
+                texts.append(element.toUrl().toString());
+            }
+            return texts;
+        }
+        return value.toUrl().toString();
+    case Form::Number:
+        return value.toInt();
+    case Form::Word: {
+        const char *key = property.enumerator().valueToKey(value.toInt());
+        return key ? QString::fromLatin1(key).toLower() : QString::number(value.toInt());
+    }
+    case Form::NonEmpty: {
+        QJsonArray texts;
+        for (const QString &text : value.toStringList()) {
+            if (!text.isEmpty()) {
+                texts.append(text);
+            }
+        }
+        return texts;
+    }
+    }
+    return libraryForm(value);
+}
+
+} // namespace
+
+QJsonObject recordJson(const QMetaObject &type, const void *record)
+{
+    const Shape *shape = shapeOf(type);
     QJsonObject object;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        object.insert(it.key(), it.value());
+    for (int i = type.propertyOffset(); i < type.propertyCount(); ++i) {
+        const QMetaProperty property = type.property(i);
+        if (!property.isStored()) {
+            continue;
+        }
+        const QVariant value = property.readOnGadget(record);
+        bool shaped = false;
+        for (const Member &member : shape ? shape->members : QList<Member>()) {
+            if (qstrcmp(member.property, property.name()) != 0) {
+                continue;
+            }
+            shaped = true;
+            if (member.form != Form::Omitted) {
+                object.insert(QLatin1StringView(member.name ? member.name : member.property),
+                              inForm(property, value, member.form));
+            }
+        }
+        if (!shaped) {
+            object.insert(QLatin1StringView(property.name()), libraryForm(value));
+        }
+    }
+    for (const Derived &derived : shape ? shape->derived : QList<Derived>()) {
+        object.insert(QLatin1StringView(derived.name), derived.value(record));
     }
     return object;
 }
-
-// Catalogue numbers are unsigned with all bits set until the provider sends one; JSON numbers
-// are doubles, which hold every uint exactly.
-QJsonValue number(uint value) { return double(value); }
-
-} // namespace
 
 QJsonObject toJson(const Provider &provider)
 {
@@ -108,124 +272,6 @@ QJsonObject toJson(const Metadata &metadata)
         object.insert(u"resultingId"_s, metadata.resultingId());
     }
     return object;
-}
-
-QJsonObject toJson(const Category &category)
-{
-    return {
-        {u"id"_s, category.id()},
-        {u"name"_s, category.name()},
-        {u"displayName"_s, category.displayName()},
-    };
-}
-
-QJsonObject toJson(const License &license)
-{
-    return {
-        {u"id"_s, number(license.id())},
-        {u"name"_s, license.name()},
-        {u"url"_s, jsonUrl(license.url())},
-    };
-}
-
-QJsonObject toJson(const Distribution &distribution)
-{
-    return {{u"id"_s, number(distribution.id())}, {u"name"_s, distribution.name()}};
-}
-
-QJsonObject toJson(const HomePageType &type)
-{
-    return {{u"id"_s, number(type.id())}, {u"name"_s, type.name()}};
-}
-
-QJsonObject toJson(const Content &content)
-{
-    QJsonArray icons;
-    for (const Icon &icon : content.icons()) {
-        icons.append(QJsonObject{
-            {u"url"_s, jsonUrl(icon.url())},
-            {u"width"_s, number(icon.width())},
-            {u"height"_s, number(icon.height())},
-        });
-    }
-    QJsonArray videos;
-    for (const QUrl &video : Content(content).videos()) {
-        videos.append(video.toString());
-    }
-    return {
-        {u"id"_s, content.id()},
-        {u"name"_s, content.name()},
-        {u"downloads"_s, content.downloads()},
-        {u"numberOfComments"_s, content.numberOfComments()},
-        {u"rating"_s, content.rating()},
-        {u"created"_s, jsonDateTime(content.created())},
-        {u"updated"_s, jsonDateTime(content.updated())},
-        {u"icons"_s, icons},
-        {u"videos"_s, videos},
-        {u"tags"_s, strings(content.tags())},
-        {u"attributes"_s, map(content.attributes())},
-    };
-}
-
-QJsonObject toJson(const DownloadDescription &download)
-{
-    return {
-        {u"id"_s, download.id()},
-        {u"type"_s, int(download.type())},
-        {u"hasPrice"_s, download.hasPrice()},
-        {u"category"_s, download.category()},
-        {u"name"_s, download.name()},
-        {u"link"_s, download.link()},
-        {u"distributionType"_s, download.distributionType()},
-        {u"priceReason"_s, download.priceReason()},
-        {u"priceAmount"_s, download.priceAmount()},
-        {u"gpgFingerprint"_s, download.gpgFingerprint()},
-        {u"gpgSignature"_s, download.gpgSignature()},
-        {u"packageName"_s, download.packageName()},
-        {u"repository"_s, download.repository()},
-        {u"size"_s, number(download.size())},
-        {u"tags"_s, strings(download.tags())},
-    };
-}
-
-QJsonObject toJson(DownloadItem item)
-{
-    return {
-        {u"url"_s, jsonUrl(item.url())},
-        {u"mimeType"_s, item.mimeType()},
-        {u"packageName"_s, item.packageName()},
-        {u"packageRepository"_s, item.packageRepository()},
-        {u"gpgFingerprint"_s, item.gpgFingerprint()},
-        {u"gpgSignature"_s, item.gpgSignature()},
-        {u"type"_s, int(item.type())},
-    };
-}
-
-QJsonObject toJson(const Comment &comment)
-{
-    return {
-        {u"id"_s, comment.id()},       {u"subject"_s, comment.subject()},
-        {u"text"_s, comment.text()},   {u"childCount"_s, comment.childCount()},
-        {u"user"_s, comment.user()},   {u"date"_s, jsonDateTime(comment.date())},
-        {u"score"_s, comment.score()}, {u"children"_s, toJsonArray(comment.children())},
-    };
-}
-
-QJsonObject toJson(const KnowledgeBaseEntry &entry)
-{
-    return {
-        {u"id"_s, entry.id()},
-        {u"contentId"_s, entry.contentId()},
-        {u"user"_s, entry.user()},
-        {u"status"_s, entry.status()},
-        {u"changed"_s, jsonDateTime(entry.changed())},
-        {u"name"_s, entry.name()},
-        {u"description"_s, entry.description()},
-        {u"answer"_s, entry.answer()},
-        {u"comments"_s, entry.comments()},
-        {u"detailPage"_s, jsonUrl(entry.detailPage())},
-        {u"extendedAttributes"_s, map(entry.extendedAttributes())},
-    };
 }
 
 } // namespace SorvaneCli

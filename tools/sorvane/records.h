@@ -7,46 +7,38 @@
 #include <QList>
 #include <QString>
 
-class QDate;
-class QDateTime;
-class QUrl;
+struct QMetaObject;
 
 namespace Sorvane {
-class Category;
-class Comment;
-class Content;
-class DownloadDescription;
-class DownloadItem;
-class Distribution;
-class HomePageType;
-class KnowledgeBaseEntry;
-class License;
 class Metadata;
 class Provider;
 } // namespace Sorvane
 
 namespace SorvaneCli {
 
-// The records as JSON objects: one member per field, named after the field's accessor, so that
-// --json shows everything the library read and the tables pick their columns from the same
-// objects.
+// The records as JSON objects: the library's JSON form of every property, named after the
+// property's accessor, so that --json shows everything the library read and the tables pick their
+// columns from the same objects. The few places where the program's documents depart from that
+// form are one table in records.cpp.
+QJsonObject recordJson(const QMetaObject &type, const void *record);
 
+template<class T, class = decltype(&T::staticMetaObject)> QJsonObject recordJson(const T &record)
+{
+    return recordJson(T::staticMetaObject, &record);
+}
+
+template<class T> QJsonArray recordRows(const QList<T> &records)
+{
+    QJsonArray array;
+    for (const T &record : records) {
+        array.append(recordJson(record));
+    }
+    return array;
+}
+
+// The provider and the answer's outcome, which are no records: hand-made objects.
 QJsonObject toJson(const Sorvane::Provider &provider);
 QJsonObject toJson(const Sorvane::Metadata &metadata);
-QJsonObject toJson(const Sorvane::Category &category);
-QJsonObject toJson(const Sorvane::License &license);
-QJsonObject toJson(const Sorvane::Distribution &distribution);
-QJsonObject toJson(const Sorvane::HomePageType &type);
-QJsonObject toJson(const Sorvane::Content &content);
-QJsonObject toJson(const Sorvane::DownloadDescription &download);
-QJsonObject toJson(Sorvane::DownloadItem item);
-QJsonObject toJson(const Sorvane::Comment &comment);
-QJsonObject toJson(const Sorvane::KnowledgeBaseEntry &entry);
-
-// The values of the JSON objects: a date, time or address the provider did not send is null.
-QJsonValue jsonDateTime(const QDateTime &value);
-QJsonValue jsonDate(const QDate &value);
-QJsonValue jsonUrl(const QUrl &value);
 
 /// The records as a JSON array, each made an object by convert.
 template<class T, class Convert> QJsonArray jsonArray(const QList<T> &records, Convert convert)
@@ -72,11 +64,6 @@ void appendTreeRows(const QList<T> &records, int depth, const QString &member, C
         rows.append(row);
         appendTreeRows(record.children(), depth + 1, member, convert, rows);
     }
-}
-
-template<class T> QJsonArray toJsonArray(const QList<T> &records)
-{
-    return jsonArray(records, [](const T &record) { return toJson(record); });
 }
 
 } // namespace SorvaneCli

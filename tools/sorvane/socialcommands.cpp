@@ -30,77 +30,8 @@ namespace SorvaneCli {
 
 namespace {
 
-// --- the records as JSON: one member per field, named after its accessor -------------------
-
-QJsonObject toJson(const Person &person)
-{
-    QJsonObject attributes;
-    const QMap<QString, QString> extended = person.extendedAttributes();
-    for (auto it = extended.cbegin(); it != extended.cend(); ++it) {
-        attributes.insert(it.key(), it.value());
-    }
-    return {
-        {u"id"_s, person.id()},
-        {u"firstName"_s, person.firstName()},
-        {u"lastName"_s, person.lastName()},
-        {u"birthday"_s, jsonDate(person.birthday())},
-        {u"city"_s, person.city()},
-        {u"country"_s, person.country()},
-        {u"latitude"_s, person.latitude()},
-        {u"longitude"_s, person.longitude()},
-        {u"avatarUrl"_s, jsonUrl(person.avatarUrl())},
-        {u"homepage"_s, person.homepage()},
-        {u"extendedAttributes"_s, attributes},
-    };
-}
-
-QJsonObject toJson(const Folder &folder)
-{
-    return {
-        {u"id"_s, folder.id()},
-        {u"name"_s, folder.name()},
-        {u"messageCount"_s, folder.messageCount()},
-        {u"type"_s, folder.type()},
-    };
-}
-
 // The words of the status numbers that the protocol names.
 const QStringList statusWords = {u"unread"_s, u"read"_s, u"answered"_s};
-
-QString statusWord(Message::Status status)
-{
-    return statusWords.value(int(status), QString::number(int(status)));
-}
-
-QJsonObject toJson(const Message &message)
-{
-    return {
-        {u"id"_s, message.id()},
-        {u"from"_s, message.from()},
-        {u"to"_s, message.to()},
-        {u"sent"_s, jsonDateTime(message.sent())},
-        {u"status"_s, int(message.status())},
-        {u"statusName"_s, statusWord(message.status())},
-        {u"subject"_s, message.subject()},
-        {u"body"_s, message.body()},
-    };
-}
-
-QJsonObject toJson(const Activity &activity)
-{
-    return {
-        {u"id"_s, activity.id()},
-        {u"associatedPerson"_s, toJson(activity.associatedPerson())},
-        {u"timestamp"_s, jsonDateTime(activity.timestamp())},
-        {u"message"_s, activity.message()},
-        {u"link"_s, jsonUrl(activity.link())},
-    };
-}
-
-template<class T> QJsonArray rowsOf(const QList<T> &records)
-{
-    return jsonArray(records, [](const T &record) { return toJson(record); });
-}
 
 // --- shared pieces -------------------------------------------------------------------------
 
@@ -122,7 +53,7 @@ QList<Column> personColumns()
 void printPersons(Invocation &invocation, const Answer<QList<Person>> &answer,
                   QList<Column> columns, const QString &what)
 {
-    const QJsonArray rows = rowsOf(answer.value);
+    const QJsonArray rows = recordRows(answer.value);
     invocation.print(
         Report(rows, answer.metadata)
             .table(columns, rows)
@@ -172,7 +103,7 @@ void person(Invocation &invocation)
                            : u"the provider has no person "_s + id,
                       answer.metadata};
     }
-    const QJsonObject record = toJson(answer.value);
+    const QJsonObject record = recordJson(answer.value);
     QList<Column> fields = {
         {u"ID"_s, u"id"_s},
         {u"First name"_s, u"firstName"_s},
@@ -363,7 +294,7 @@ void messages(Invocation &invocation)
             invocation.usageError(u"--status needs a FOLDER"_s);
         }
         const auto answer = invocation.session().fetch(provider.requestFolders());
-        const QJsonArray rows = rowsOf(answer.value);
+        const QJsonArray rows = recordRows(answer.value);
         invocation.print(Report(rows, answer.metadata)
                              .table({{u"ID"_s, u"id"_s},
                                      {u"Name"_s, u"name"_s},
@@ -378,7 +309,7 @@ void messages(Invocation &invocation)
                     ? provider.requestMessages(folder, messageStatus(invocation))
                     : provider.requestMessages(folder);
     const auto answer = invocation.session().fetch(job);
-    const QJsonArray rows = rowsOf(answer.value);
+    const QJsonArray rows = recordRows(answer.value);
     Report report(rows, answer.metadata);
     report.table(messageColumns, rows);
     if (answer.value.isEmpty()) {
@@ -399,7 +330,7 @@ void message(Invocation &invocation)
                       u"the provider has no message %1 in folder %2"_s.arg(id, folder.id()),
                       answer.metadata};
     }
-    const QJsonObject record = toJson(answer.value);
+    const QJsonObject record = recordJson(answer.value);
     QList<Column> fields = messageColumns;
     fields.append({u"Body"_s, u"body"_s});
     invocation.print(Report(record, answer.metadata).details(fields, record));
@@ -421,7 +352,7 @@ void send(Invocation &invocation)
 void activities(Invocation &invocation)
 {
     const auto answer = invocation.session().fetch(invocation.provider().requestActivities());
-    const QJsonArray rows = rowsOf(answer.value);
+    const QJsonArray rows = recordRows(answer.value);
     invocation.print(Report(rows, answer.metadata)
                          .table({{u"ID"_s, u"id"_s},
                                  {u"Time"_s, u"timestamp"_s, Format::Date},

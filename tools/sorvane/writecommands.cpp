@@ -107,7 +107,7 @@ void publish(Invocation &invocation)
     const auto answer =
         invocation.session().fetch(invocation.provider().addNewContent(category, content));
     const QString id = answer.value.id();
-    invocation.print(Report(toJson(answer.value), answer.metadata)
+    invocation.print(Report(recordJson(answer.value), answer.metadata)
                          .line(id.isEmpty()
                                    ? u"Published %1."_s.arg(content.name())
                                    : u"Published content item %1: %2."_s.arg(id, content.name())));
@@ -126,8 +126,8 @@ void edit(Invocation &invocation)
     }
     const auto answer =
         invocation.session().fetch(invocation.provider().editContent(category, id, content));
-    invocation.print(
-        Report(toJson(answer.value), answer.metadata).line(u"Changed content item %1."_s.arg(id)));
+    invocation.print(Report(recordJson(answer.value), answer.metadata)
+                         .line(u"Changed content item %1."_s.arg(id)));
 }
 
 void remove(Invocation &invocation)
@@ -200,7 +200,7 @@ void comment(Invocation &invocation)
         invocation.value(u"subject"_s), message));
     const QString id = answer.value.id();
     invocation.print(
-        Report(toJson(answer.value), answer.metadata)
+        Report(recordJson(answer.value), answer.metadata)
             .line(id.isEmpty() ? u"Posted the comment."_s : u"Posted comment %1."_s.arg(id)));
 }
 

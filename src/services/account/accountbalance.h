@@ -13,6 +13,9 @@ class AccountBalancePrivate;
 /// The money balance of the user's account, as the server writes it.
 class SORVANE_EXPORT AccountBalance
 {
+    Q_GADGET
+    Q_PROPERTY(QString balance READ balance WRITE setBalance)
+    Q_PROPERTY(QString currency READ currency WRITE setCurrency)
     SORVANE_DECLARE_RECORD(AccountBalance)
 
 public:

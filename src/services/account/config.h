@@ -13,6 +13,12 @@ class ConfigPrivate;
 /// The provider's description of itself: protocol version, web site, host, contact and SSL.
 class SORVANE_EXPORT Config
 {
+    Q_GADGET
+    Q_PROPERTY(QString version READ version WRITE setVersion)
+    Q_PROPERTY(QString website READ website WRITE setWebsite)
+    Q_PROPERTY(QString host READ host WRITE setHost)
+    Q_PROPERTY(QString contact READ contact WRITE setContact)
+    Q_PROPERTY(bool ssl READ ssl WRITE setSsl)
     SORVANE_DECLARE_RECORD(Config)
 
 public:

@@ -16,6 +16,8 @@ class PrivateDataPrivate;
 /// last set.
 class SORVANE_EXPORT PrivateData
 {
+    Q_GADGET
+    Q_PROPERTY(QStringList keys READ keys)
     SORVANE_DECLARE_RECORD(PrivateData)
 
 public:

@@ -17,6 +17,7 @@ public:
 };
 
 SORVANE_DEFINE_RECORD(BuildService)
+SORVANE_REGISTER_RECORD_TYPE(Target)
 SORVANE_RECORD_FIELD(BuildService, QString, id, setId)
 SORVANE_RECORD_FIELD(BuildService, QString, name, setName)
 SORVANE_RECORD_FIELD(BuildService, QString, url, setUrl)

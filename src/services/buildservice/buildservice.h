@@ -15,6 +15,11 @@ class BuildServicePrivate;
 /// A build service of the provider and the targets it builds for.
 class SORVANE_EXPORT BuildService
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString url READ url WRITE setUrl)
+    Q_PROPERTY(QList<Sorvane::Target> targets READ targets)
     SORVANE_DECLARE_RECORD(BuildService)
 
 public:

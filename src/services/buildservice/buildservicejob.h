@@ -13,6 +13,18 @@ class BuildServiceJobPrivate;
 /// One build of one project by one build service for one target, with its state and progress.
 class SORVANE_EXPORT BuildServiceJob
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(bool running READ isRunning)
+    Q_PROPERTY(bool completed READ isCompleted)
+    Q_PROPERTY(bool failed READ isFailed)
+    Q_PROPERTY(double progress READ progress WRITE setProgress)
+    Q_PROPERTY(QString projectId READ projectId WRITE setProjectId)
+    Q_PROPERTY(QString target READ target WRITE setTarget)
+    Q_PROPERTY(QString buildServiceId READ buildServiceId WRITE setBuildServiceId)
+    Q_PROPERTY(QString url READ url WRITE setUrl)
+    Q_PROPERTY(QString message READ message WRITE setMessage)
     SORVANE_DECLARE_RECORD(BuildServiceJob)
 
 public:

@@ -13,6 +13,8 @@ class BuildServiceJobOutputPrivate;
 /// What a build job wrote while it ran.
 class SORVANE_EXPORT BuildServiceJobOutput
 {
+    Q_GADGET
+    Q_PROPERTY(QString output READ output WRITE setOutput)
     SORVANE_DECLARE_RECORD(BuildServiceJobOutput)
 
 public:

@@ -16,6 +16,18 @@ class ProjectPrivate;
 /// license and description, its developers and its package specification.
 class SORVANE_EXPORT Project
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString version READ version WRITE setVersion)
+    Q_PROPERTY(QString license READ license WRITE setLicense)
+    Q_PROPERTY(QString url READ url WRITE setUrl)
+    Q_PROPERTY(QString summary READ summary WRITE setSummary)
+    Q_PROPERTY(QString description READ description WRITE setDescription)
+    Q_PROPERTY(QStringList developers READ developers WRITE setDevelopers)
+    Q_PROPERTY(QString requirements READ requirements WRITE setRequirements)
+    Q_PROPERTY(QString specFile READ specFile WRITE setSpecFile)
+    Q_PROPERTY(QMap<QString, QString> extendedAttributes READ extendedAttributes)
     SORVANE_DECLARE_RECORD(Project)
 
 public:

@@ -18,6 +18,7 @@ public:
 };
 
 SORVANE_DEFINE_RECORD(Publisher)
+SORVANE_REGISTER_RECORD_TYPE(Field)
 SORVANE_RECORD_FIELD(Publisher, QString, id, setId)
 SORVANE_RECORD_FIELD(Publisher, QString, name, setName)
 SORVANE_RECORD_FIELD(Publisher, QString, url, setUrl)

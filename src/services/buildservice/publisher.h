@@ -15,8 +15,16 @@ namespace Sorvane {
 class PublisherPrivate;
 
 /// A field that a publisher asks the user to fill in before it publishes.
-struct Field
+struct SORVANE_EXPORT Field
 {
+    Q_GADGET
+    Q_PROPERTY(QString type MEMBER type)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(int fieldsize MEMBER fieldsize)
+    Q_PROPERTY(bool required MEMBER required)
+    Q_PROPERTY(QStringList options MEMBER options)
+
+public:
     /// The kind of input, as the server names it.
     QString type;
     QString name;
@@ -45,6 +53,12 @@ struct Field
 /// targets it takes.
 class SORVANE_EXPORT Publisher
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString url READ url WRITE setUrl)
+    Q_PROPERTY(QList<Sorvane::Field> fields READ fields)
+    Q_PROPERTY(QList<Sorvane::Target> targets READ targets)
     SORVANE_DECLARE_RECORD(Publisher)
 
 public:

@@ -13,6 +13,10 @@ class PublisherFieldPrivate;
 /// The value a user gave for one field of a publisher, as stored for a project.
 class SORVANE_EXPORT PublisherField
 {
+    Q_GADGET
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString type READ type WRITE setType)
+    Q_PROPERTY(QString data READ data WRITE setData)
     SORVANE_DECLARE_RECORD(PublisherField)
 
 public:

@@ -13,6 +13,13 @@ class RemoteAccountPrivate;
 /// The user's account on a remote service, held by the provider for the build service.
 class SORVANE_EXPORT RemoteAccount
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString type READ type WRITE setType)
+    Q_PROPERTY(QString remoteServiceId READ remoteServiceId WRITE setRemoteServiceId)
+    Q_PROPERTY(QString data READ data WRITE setData)
+    Q_PROPERTY(QString login READ login WRITE setLogin)
+    Q_PROPERTY(QString password READ password WRITE setPassword STORED false)
     SORVANE_DECLARE_RECORD(RemoteAccount)
 
 public:

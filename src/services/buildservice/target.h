@@ -10,8 +10,13 @@
 namespace Sorvane {
 
 /// A platform that a build service builds for, or that a publisher publishes to.
-struct Target
+struct SORVANE_EXPORT Target
 {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString name MEMBER name)
+
+public:
     /// The build service's identifier of the target; publishers name their targets only.
     QString id;
     QString name;

@@ -19,6 +19,19 @@ class AchievementPrivate;
 class SORVANE_EXPORT Achievement
 {
     Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString contentId READ contentId WRITE setContentId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString description READ description WRITE setDescription)
+    Q_PROPERTY(QString explanation READ explanation WRITE setExplanation)
+    Q_PROPERTY(int points READ points WRITE setPoints)
+    Q_PROPERTY(QUrl image READ image WRITE setImage)
+    Q_PROPERTY(QStringList dependencies READ dependencies WRITE setDependencies)
+    Q_PROPERTY(Sorvane::Achievement::Visibility visibility READ visibility WRITE setVisibility)
+    Q_PROPERTY(Sorvane::Achievement::Type type READ type WRITE setType)
+    Q_PROPERTY(QStringList options READ options WRITE setOptions)
+    Q_PROPERTY(int steps READ steps WRITE setSteps)
+    Q_PROPERTY(QVariant progress READ progress WRITE setProgress)
     SORVANE_DECLARE_RECORD(Achievement)
 
 public:

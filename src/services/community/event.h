@@ -17,6 +17,19 @@ class EventPrivate;
 /// A community event that a provider announces: its dates, its place and its home page.
 class SORVANE_EXPORT Event
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString description READ description WRITE setDescription)
+    Q_PROPERTY(QString user READ user WRITE setUser)
+    Q_PROPERTY(QDate startDate READ startDate WRITE setStartDate)
+    Q_PROPERTY(QDate endDate READ endDate WRITE setEndDate)
+    Q_PROPERTY(double latitude READ latitude WRITE setLatitude)
+    Q_PROPERTY(double longitude READ longitude WRITE setLongitude)
+    Q_PROPERTY(QUrl homepage READ homepage WRITE setHomepage)
+    Q_PROPERTY(QString country READ country WRITE setCountry)
+    Q_PROPERTY(QString city READ city WRITE setCity)
+    Q_PROPERTY(QMap<QString, QString> extendedAttributes READ extendedAttributes)
     SORVANE_DECLARE_RECORD(Event)
 
 public:

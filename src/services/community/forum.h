@@ -17,6 +17,15 @@ class ForumPrivate;
 /// A discussion forum with the tree of its sub-forums.
 class SORVANE_EXPORT Forum
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString description READ description WRITE setDescription)
+    Q_PROPERTY(QDateTime date READ date WRITE setDate)
+    Q_PROPERTY(QUrl icon READ icon WRITE setIcon)
+    Q_PROPERTY(int childCount READ childCount WRITE setChildCount)
+    Q_PROPERTY(int topics READ topics WRITE setTopics)
+    Q_PROPERTY(QList<Sorvane::Forum> children READ children WRITE setChildren)
     SORVANE_DECLARE_RECORD(Forum)
 
 public:

@@ -15,6 +15,14 @@ class TopicPrivate;
 /// A topic posted in a forum.
 class SORVANE_EXPORT Topic
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString forumId READ forumId WRITE setForumId)
+    Q_PROPERTY(QString user READ user WRITE setUser)
+    Q_PROPERTY(QDateTime date READ date WRITE setDate)
+    Q_PROPERTY(QString subject READ subject WRITE setSubject)
+    Q_PROPERTY(QString content READ content WRITE setContent)
+    Q_PROPERTY(int comments READ comments WRITE setComments)
     SORVANE_DECLARE_RECORD(Topic)
 
 public:

@@ -14,6 +14,10 @@ class CategoryPrivate;
 /// A category of a provider's content catalogue.
 class SORVANE_EXPORT Category
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName)
     SORVANE_DECLARE_RECORD(Category)
 
 public:

@@ -18,6 +18,14 @@ class CommentPrivate;
 class SORVANE_EXPORT Comment
 {
     Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString subject READ subject WRITE setSubject)
+    Q_PROPERTY(QString text READ text WRITE setText)
+    Q_PROPERTY(int childCount READ childCount WRITE setChildCount)
+    Q_PROPERTY(QString user READ user WRITE setUser)
+    Q_PROPERTY(QDateTime date READ date WRITE setDate)
+    Q_PROPERTY(int score READ score WRITE setScore)
+    Q_PROPERTY(QList<Sorvane::Comment> children READ children WRITE setChildren)
     SORVANE_DECLARE_RECORD(Comment)
 
 public:

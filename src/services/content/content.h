@@ -26,6 +26,30 @@ class AttributeReader;
 /// provider sent as an attribute; the publishing operations send those attributes back.
 class SORVANE_EXPORT Content
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(int downloads READ downloads WRITE setDownloads)
+    Q_PROPERTY(int numberOfComments READ numberOfComments WRITE setNumberOfComments)
+    Q_PROPERTY(int rating READ rating WRITE setRating)
+    Q_PROPERTY(QDateTime created READ created WRITE setCreated)
+    Q_PROPERTY(QDateTime updated READ updated WRITE setUpdated)
+    Q_PROPERTY(QList<Sorvane::Icon> icons READ icons WRITE setIcons)
+    Q_PROPERTY(QList<QUrl> videos READ videos WRITE setVideos)
+    Q_PROPERTY(QStringList tags READ tags WRITE setTags)
+    Q_PROPERTY(QMap<QString, QString> attributes READ attributes)
+    Q_PROPERTY(QString summary READ summary)
+    Q_PROPERTY(QString description READ description)
+    Q_PROPERTY(QString changelog READ changelog)
+    Q_PROPERTY(QString depend READ depend)
+    Q_PROPERTY(QString version READ version)
+    Q_PROPERTY(QString author READ author)
+    Q_PROPERTY(QString license READ license)
+    Q_PROPERTY(QString licenseName READ licenseName)
+    Q_PROPERTY(QUrl detailpage READ detailpage)
+    Q_PROPERTY(
+        QList<Sorvane::DownloadDescription> downloadUrlDescriptions READ downloadUrlDescriptions)
+    Q_PROPERTY(QList<Sorvane::HomePageEntry> homePageEntries READ homePageEntries)
     SORVANE_DECLARE_RECORD(Content)
 
 public:

@@ -14,6 +14,9 @@ class DistributionPrivate;
 /// A distribution that content is built for.
 class SORVANE_EXPORT Distribution
 {
+    Q_GADGET
+    Q_PROPERTY(uint id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
     SORVANE_DECLARE_RECORD(Distribution)
 
 public:

@@ -17,6 +17,21 @@ class DownloadDescriptionPrivate;
 class SORVANE_EXPORT DownloadDescription
 {
     Q_GADGET
+    Q_PROPERTY(int id READ id WRITE setId)
+    Q_PROPERTY(Sorvane::DownloadDescription::Type type READ type WRITE setType)
+    Q_PROPERTY(bool hasPrice READ hasPrice WRITE setHasPrice)
+    Q_PROPERTY(QString category READ category WRITE setCategory)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString link READ link WRITE setLink)
+    Q_PROPERTY(QString distributionType READ distributionType WRITE setDistributionType)
+    Q_PROPERTY(QString priceReason READ priceReason WRITE setPriceReason)
+    Q_PROPERTY(QString priceAmount READ priceAmount WRITE setPriceAmount)
+    Q_PROPERTY(QString gpgFingerprint READ gpgFingerprint WRITE setGpgFingerprint)
+    Q_PROPERTY(QString gpgSignature READ gpgSignature WRITE setGpgSignature)
+    Q_PROPERTY(QString packageName READ packageName WRITE setPackageName)
+    Q_PROPERTY(QString repository READ repository WRITE setRepository)
+    Q_PROPERTY(uint size READ size WRITE setSize)
+    Q_PROPERTY(QStringList tags READ tags WRITE setTags)
     SORVANE_DECLARE_RECORD(DownloadDescription)
 
 public:

@@ -17,6 +17,14 @@ class DownloadItemPrivate;
 /// request.
 class SORVANE_EXPORT DownloadItem
 {
+    Q_GADGET
+    Q_PROPERTY(QUrl url READ url WRITE setUrl)
+    Q_PROPERTY(QString mimeType READ mimeType WRITE setMimeType)
+    Q_PROPERTY(QString packageName READ packageName WRITE setPackageName)
+    Q_PROPERTY(QString packageRepository READ packageRepository WRITE setPackageRepository)
+    Q_PROPERTY(QString gpgFingerprint READ gpgFingerprint WRITE setGpgFingerprint)
+    Q_PROPERTY(QString gpgSignature READ gpgSignature WRITE setGpgSignature)
+    Q_PROPERTY(Sorvane::DownloadDescription::Type type READ type WRITE setType)
     SORVANE_DECLARE_RECORD(DownloadItem)
 
 public:

@@ -15,6 +15,9 @@ class HomePageEntryPrivate;
 /// and "homepage" elements.
 class SORVANE_EXPORT HomePageEntry
 {
+    Q_GADGET
+    Q_PROPERTY(QString type READ type WRITE setType)
+    Q_PROPERTY(QUrl url READ url WRITE setUrl)
     SORVANE_DECLARE_RECORD(HomePageEntry)
 
 public:

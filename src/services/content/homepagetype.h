@@ -14,6 +14,9 @@ class HomePageTypePrivate;
 /// A kind of home page that content items link to.
 class SORVANE_EXPORT HomePageType
 {
+    Q_GADGET
+    Q_PROPERTY(uint id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
     SORVANE_DECLARE_RECORD(HomePageType)
 
 public:

@@ -13,6 +13,10 @@ class IconPrivate;
 /// One icon of a content item, with the size the provider gives for it.
 class SORVANE_EXPORT Icon
 {
+    Q_GADGET
+    Q_PROPERTY(QUrl url READ url WRITE setUrl)
+    Q_PROPERTY(uint width READ width WRITE setWidth)
+    Q_PROPERTY(uint height READ height WRITE setHeight)
     SORVANE_DECLARE_RECORD(Icon)
 
 public:

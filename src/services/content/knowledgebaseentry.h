@@ -21,6 +21,18 @@ class AttributeReader;
 /// A question of a provider's knowledge base and its answer, possibly about one content item.
 class SORVANE_EXPORT KnowledgeBaseEntry
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(int contentId READ contentId WRITE setContentId)
+    Q_PROPERTY(QString user READ user WRITE setUser)
+    Q_PROPERTY(QString status READ status WRITE setStatus)
+    Q_PROPERTY(QDateTime changed READ changed WRITE setChanged)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString description READ description WRITE setDescription)
+    Q_PROPERTY(QString answer READ answer WRITE setAnswer)
+    Q_PROPERTY(int comments READ comments WRITE setComments)
+    Q_PROPERTY(QUrl detailPage READ detailPage WRITE setDetailPage)
+    Q_PROPERTY(QMap<QString, QString> extendedAttributes READ extendedAttributes)
     SORVANE_DECLARE_RECORD(KnowledgeBaseEntry)
 
 public:

@@ -15,6 +15,10 @@ class LicensePrivate;
 /// A license under which content is published.
 class SORVANE_EXPORT License
 {
+    Q_GADGET
+    Q_PROPERTY(uint id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QUrl url READ url WRITE setUrl)
     SORVANE_DECLARE_RECORD(License)
 
 public:

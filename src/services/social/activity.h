@@ -17,6 +17,12 @@ class ActivityPrivate;
 /// One entry of the activity feed: a short text about a person, with a time and a link.
 class SORVANE_EXPORT Activity
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(Sorvane::Person associatedPerson READ associatedPerson WRITE setAssociatedPerson)
+    Q_PROPERTY(QDateTime timestamp READ timestamp WRITE setTimestamp)
+    Q_PROPERTY(QString message READ message WRITE setMessage)
+    Q_PROPERTY(QUrl link READ link WRITE setLink)
     SORVANE_DECLARE_RECORD(Activity)
 
 public:

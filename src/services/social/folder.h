@@ -14,6 +14,11 @@ class FolderPrivate;
 /// A folder in which the provider keeps private messages.
 class SORVANE_EXPORT Folder
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(int messageCount READ messageCount WRITE setMessageCount)
+    Q_PROPERTY(QString type READ type WRITE setType)
     SORVANE_DECLARE_RECORD(Folder)
 
 public:

@@ -16,6 +16,13 @@ class MessagePrivate;
 class SORVANE_EXPORT Message
 {
     Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString from READ from WRITE setFrom)
+    Q_PROPERTY(QString to READ to WRITE setTo)
+    Q_PROPERTY(QDateTime sent READ sent WRITE setSent)
+    Q_PROPERTY(Sorvane::Message::Status status READ status WRITE setStatus)
+    Q_PROPERTY(QString subject READ subject WRITE setSubject)
+    Q_PROPERTY(QString body READ body WRITE setBody)
     SORVANE_DECLARE_RECORD(Message)
 
 public:

@@ -22,6 +22,18 @@ class AttributeReader;
 /// fields the server sends.
 class SORVANE_EXPORT Person
 {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString firstName READ firstName WRITE setFirstName)
+    Q_PROPERTY(QString lastName READ lastName WRITE setLastName)
+    Q_PROPERTY(QDate birthday READ birthday WRITE setBirthday)
+    Q_PROPERTY(QString country READ country WRITE setCountry)
+    Q_PROPERTY(double latitude READ latitude WRITE setLatitude)
+    Q_PROPERTY(double longitude READ longitude WRITE setLongitude)
+    Q_PROPERTY(QUrl avatarUrl READ avatarUrl WRITE setAvatarUrl)
+    Q_PROPERTY(QString homepage READ homepage WRITE setHomepage)
+    Q_PROPERTY(QString city READ city WRITE setCity)
+    Q_PROPERTY(QMap<QString, QString> extendedAttributes READ extendedAttributes)
     SORVANE_DECLARE_RECORD(Person)
 
 public:
