@@ -33,7 +33,7 @@ PlatformDependent *loadPlatformPlugin()
 // the object is never deleted; one for the whole process (as a platform plugin's is) keeps that
 // cost bounded however many managers come and go. It makes a network access manager per thread
 // and drops it when the thread ends.
-PlatformDependent *defaultPlatform()
+PlatformDependentV3 *defaultPlatform()
 {
     static auto *const platform = [] {
         auto *created = new QtPlatformDependent;
@@ -131,6 +131,8 @@ ProviderManager::ProviderManager(const ProviderFlags &flags)
 }
 
 ProviderManager::~ProviderManager() = default;
+
+PlatformDependentV3 *ProviderManager::builtInPlatform() { return defaultPlatform(); }
 
 void ProviderManager::loadDefaultProviders()
 {

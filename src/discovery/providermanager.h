@@ -15,6 +15,7 @@ class QNetworkProxy;
 
 namespace Sorvane {
 
+class PlatformDependentV3;
 class ProviderManagerPrivate;
 
 /// Where an application starts: chooses the platform, reads provider files from the network,
@@ -35,6 +36,10 @@ public:
     explicit ProviderManager(const ProviderFlags &flags = ProviderFlags());
     /// Downloads still in progress are left to finish; their providers no longer arrive.
     ~ProviderManager() override;
+
+    /// The built-in platform, one for the whole process and never deleted: a platform plugin
+    /// that keeps credentials elsewhere hands it the network and the rest.
+    static PlatformDependentV3 *builtInPlatform();
 
     /// Reads the platform's default provider files from the event loop, once the platform is
     /// ready; defaultProvidersLoaded() follows when nothing is left to download.

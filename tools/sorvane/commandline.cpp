@@ -456,6 +456,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> 
     const QString timeout = setting(u"timeout"_s, &where);
     settings.timeout = std::chrono::seconds(parseNumber(timeout, INT_MAX, where));
     settings.platformPlugin = isSet(u"platform-plugin"_s);
+    settings.storedLogin = command.storedLogin;
     settings.cache = isSet(u"cache"_s);
     if (!settings.cache && config.contains(u"cache"_s)) {
         const QString cache = config.value(u"cache"_s);

@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "communitycommands.h"
 #include "failure.h"
+#include "logincommands.h"
 #include "output.h"
 #include "session.h"
 #include "socialcommands.h"
@@ -55,6 +56,7 @@ int main(int argc, char **argv)
     commands += communityCommands();
     commands += buildCommands();
     commands += accountCommands();
+    commands += loginCommands();
     Output output;
     Exit status = Exit::Ok;
     try {
