@@ -171,8 +171,11 @@ void ProviderManager::clear()
 
 void ProviderManager::addProviderFile(const QUrl &file)
 {
-    if (file.isLocalFile()) {
-        QFile localFile(file.toLocalFile());
+    // QUrl(u"/path/file.xml") has no scheme: it names a file as surely as a file: URL does, and
+    // no network request could fetch it.
+    const bool path = file.scheme().isEmpty() && file.host().isEmpty() && !file.path().isEmpty();
+    if (file.isLocalFile() || path) {
+        QFile localFile(path ? file.path() : file.toLocalFile());
         if (!localFile.open(QIODevice::ReadOnly)) {
             qWarning() << "ProviderManager::addProviderFile: could not open provider file: "
                        << displayUrl(file) << localFile.errorString();

@@ -48,8 +48,9 @@ public:
     void setAuthenticationSuppressed(bool suppressed);
     /// Forgets every provider; downloads in progress still deliver theirs.
     void clear();
-    /// Reads a local file at once or downloads a remote one; a download already in progress for
-    /// the same URL is not started again.
+    /// Reads a local file (a file: URL, or a URL without a scheme such as QUrl("/path/file.xml"))
+    /// at once, or downloads a remote one; a download already in progress for the same URL is
+    /// not started again.
     void addProviderFile(const QUrl &file);
     /// The platform's default provider files, as loadDefaultProviders() reads them.
     QList<QUrl> defaultProviderFiles();

@@ -326,6 +326,23 @@ Provider Session::provider(Service service)
     return chosen;
 }
 
+namespace {
+
+// The library's sentence, as the program's messages start: in lower case, after the command.
+QString sentence(const Metadata &metadata)
+{
+    QString text = metadata.errorString();
+    if (text.size() > 1 && text.at(1).isLower()) {
+        text[0] = text.at(0).toLower();
+    }
+    if (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    return text;
+}
+
+} // namespace
+
 bool Session::useStoredLogin(Provider &provider)
 {
     Sorvane::PlatformDependent *store = m_settings.storedLogin ? keyring() : nullptr;
@@ -411,28 +428,11 @@ void Session::check(const Metadata &metadata) const
             }
             throw Failure{Exit::Credentials, text, metadata};
         }
-        QString text = u"transport error"_s;
-        if (metadata.statusCode() != 0) {
-            text += u", HTTP status "_s + QString::number(metadata.statusCode());
-        }
-        // The metadata keeps the reply's error text only; this one is Qt's for a cancellation.
-        const QString reason = metadata.statusString() == u"Operation canceled"_s
-                                   ? networkErrorText(QNetworkReply::OperationCanceledError)
-                                   : metadata.statusString();
-        if (!reason.isEmpty()) {
-            text += u": "_s + reason;
-        }
-        throw Failure{Exit::Transport, text, metadata};
+        throw Failure{Exit::Transport, sentence(metadata), metadata};
     }
     // The library's outcome: 100 (or the older form's "ok") is success, every other code fails.
     if (metadata.error() == Metadata::StatusError) {
-        QString text = u"status error "_s + QString::number(metadata.statusCode());
-        const QString message =
-            metadata.message().isEmpty() ? metadata.statusString() : metadata.message();
-        if (!message.isEmpty()) {
-            text += u": "_s + message;
-        }
-        throw Failure{Exit::Status, text, metadata};
+        throw Failure{Exit::Status, sentence(metadata), metadata};
     }
 }
 
