@@ -75,7 +75,8 @@ Q_SIGNALS:
     void providerAdded(const Sorvane::Provider &provider);
     /// A provider file has just been read and no download is pending.
     void defaultProvidersLoaded();
-    /// A challenge could not be answered; its request has been aborted.
+    /// A challenge could not be answered: nothing stored, or the stored pair was refused. The
+    /// request is not aborted; it ends with TransportError, HTTP status 401 and the headers.
     void authenticationCredentialsMissing(const Sorvane::Provider &provider);
     /// The download of a provider file ended in an error; nothing of it was read.
     void failedToLoad(const QUrl &file, QNetworkReply::NetworkError error);

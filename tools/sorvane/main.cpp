@@ -65,7 +65,7 @@ int main(int argc, char **argv)
             output.setJson(line.json);
             output.setCommand(line.command->name);
             if (line.debug) {
-                QLoggingCategory::setFilterRules(u"velk.sorvane.debug=true"_s);
+                QLoggingCategory::setFilterRules(u"velk.sorvane.*.debug=true"_s);
                 qSetMessagePattern(u"%{if-category}%{category}: %{endif}%{message}"_s);
             } else {
                 qInstallMessageHandler(quietMessages);
