@@ -13,6 +13,9 @@ Q_DECLARE_LOGGING_CATEGORY(SORVANE_PARSER)    // velk.sorvane.parser: answers th
 Q_DECLARE_LOGGING_CATEGORY(SORVANE_CACHE)     // velk.sorvane.cache: the HTTP cache
 Q_DECLARE_LOGGING_CATEGORY(SORVANE_PLATFORM)  // velk.sorvane.platform: the built-in platform
 
+// The jobs' category under the name of the library's single category of earlier days.
+#define SORVANE_LOG SORVANE_JOBS
+
 namespace Sorvane {
 /// The name of a request's verb in the "executing" traces.
 const char *operationName(QNetworkAccessManager::Operation operation);

@@ -457,8 +457,8 @@ void CliTest::searchFilters_data()
                                     << QStringList{u"100"_s, u"101"_s};
     QTest::newRow("license") << QStringList{u"--license"_s, u"6"_s} << u"licensetype"_s
                              << QStringList{u"6"_s};
-    QTest::newRow("user") << QStringList{u"--user"_s, u"kaiaw"_s} << u"personid"_s
-                          << QStringList{u"kaiaw"_s};
+    QTest::newRow("publisher") << QStringList{u"--publisher"_s, u"kaiaw"_s} << u"personid"_s
+                               << QStringList{u"kaiaw"_s};
 }
 
 void CliTest::searchFilters()

@@ -167,7 +167,7 @@ void CliCommunityTest::oneEvent()
 
 void CliCommunityTest::achievements()
 {
-    const Run run = m_demo.run({u"achievements"_s, u"1083"_s, u"--user"_s, u"demo"_s});
+    const Run run = m_demo.run({u"achievements"_s, u"1083"_s, u"--person"_s, u"demo"_s});
     QCOMPARE(run.status, 0);
     const Table table = Table::read(run.out);
     QVERIFY(table.aligned);
@@ -179,7 +179,7 @@ void CliCommunityTest::achievements()
     QCOMPARE(table.column(u"Depends on"_s).at(3), u"1, 2"_s);
 
     const Run json =
-        m_demo.run({u"--json"_s, u"achievements"_s, u"1083"_s, u"4"_s, u"--user"_s, u"demo"_s});
+        m_demo.run({u"--json"_s, u"achievements"_s, u"1083"_s, u"4"_s, u"--person"_s, u"demo"_s});
     QCOMPARE(json.status, 0);
     QCOMPARE(json.data().size(), 1);
     const QJsonObject set = json.data().at(0).toObject();
@@ -187,7 +187,7 @@ void CliCommunityTest::achievements()
              QJsonArray::fromStringList({u"short"_s, u"walk"_s}));
     QCOMPARE(set.value(u"visibility"_s).toString(), u"secret"_s);
 
-    // Without --user nobody's progress is asked for.
+    // Without --person nobody's progress is asked for.
     const Run anonymous = m_demo.run({u"achievements"_s, u"1083"_s});
     QCOMPARE(Table::read(anonymous.out).column(u"Progress"_s),
              (QStringList{QString(), QString(), QString(), QString()}));
