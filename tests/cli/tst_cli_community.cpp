@@ -292,7 +292,7 @@ void CliCommunityTest::achievementWrites()
     // The names reached of a set go as one field each.
     QCOMPARE(m_demo.run(user + QStringList{u"progress"_s, id, u"dusk"_s, u"dawn"_s}, login).status,
              0);
-    const QStringList mine = {u"--user"_s, demoUser};
+    const QStringList mine = {u"--person"_s, demoUser};
     const Run progress = m_demo.run(QStringList{u"achievements"_s, u"1001"_s, id} + mine);
     QCOMPARE(Table::read(progress.out).column(u"Progress"_s), QStringList{u"dusk, dawn"_s});
     QCOMPARE(m_demo.run(user + QStringList{u"progress"_s, id, u"--set"_s, u"dawn"_s}, login).status,
