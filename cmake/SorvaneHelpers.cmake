@@ -10,14 +10,16 @@ function(sorvane_sources)
     endforeach()
 endfunction()
 
-# sorvane_test(NAME SOURCES ... [LIBRARIES ...])
+# sorvane_test(NAME SOURCES ... [LIBRARIES ...] [WRAPPER SCRIPT])
 # A Qt Test suite registered with CTest, linked against the library and the local OCS server.
+# WRAPPER names a script that CTest runs with the suite as its argument, for suites that need a
+# service started around them.
 function(sorvane_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "WRAPPER" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Velk6Sorvane SorvaneOcsServer Qt6::Test ${ARG_LIBRARIES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FORCE_STDERR_LOGGING=1"
         TIMEOUT 300)

@@ -7,6 +7,9 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev nginx-light)
 packages+=(clang-format)
 # The fuzz targets: clang and the compiler runtime that holds libFuzzer and the sanitizers.
 packages+=(clang libclang-rt-dev)
+# The keychain platform plugin (qtkeychain) and its suite: a private D-Bus session bus with a
+# gnome-keyring daemon of its own, and secret-tool to read what the plugin stored.
+packages+=(qtkeychain-qt6-dev gnome-keyring dbus dbus-bin libsecret-tools)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

@@ -42,26 +42,16 @@ bool succeeded(BaseJob *job, const char *what)
 {
     const Metadata metadata = job->metadata();
     const QString request = QString::fromLatin1(what);
-    switch (metadata.error()) {
-    case Metadata::Success:
+    if (metadata.error() == Metadata::Success) {
         return true;
-    case Metadata::TransportError:
-        // An HTTP 401 is the provider refusing the request's credentials (or their absence).
-        if (metadata.statusCode() == 401) {
-            QCoreApplication::exit(fail(
-                request + QStringLiteral(": credentials refused: ") + metadata.statusString(), 6));
-        } else {
-            QCoreApplication::exit(
-                fail(request + QStringLiteral(": transport error: ") + metadata.statusString(), 3));
-        }
-        return false;
-    case Metadata::StatusError:
-        QCoreApplication::exit(fail(request + QStringLiteral(": OCS status ") +
-                                        QString::number(metadata.statusCode()) +
-                                        QStringLiteral(": ") + metadata.message(),
-                                    4));
-        return false;
     }
+    // The exit status tells the kinds of failure apart; the library's sentence says what it was.
+    int status = 4;
+    if (metadata.error() == Metadata::TransportError) {
+        // An HTTP 401 is the provider refusing the request's credentials (or their absence).
+        status = metadata.statusCode() == 401 ? 6 : 3;
+    }
+    QCoreApplication::exit(fail(request + QStringLiteral(": ") + metadata.errorString(), status));
     return false;
 }
 

@@ -197,7 +197,7 @@ void BaseJob::doWork()
         finishWithoutReply();
         return;
     }
-    qCDebug(SORVANE_LOG) << "executing" << operationName(reply->operation()) << "request for"
+    qCDebug(SORVANE_JOBS) << "executing" << operationName(reply->operation()) << "request for"
                          << reply->url();
     connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
     forwardProgress();
@@ -206,9 +206,9 @@ void BaseJob::doWork()
                 &BaseJob::authenticationRequired);
     }
     // The line is only written while the category is on: without it nobody needs the signal.
-    if (SORVANE_LOG().isDebugEnabled()) {
+    if (SORVANE_JOBS().isDebugEnabled()) {
         connect(reply, &QNetworkReply::errorOccurred, reply, [](QNetworkReply::NetworkError code) {
-            qCDebug(SORVANE_LOG) << "error found" << code;
+            qCDebug(SORVANE_JOBS) << "error found" << code;
         });
     }
 }
@@ -347,10 +347,10 @@ void BaseJob::dataFinished()
         QUrl url;
         if (target.isRelative()) {
             url = previous.url().resolved(target);
-            qCDebug(SORVANE_LOG) << "resolving relative URL redirection to" << url.toString();
+            qCDebug(SORVANE_JOBS) << "resolving relative URL redirection to" << url.toString();
         } else {
             url = target;
-            qCDebug(SORVANE_LOG) << "resolving absolute URL redirection to" << url.toString();
+            qCDebug(SORVANE_JOBS) << "resolving absolute URL redirection to" << url.toString();
         }
         const bool follow = !target.isEmpty() && url.isValid() && isHttpScheme(url) &&
                             reply->operation() == QNetworkAccessManager::GetOperation;
@@ -434,7 +434,7 @@ bool BaseJobPrivate::retryLater(BaseJob *job, QNetworkReply *reply)
     }
     ++retries;
     const QNetworkRequest request = reply->request();
-    qCDebug(SORVANE_LOG) << "retrying" << reply->url() << "in" << wait.count() << "ms";
+    qCDebug(SORVANE_JOBS) << "retrying" << reply->url() << "in" << wait.count() << "ms";
     reply->deleteLater();
     this->reply = nullptr;
     // A retried request reports no progress.

@@ -42,6 +42,79 @@ void Metadata::setHeaders(const QList<std::pair<QByteArray, QByteArray>> &header
     d->headers = headers;
 }
 
+namespace {
+
+// The details that follow a sentence's colon end it: without a full stop of their own.
+QString ended(const QString &sentence, QString details)
+{
+    details = details.trimmed();
+    while (details.endsWith(QLatin1Char('.'))) {
+        details.chop(1);
+    }
+    if (details.isEmpty()) {
+        return sentence + QLatin1Char('.');
+    }
+    return sentence + QLatin1String(": ") + details + QLatin1Char('.');
+}
+
+} // namespace
+
+QString Metadata::errorString() const
+{
+    const int code = d->statusCode;
+    switch (d->error) {
+    case Success:
+        // Every answer that was read carries a status: 100, or the older form's "ok".
+        if (code == 0 && d->statusString.isEmpty()) {
+            return QStringLiteral("No answer was read: the request was aborted or has not "
+                                  "finished.");
+        }
+        return QStringLiteral("The request succeeded.");
+    case TransportError:
+        if (code == 401) {
+            return d->statusString.contains(QLatin1String("refused"))
+                       ? QStringLiteral("The provider refused the credentials (HTTP status 401).")
+                       : QStringLiteral("The provider asks for credentials that the request did "
+                                        "not have (HTTP status 401).");
+        }
+        if (code >= 300 && code < 400) {
+            return ended(QStringLiteral("The provider redirected the request (HTTP status %1) "
+                                        "and the redirection was not followed")
+                             .arg(code),
+                         d->statusString);
+        }
+        if (code != 0) {
+            return ended(QStringLiteral("The provider answered with HTTP status %1").arg(code),
+                         d->statusString);
+        }
+        // Qt's text for a transfer that ended without the job asking: the transfer timeout.
+        if (d->statusString == QLatin1String("Operation canceled")) {
+            return QStringLiteral("No answer arrived: the transfer timed out or was cancelled.");
+        }
+        return ended(QStringLiteral("The request failed before an answer arrived"),
+                     d->statusString);
+    case StatusError:
+        // 100 is success: an answer that says so and still failed did not arrive whole.
+        if (code == 100) {
+            return QStringLiteral("The answer was cut short: its records are not all there.");
+        }
+        if (code == 0 && d->statusString.isEmpty() && d->message.isEmpty()) {
+            return QStringLiteral("The answer carried no OCS status: it was not an OCS answer, "
+                                  "or it was cut short.");
+        }
+        if (code == 0) {
+            // The older answer form: a status word instead of a code.
+            return ended(QStringLiteral("The provider refused the request with the status \"%1\"")
+                             .arg(d->statusString),
+                         d->message);
+        }
+        return ended(
+            QStringLiteral("The provider refused the request with OCS status %1").arg(code),
+            d->message.isEmpty() ? d->statusString : d->message);
+    }
+    return QString();
+}
+
 bool Metadata::isFromCache() const { return d->fromCache; }
 void Metadata::setFromCache(bool fromCache) { d->fromCache = fromCache; }
 

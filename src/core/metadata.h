@@ -70,6 +70,10 @@ public:
     /// confirmed it with 304 Not Modified.
     bool isFromCache() const;
     void setFromCache(bool fromCache);
+
+    /// One sentence for people that says how the request ended: success, aborted, a network
+    /// failure, an HTTP status, missing or refused credentials, an OCS status, a cut answer.
+    QString errorString() const;
 };
 
 } // namespace Sorvane

@@ -1,7 +1,7 @@
 #include "parser.h"
 #include "recordreader_p.h"
 
-#include <QDebug>
+#include "sorvane_debug.h"
 #include <QStringView>
 
 #include <utility>
@@ -161,18 +161,18 @@ void readMetaSection(QXmlStreamReader &xml, Metadata &metadata, bool *totalItems
 
 void warnMetaError(const QXmlStreamReader &xml)
 {
-    qWarning() << "XML Error: " << xml.errorString();
+    qCWarning(SORVANE_PARSER) << "XML Error: " << xml.errorString();
 }
 
 void warnParseError(const QXmlStreamReader &xml, const QString &document)
 {
-    qWarning() << "parse():: XML Error: " << xml.errorString() << "\nIn XML:\n"
+    qCWarning(SORVANE_PARSER) << "parse():: XML Error: " << xml.errorString() << "\nIn XML:\n"
                << printedDocument(document, xml.characterOffset());
 }
 
 void warnParseListError(const QXmlStreamReader &xml, const QString &document)
 {
-    qWarning() << "parseList():: XML Error: " << xml.errorString() << "\nIn xml name" << xml.name()
+    qCWarning(SORVANE_PARSER) << "parseList():: XML Error: " << xml.errorString() << "\nIn xml name" << xml.name()
                << "with text" << xml.text() << "at offset:\n"
                << xml.characterOffset() << "\nIn XML:\n"
                << printedDocument(document, xml.characterOffset());

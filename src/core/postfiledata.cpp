@@ -1,6 +1,6 @@
 #include "postfiledata_p.h"
 
-#include <QDebug>
+#include "sorvane_debug.h"
 #include <QRandomGenerator>
 
 namespace Sorvane {
@@ -59,7 +59,7 @@ void PostFileDataPrivate::closeBody()
 void PostFileDataPrivate::warnIfClosed() const
 {
     if (finished) {
-        qWarning()
+        qCWarning(SORVANE_JOBS)
             << "PostFileData::addFile: should not add data after calling request() or data()";
     }
 }

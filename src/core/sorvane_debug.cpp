@@ -1,6 +1,10 @@
 #include "sorvane_debug.h"
 
-Q_LOGGING_CATEGORY(SORVANE_LOG, "velk.sorvane", QtInfoMsg)
+Q_LOGGING_CATEGORY(SORVANE_JOBS, "velk.sorvane.jobs", QtInfoMsg)
+Q_LOGGING_CATEGORY(SORVANE_DISCOVERY, "velk.sorvane.discovery", QtInfoMsg)
+Q_LOGGING_CATEGORY(SORVANE_PARSER, "velk.sorvane.parser", QtInfoMsg)
+Q_LOGGING_CATEGORY(SORVANE_CACHE, "velk.sorvane.cache", QtInfoMsg)
+Q_LOGGING_CATEGORY(SORVANE_PLATFORM, "velk.sorvane.platform", QtInfoMsg)
 
 namespace Sorvane {
 

@@ -7,7 +7,7 @@ namespace Sorvane {
 
 void Internal::traceListJob(const QNetworkRequest &request)
 {
-    qCDebug(SORVANE_LOG) << "creating list job:" << request.url();
+    qCDebug(SORVANE_JOBS) << "creating list job:" << request.url();
 }
 
 } // namespace Sorvane

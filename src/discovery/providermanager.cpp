@@ -33,7 +33,7 @@ PlatformDependent *loadPlatformPlugin()
 // the object is never deleted; one for the whole process (as a platform plugin's is) keeps that
 // cost bounded however many managers come and go. It makes a network access manager per thread
 // and drops it when the thread ends.
-PlatformDependent *defaultPlatform()
+PlatformDependentV3 *defaultPlatform()
 {
     static auto *const platform = [] {
         auto *created = new QtPlatformDependent;
@@ -88,13 +88,13 @@ void ProviderManagerPrivate::read(QXmlStreamReader &xml, const QUrl &file, qsize
         Q_EMIT q->providerAdded(provider);
     });
     if (xml.hasError()) {
-        qCDebug(SORVANE_LOG) << "error:" << xml.errorString() << "in" << file;
+        qCDebug(SORVANE_DISCOVERY) << "error:" << xml.errorString() << "in" << file;
     }
     if (read == 0) {
         // Nothing usable came of the file: the application hears of it as of a failed download.
         const QString reason = xml.hasError() ? xml.errorString()
                                               : QStringLiteral("no provider entry with a location");
-        qWarning() << "ProviderManager: the provider file yields no provider:" << displayUrl(file)
+        qCWarning(SORVANE_DISCOVERY) << "ProviderManager: the provider file yields no provider:" << displayUrl(file)
                    << reason;
         Q_EMIT q->failedToLoad(file, QNetworkReply::UnknownContentError);
         return;
@@ -131,6 +131,8 @@ ProviderManager::ProviderManager(const ProviderFlags &flags)
 }
 
 ProviderManager::~ProviderManager() = default;
+
+PlatformDependentV3 *ProviderManager::builtInPlatform() { return defaultPlatform(); }
 
 void ProviderManager::loadDefaultProviders()
 {
@@ -169,10 +171,13 @@ void ProviderManager::clear()
 
 void ProviderManager::addProviderFile(const QUrl &file)
 {
-    if (file.isLocalFile()) {
-        QFile localFile(file.toLocalFile());
+    // QUrl(u"/path/file.xml") has no scheme: it names a file as surely as a file: URL does, and
+    // no network request could fetch it.
+    const bool path = file.scheme().isEmpty() && file.host().isEmpty() && !file.path().isEmpty();
+    if (file.isLocalFile() || path) {
+        QFile localFile(path ? file.path() : file.toLocalFile());
         if (!localFile.open(QIODevice::ReadOnly)) {
-            qWarning() << "ProviderManager::addProviderFile: could not open provider file: "
+            qCWarning(SORVANE_DISCOVERY) << "ProviderManager::addProviderFile: could not open provider file: "
                        << displayUrl(file) << localFile.errorString();
             Q_EMIT failedToLoad(file, localFile.exists() ? QNetworkReply::ContentAccessDenied
                                                          : QNetworkReply::ContentNotFoundError);
@@ -200,7 +205,7 @@ void ProviderManager::addProviderFile(const QUrl &file)
             Qt::QueuedConnection);
         return;
     }
-    qCDebug(SORVANE_LOG) << "executing" << operationName(reply->operation()) << "for"
+    qCDebug(SORVANE_DISCOVERY) << "executing" << operationName(reply->operation()) << "for"
                          << reply->url();
     connect(reply, &QNetworkReply::finished, this, [this, key] { fileFinished(key); });
     // Deleted once finished even when the manager is gone by then.
@@ -293,11 +298,11 @@ void ProviderManager::authenticate(QNetworkReply *reply, QAuthenticator *authent
     // The authenticator is left as it is, so the request ends with the server's 401 and its
     // headers; each pair answers one challenge at most, so nothing is sent again.
     if (firstChallenge) {
-        qWarning() << "ProviderManager::authenticate: No authentication credentials provided, "
+        qCWarning(SORVANE_DISCOVERY) << "ProviderManager::authenticate: No authentication credentials provided, "
                       "aborting."
                    << displayUrl(url);
     } else {
-        qWarning() << "ProviderManager::authenticate: The provider refused the credentials, "
+        qCWarning(SORVANE_DISCOVERY) << "ProviderManager::authenticate: The provider refused the credentials, "
                       "aborting."
                    << displayUrl(url);
     }

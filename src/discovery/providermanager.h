@@ -15,6 +15,7 @@ class QNetworkProxy;
 
 namespace Sorvane {
 
+class PlatformDependentV3;
 class ProviderManagerPrivate;
 
 /// Where an application starts: chooses the platform, reads provider files from the network,
@@ -36,6 +37,10 @@ public:
     /// Downloads still in progress are left to finish; their providers no longer arrive.
     ~ProviderManager() override;
 
+    /// The built-in platform, one for the whole process and never deleted: a platform plugin
+    /// that keeps credentials elsewhere hands it the network and the rest.
+    static PlatformDependentV3 *builtInPlatform();
+
     /// Reads the platform's default provider files from the event loop, once the platform is
     /// ready; defaultProvidersLoaded() follows when nothing is left to download.
     void loadDefaultProviders();
@@ -43,8 +48,9 @@ public:
     void setAuthenticationSuppressed(bool suppressed);
     /// Forgets every provider; downloads in progress still deliver theirs.
     void clear();
-    /// Reads a local file at once or downloads a remote one; a download already in progress for
-    /// the same URL is not started again.
+    /// Reads a local file (a file: URL, or a URL without a scheme such as QUrl("/path/file.xml"))
+    /// at once, or downloads a remote one; a download already in progress for the same URL is
+    /// not started again.
     void addProviderFile(const QUrl &file);
     /// The platform's default provider files, as loadDefaultProviders() reads them.
     QList<QUrl> defaultProviderFiles();
@@ -69,7 +75,8 @@ Q_SIGNALS:
     void providerAdded(const Sorvane::Provider &provider);
     /// A provider file has just been read and no download is pending.
     void defaultProvidersLoaded();
-    /// A challenge could not be answered; its request has been aborted.
+    /// A challenge could not be answered: nothing stored, or the stored pair was refused. The
+    /// request is not aborted; it ends with TransportError, HTTP status 401 and the headers.
     void authenticationCredentialsMissing(const Sorvane::Provider &provider);
     /// The download of a provider file ended in an error; nothing of it was read.
     void failedToLoad(const QUrl &file, QNetworkReply::NetworkError error);

@@ -2,7 +2,7 @@
 
 #include "cachepolicy_p.h"
 
-#include <QDebug>
+#include "sorvane_debug.h"
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -90,7 +90,7 @@ QList<QUrl> QtPlatformDependent::defaultProviderFiles()
 void QtPlatformDependent::addToDefaultProviderFiles(const QUrl &url)
 {
     Q_UNUSED(url)
-    qWarning() << "sorvane-qt does not support default providers yet";
+    qCWarning(SORVANE_PLATFORM) << "sorvane-qt does not support default providers yet";
 }
 
 void QtPlatformDependent::removeFromDefaultProviderFiles(const QUrl &url) { Q_UNUSED(url) }
@@ -99,7 +99,7 @@ void QtPlatformDependent::setProviderEnabled(const QUrl &baseUrl, bool enabled)
 {
     Q_UNUSED(baseUrl)
     Q_UNUSED(enabled)
-    qWarning() << "sorvane-qt does not support disabling of providers yet";
+    qCWarning(SORVANE_PLATFORM) << "sorvane-qt does not support disabling of providers yet";
 }
 
 bool QtPlatformDependent::isProviderEnabled(const QUrl &baseUrl)

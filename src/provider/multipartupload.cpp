@@ -5,7 +5,7 @@
 #include "postjob.h"
 #include "provider_p.h"
 
-#include <QDebug>
+#include "sorvane_debug.h"
 
 namespace Sorvane {
 
@@ -33,7 +33,7 @@ PostJob *ProviderPrivate::postMultipartDevice(const OcsPath &path, const QueryIt
     // The body must go out again when the server answers with a challenge first: only a device
     // that seeks can give its bytes twice without keeping them.
     if (!MultipartDevice::canStream(file.device)) {
-        qWarning().noquote() << "Provider: cannot upload" << file.fileName << "to"
+        qCWarning(SORVANE_JOBS).noquote() << "Provider: cannot upload" << file.fileName << "to"
                              << path.toString() + QLatin1Char(':')
                              << unstreamableReason(file.device);
         return nullptr;

@@ -457,8 +457,8 @@ void CliTest::searchFilters_data()
                                     << QStringList{u"100"_s, u"101"_s};
     QTest::newRow("license") << QStringList{u"--license"_s, u"6"_s} << u"licensetype"_s
                              << QStringList{u"6"_s};
-    QTest::newRow("user") << QStringList{u"--user"_s, u"kaiaw"_s} << u"personid"_s
-                          << QStringList{u"kaiaw"_s};
+    QTest::newRow("publisher") << QStringList{u"--publisher"_s, u"kaiaw"_s} << u"personid"_s
+                               << QStringList{u"kaiaw"_s};
 }
 
 void CliTest::searchFilters()
@@ -846,16 +846,19 @@ void CliTest::badInput_data()
         << demo + QStringList{u"--provider"_s, u"http://127.0.0.1:1/ocs/v1/"_s, u"categories"_s}
         << none << 5 << u"no provider http://127.0.0.1:1/ocs/v1/ in @DEMO@"_s;
 
-    QTest::newRow("server down") << QStringList{u"--providers"_s, u"@DOWN@"_s, u"categories"_s}
-                                 << none << 3
-                                 << u"categories: transport error: Connection refused"_s;
+    QTest::newRow("server down")
+        << QStringList{u"--providers"_s, u"@DOWN@"_s, u"categories"_s} << none << 3
+        << u"categories: the request failed before an answer arrived: Connection refused"_s;
     QTest::newRow("server silent")
         << QStringList{u"--providers"_s, u"@SILENT@"_s, u"--timeout"_s, u"1"_s, u"categories"_s}
         << none << 3 << u"no answer within 1 s"_s;
-    QTest::newRow("unknown item") << demo + QStringList{u"content"_s, u"999999"_s} << none << 4
-                                  << u"content: status error 101: no content item has the id"_s;
-    QTest::newRow("unknown download") << demo + QStringList{u"download"_s, u"1001"_s, u"9"_s}
-                                      << none << 4 << u"download: status error"_s;
+    QTest::newRow("unknown item")
+        << demo + QStringList{u"content"_s, u"999999"_s} << none << 4
+        << u"content: the provider refused the request with OCS status 101: no content item "
+           u"has the id"_s;
+    QTest::newRow("unknown download")
+        << demo + QStringList{u"download"_s, u"1001"_s, u"9"_s} << none << 4
+        << u"download: the provider refused the request with OCS status 101"_s;
 
     QTest::newRow("write without credentials")
         << demo + QStringList{u"vote"_s, u"1001"_s, u"50"_s} << none << 6
@@ -922,7 +925,9 @@ void CliTest::failureAsJson()
     QCOMPARE(document.value(u"command"_s).toString(), u"content"_s);
     const QJsonObject error = document.value(u"error"_s).toObject();
     QCOMPARE(error.value(u"exitStatus"_s).toInt(), 4);
-    QVERIFY(error.value(u"message"_s).toString().startsWith(u"status error 101"_s));
+    QVERIFY(error.value(u"message"_s)
+                .toString()
+                .startsWith(u"the provider refused the request with OCS status 101"_s));
     // The library counts every code from 100 to 199 as an answer; the program wants 100.
     const QJsonObject meta = document.value(u"meta"_s).toObject();
     QCOMPARE(meta.value(u"statusCode"_s).toInt(), 101);

@@ -167,7 +167,7 @@ void CliCommunityTest::oneEvent()
 
 void CliCommunityTest::achievements()
 {
-    const Run run = m_demo.run({u"achievements"_s, u"1083"_s, u"--user"_s, u"demo"_s});
+    const Run run = m_demo.run({u"achievements"_s, u"1083"_s, u"--person"_s, u"demo"_s});
     QCOMPARE(run.status, 0);
     const Table table = Table::read(run.out);
     QVERIFY(table.aligned);
@@ -179,7 +179,7 @@ void CliCommunityTest::achievements()
     QCOMPARE(table.column(u"Depends on"_s).at(3), u"1, 2"_s);
 
     const Run json =
-        m_demo.run({u"--json"_s, u"achievements"_s, u"1083"_s, u"4"_s, u"--user"_s, u"demo"_s});
+        m_demo.run({u"--json"_s, u"achievements"_s, u"1083"_s, u"4"_s, u"--person"_s, u"demo"_s});
     QCOMPARE(json.status, 0);
     QCOMPARE(json.data().size(), 1);
     const QJsonObject set = json.data().at(0).toObject();
@@ -187,7 +187,7 @@ void CliCommunityTest::achievements()
              QJsonArray::fromStringList({u"short"_s, u"walk"_s}));
     QCOMPARE(set.value(u"visibility"_s).toString(), u"secret"_s);
 
-    // Without --user nobody's progress is asked for.
+    // Without --person nobody's progress is asked for.
     const Run anonymous = m_demo.run({u"achievements"_s, u"1083"_s});
     QCOMPARE(Table::read(anonymous.out).column(u"Progress"_s),
              (QStringList{QString(), QString(), QString(), QString()}));
@@ -199,17 +199,16 @@ void CliCommunityTest::badInput_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("error");
     QTest::newRow("topics of an unknown forum")
-        << QStringList{u"topics"_s, u"999"_s} << 4 << u"status error 101"_s;
+        << QStringList{u"topics"_s, u"999"_s} << 4 << u"OCS status 101"_s;
     QTest::newRow("topics without a forum") << QStringList{u"topics"_s} << 2 << u"FORUM"_s;
     QTest::newRow("sort word topics do not know")
         << QStringList{u"topics"_s, u"4"_s, u"--sort"_s, u"high"_s} << 2 << u"new or alpha"_s;
     QTest::newRow("date in another form")
         << QStringList{u"events"_s, u"--from"_s, u"10.05.2024"_s} << 2 << u"2024-05-10"_s;
-    QTest::newRow("unknown event")
-        << QStringList{u"event"_s, u"99"_s} << 4 << u"status error 101"_s;
+    QTest::newRow("unknown event") << QStringList{u"event"_s, u"99"_s} << 4 << u"OCS status 101"_s;
     QTest::newRow("event id ..") << QStringList{u"event"_s, u".."_s} << 2 << u"\"..\""_s;
     QTest::newRow("achievements of an unknown item")
-        << QStringList{u"achievements"_s, u"4242"_s} << 4 << u"status error 101"_s;
+        << QStringList{u"achievements"_s, u"4242"_s} << 4 << u"OCS status 101"_s;
     QTest::newRow("unknown type word")
         << QStringList{u"add-achievement"_s, u"1083"_s,   u"--name"_s, u"x"_s,
                        u"--type"_s,          u"Stepped"_s}
@@ -258,7 +257,7 @@ void CliCommunityTest::postTopic()
                                                       u"x"_s, u"--message"_s, u"y"_s},
                                    login);
     QCOMPARE(refused.status, 4);
-    QVERIFY(refused.err.contains(u"status error 101"_s));
+    QVERIFY(refused.err.contains(u"OCS status 101"_s));
 }
 
 void CliCommunityTest::achievementWrites()
@@ -293,14 +292,14 @@ void CliCommunityTest::achievementWrites()
     // The names reached of a set go as one field each.
     QCOMPARE(m_demo.run(user + QStringList{u"progress"_s, id, u"dusk"_s, u"dawn"_s}, login).status,
              0);
-    const QStringList mine = {u"--user"_s, demoUser};
+    const QStringList mine = {u"--person"_s, demoUser};
     const Run progress = m_demo.run(QStringList{u"achievements"_s, u"1001"_s, id} + mine);
     QCOMPARE(Table::read(progress.out).column(u"Progress"_s), QStringList{u"dusk, dawn"_s});
     QCOMPARE(m_demo.run(user + QStringList{u"progress"_s, id, u"--set"_s, u"dawn"_s}, login).status,
              0);
     const Run wrong = m_demo.run(user + QStringList{u"progress"_s, id, u"noon"_s}, login);
     QCOMPARE(wrong.status, 4);
-    QVERIFY(wrong.err.contains(u"status error 103"_s));
+    QVERIFY(wrong.err.contains(u"OCS status 103"_s));
     QCOMPARE(m_demo.run(user + QStringList{u"progress"_s, u"5"_s, u"6"_s}, login).status, 0);
     QCOMPARE(Table::read(m_demo.run(QStringList{u"achievements"_s, u"1001"_s, u"5"_s} + mine).out)
                  .column(u"Progress"_s),

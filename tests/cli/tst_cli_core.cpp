@@ -56,22 +56,22 @@ void CliCoreTest::exitStatusFollowsTheOutcome_data()
     const QByteArray category = "<category><id>1</id><name>Tools</name></category>";
     QTest::newRow("100") << HttpResponse::ocs(category) << QString() << 0 << QString();
     QTest::newRow("101") << HttpResponse::ocs(category, 101, "not found") << QString() << 4
-                         << u"status error 101: not found"_s;
+                         << u"OCS status 101: not found"_s;
     QTest::newRow("199") << HttpResponse::ocs(category, 199) << QString() << 4
-                         << u"status error 199"_s;
+                         << u"OCS status 199"_s;
     QTest::newRow("older form, ok")
         << HttpResponse::text(200, "<ocs><status>ok</status><message></message></ocs>", "text/xml")
         << QString() << 0 << QString();
     QTest::newRow("older form, failed")
         << HttpResponse::text(200, "<ocs><status>failed</status><message>no</message></ocs>",
                               "text/xml")
-        << QString() << 4 << u"status error 0: no"_s;
+        << QString() << 4 << u"with the status \"failed\": no"_s;
     HttpResponse cut = HttpResponse::ocs(category + category + category);
     cut.closeMidBody = true;
     cut.noLength = true;
-    QTest::newRow("cut answer") << cut << QString() << 4 << u"status error 100"_s;
+    QTest::newRow("cut answer") << cut << QString() << 4 << u"the answer was cut short"_s;
     QTest::newRow("404") << HttpResponse::text(404, "gone") << QString() << 3
-                         << u"transport error, HTTP status 404"_s;
+                         << u"answered with HTTP status 404"_s;
     HttpResponse challenge = HttpResponse::text(401, QByteArray());
     challenge.header("WWW-Authenticate", "Basic realm=\"OCS\"");
     QTest::newRow("401 without credentials") << challenge << QString() << 6 << QString();

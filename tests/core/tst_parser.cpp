@@ -279,7 +279,7 @@ void ParserTest::parseWarningText()
     const QList<MessageCapture::Message> written = messages.messages();
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.first().type, QtWarningMsg);
-    QCOMPARE(written.first().category, QStringLiteral("default"));
+    QCOMPARE(written.first().category, QStringLiteral("velk.sorvane.parser"));
     QCOMPARE(written.first().text, QStringLiteral("parse():: XML Error:  %1 \nIn XML:\n %2")
                                        .arg(quoted(readerStop(document).error), quoted(document)));
 }

@@ -237,7 +237,7 @@ void TypedJobsTest::onlyListJobsTraceTheirCreation()
     const QList<MessageCapture::Message> written = messages.messages();
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.first().type, QtDebugMsg);
-    QCOMPARE(written.first().category, QStringLiteral("velk.sorvane"));
+    QCOMPARE(written.first().category, QStringLiteral("velk.sorvane.jobs"));
     QCOMPARE(written.first().text,
              QStringLiteral("creating list job: QUrl(\"%1\")").arg(request.url().toString()));
 }

@@ -619,7 +619,7 @@ void TestProviderFile::errorTrace()
 {
     const QUrl file =
         m_files->write(QStringLiteral("broken.xml"), "<providers><provider></providers>");
-    QLoggingCategory::setFilterRules(QStringLiteral("velk.sorvane.debug=true"));
+    QLoggingCategory::setFilterRules(QStringLiteral("velk.sorvane.*.debug=true"));
     QTest::ignoreMessage(QtDebugMsg,
                          QRegularExpression(QStringLiteral("^error: \".+\" in QUrl\\(\"%1\"\\)$")
                                                 .arg(QRegularExpression::escape(file.toString()))));

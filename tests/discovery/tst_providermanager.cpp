@@ -11,7 +11,10 @@
 #include <Sorvane/providermanager.h>
 
 #include <optional>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Sorvane;
@@ -62,6 +65,8 @@ private Q_SLOTS:
     void jobUnderChallenge();
     void warningHidesPassword();
     void remoteFileWithoutProviders();
+    void pathWithoutScheme_data();
+    void pathWithoutScheme();
     void credentialsSavedAfterTheJob_data();
     void credentialsSavedAfterTheJob();
     void changingUser();
@@ -425,6 +430,59 @@ void TestProviderManager::remoteFileWithoutProviders()
     QTRY_COMPARE(
         log.lines,
         QStringList{QStringLiteral("failed %1 UnknownContentError").arg(fileUrl.toString())});
+}
+
+// QUrl("/path/file.xml") has no scheme: it is read from disk at once, as its file: URL would be,
+// and its providers are found under the URL the application passed.
+void TestProviderManager::pathWithoutScheme_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("relative");
+
+    QTest::newRow("absolute path") << true << false;
+    QTest::newRow("relative path") << true << true;
+    QTest::newRow("missing file") << false << false;
+}
+
+void TestProviderManager::pathWithoutScheme()
+{
+    QFETCH(bool, exists);
+    QFETCH(bool, relative);
+
+    Test::ProviderFiles files;
+    const QUrl location(QStringLiteral("http://127.0.0.1:9/ocs/v1/"));
+    QString path =
+        files.write(QStringLiteral("providers.xml"), providerFile(location)).toLocalFile();
+    if (!exists) {
+        path += QStringLiteral(".missing");
+    }
+    const QString cwd = QDir::currentPath();
+    const auto back = qScopeGuard([&cwd] { QDir::setCurrent(cwd); });
+    if (relative) {
+        QDir::setCurrent(QFileInfo(path).absolutePath());
+        path = QFileInfo(path).fileName();
+    }
+    const QUrl file(path);
+    QVERIFY(file.scheme().isEmpty());
+
+    ProviderManager manager(DefaultPlatform);
+    ManagerLog log(manager);
+    if (!exists) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "could not open provider file: .*No such file")));
+    }
+    manager.addProviderFile(file);
+    // Nothing to wait for: no download was started.
+    if (exists) {
+        QCOMPARE(log.lines,
+                 (QStringList{Test::addedLine(location, StoreName), QStringLiteral("loaded")}));
+        QCOMPARE(manager.providerFor(file).baseUrl(), location);
+    } else {
+        QCOMPARE(
+            log.lines,
+            QStringList{QStringLiteral("failed %1 ContentNotFoundError").arg(file.toString())});
+    }
+    QVERIFY(m_server->requests().isEmpty());
 }
 
 void TestProviderManager::credentialsSavedAfterTheJob_data()

@@ -270,7 +270,7 @@ void PlatformTest::fixedAnswers()
              QStringLiteral("sorvane-qt does not support disabling of providers yet"));
     for (const MessageCapture::Message &message : written) {
         QCOMPARE(message.type, QtWarningMsg);
-        QCOMPARE(message.category, QStringLiteral("default"));
+        QCOMPARE(message.category, QStringLiteral("velk.sorvane.platform"));
     }
 }
 

@@ -355,7 +355,10 @@ private:
 class DebugCapture : public MessageCapture
 {
 public:
-    DebugCapture() { QLoggingCategory::setFilterRules(QStringLiteral("velk.sorvane.debug=true")); }
+    DebugCapture()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("velk.sorvane.*.debug=true"));
+    }
     ~DebugCapture() { QLoggingCategory::setFilterRules(QString()); }
 
     QStringList debugLines() const { return texts(QtDebugMsg); }

@@ -47,7 +47,8 @@ QList<QCommandLineOption> globalOptions()
          u"Give up after SECONDS in all; 0 for no limit. Each transfer also gives up after 30 "
          u"seconds without data."_s,
          u"SECONDS"_s, u"300"_s},
-        {u"debug"_s, u"Print the library's debug messages (category velk.sorvane) on stderr."_s},
+        {u"debug"_s,
+         u"Print the library's debug messages (the categories velk.sorvane.*) on stderr."_s},
         {u"cache"_s,
          u"Keep the provider's answers in an HTTP cache ($XDG_CACHE_HOME/sorvane) as the "
          u"provider allows, and ask it again only for stale ones; apart per --user. The config "
@@ -456,6 +457,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> 
     const QString timeout = setting(u"timeout"_s, &where);
     settings.timeout = std::chrono::seconds(parseNumber(timeout, INT_MAX, where));
     settings.platformPlugin = isSet(u"platform-plugin"_s);
+    settings.storedLogin = command.storedLogin;
     settings.cache = isSet(u"cache"_s);
     if (!settings.cache && config.contains(u"cache"_s)) {
         const QString cache = config.value(u"cache"_s);

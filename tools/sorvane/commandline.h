@@ -40,6 +40,8 @@ struct Command
     bool readOnly = false;
     /// Command lines that show the command at work, for the EXAMPLES of its --help.
     QStringList examples = {};
+    /// Whether the pair that `sorvane login` stored stands in for --user and its password.
+    bool storedLogin = true;
 };
 
 /// The options that every command takes, before or after the command's name.

@@ -142,7 +142,7 @@ void search(Invocation &invocation)
     const Provider::SortMode sort = sortMode(invocation);
 
     Provider provider = invocation.provider();
-    const QString user = invocation.value(u"user"_s);
+    const QString user = invocation.value(u"publisher"_s);
     const QString text = invocation.arguments().join(u' ');
     const auto answer = fetchPaged(invocation, int(page), int(pageSize), [&](int number, int size) {
         return provider.searchContents(categories, user, distributions, licenses, text, sort,
@@ -245,7 +245,7 @@ void listComments(Invocation &invocation)
                                  {u"Text"_s, u"text"_s}},
                                 rows)
                          .line(pagingLine(answer.metadata, page, pageSize, answer.value.size(),
-                                          u"items"_s, u"No items"_s)));
+                                          u"items"_s, u"No items"_s, rows.size())));
 }
 
 void knowledgeBase(Invocation &invocation)
@@ -408,10 +408,7 @@ QList<Command> readingCommands()
              {u"category"_s, u"Only items in the category with this id."_s, u"ID"_s},
              {u"distribution"_s, u"Only items for this distribution."_s, u"ID"_s},
              {u"license"_s, u"Only items under this license."_s, u"ID"_s},
-             {u"user"_s,
-              u"Only items that NAME published. (To log in, put the global --user before "
-              u"the command.)"_s,
-              u"NAME"_s},
+             {u"publisher"_s, u"Only items that the person NAME published."_s, u"NAME"_s},
              sortOption(),
              allPagesOption()} +
              pagingOptions(),

@@ -22,7 +22,7 @@ QList<QCommandLineOption> pagingOptions()
 }
 
 QString pagingLine(const Sorvane::Metadata &metadata, uint page, uint pageSize, qsizetype shown,
-                   const QString &what, const QString &none)
+                   const QString &what, const QString &none, qsizetype rows)
 {
     const qint64 first = qint64(page) * pageSize + 1;
     const qint64 total = std::max<qint64>(metadata.totalItems(), shown);
@@ -36,6 +36,11 @@ QString pagingLine(const Sorvane::Metadata &metadata, uint page, uint pageSize, 
                        .arg(page);
     if (first + shown - 1 < total) {
         text += u", next: --page %1"_s.arg(page + 1);
+    }
+    // A threaded list counts its top-level records, as the provider pages them; the rows above
+    // hold their answers too.
+    if (rows > shown) {
+        text += u"; %1 rows with their answers"_s.arg(rows);
     }
     return text + u'.';
 }

@@ -23,7 +23,7 @@ QList<QCommandLineOption> pagingOptions();
 /// Where a page of results stands in the whole, and how to get the next one: "<What> 1-10 of
 /// 42 (page 0), next: --page 1." or, on an empty page, "<none> on page 3 (42 in all).".
 QString pagingLine(const Sorvane::Metadata &metadata, uint page, uint pageSize, qsizetype shown,
-                   const QString &what, const QString &none);
+                   const QString &what, const QString &none, qsizetype rows = -1);
 
 /// Runs a write whose answer carries no record and prints `data` with the metadata, or the
 /// line `done`.

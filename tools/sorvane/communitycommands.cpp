@@ -73,7 +73,7 @@ void listForums(Invocation &invocation)
                                  {u"Date"_s, u"date"_s, Format::Date}},
                                 rows)
                          .line(pagingLine(answer.metadata, page, pageSize, answer.value.size(),
-                                          u"results"_s, u"Nothing"_s)));
+                                          u"results"_s, u"Nothing"_s, rows.size())));
 }
 
 void listTopics(Invocation &invocation)
@@ -188,7 +188,7 @@ QString progressText(const QVariant &progress)
 void listAchievements(Invocation &invocation)
 {
     const auto answer = invocation.session().fetch(invocation.provider().requestAchievements(
-        invocation.argument(0), invocation.argument(1), invocation.value(u"user"_s)));
+        invocation.argument(0), invocation.argument(1), invocation.value(u"person"_s)));
     QJsonArray rows;
     for (const Achievement &achievement : answer.value) {
         QJsonObject row = recordJson(achievement);
@@ -451,8 +451,8 @@ QList<Command> communityCommands()
          {u"CONTENT-ID"_s, u"[ACHIEVEMENT-ID]"_s},
          u"List the achievements of a content item"_s,
          u"Lists the item's achievements, or the one of ACHIEVEMENT-ID, with the progress of "
-         u"--user. (To log in, put the global --user before the command.)"_s,
-         {{u"user"_s, u"Show the progress of NAME."_s, u"NAME"_s}},
+         u"the person of --person."_s,
+         {{u"person"_s, u"Show the progress of the person NAME."_s, u"NAME"_s}},
          Service::Achievement,
          listAchievements,
          true},

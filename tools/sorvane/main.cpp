@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "communitycommands.h"
 #include "failure.h"
+#include "logincommands.h"
 #include "output.h"
 #include "session.h"
 #include "socialcommands.h"
@@ -55,6 +56,7 @@ int main(int argc, char **argv)
     commands += communityCommands();
     commands += buildCommands();
     commands += accountCommands();
+    commands += loginCommands();
     Output output;
     Exit status = Exit::Ok;
     try {
@@ -63,7 +65,7 @@ int main(int argc, char **argv)
             output.setJson(line.json);
             output.setCommand(line.command->name);
             if (line.debug) {
-                QLoggingCategory::setFilterRules(u"velk.sorvane.debug=true"_s);
+                QLoggingCategory::setFilterRules(u"velk.sorvane.*.debug=true"_s);
                 qSetMessagePattern(u"%{if-category}%{category}: %{endif}%{message}"_s);
             } else {
                 qInstallMessageHandler(quietMessages);

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -239,29 +241,49 @@ QStringList tableLines(const QList<Column> &columns, const QJsonArray &rows, int
     }
 
     // On a terminal the table fits its width: the widest free-text column gives up a column at
-    // a time, down to a legible minimum; when even that is too wide, the last columns are left
-    // out (--json has them all).
-    qsizetype shown = columns.size();
+    // a time, down to a legible minimum; when even that is too wide, columns are left out (--json
+    // has them all), from the last, but the record's own text (the last free-text column: a
+    // comment's text, an item's name), which a narrow terminal is read for, goes last but one.
+    QList<Column> visible = columns;
     if (terminalWidth > 0) {
         constexpr int minimum = 8;
         const auto minimal = [&](qsizetype i) {
-            return keepsWhole(columns.at(i), numeric.at(i)) ? widths.at(i)
+            return keepsWhole(visible.at(i), numeric.at(i)) ? widths.at(i)
                                                             : std::min(widths.at(i), minimum);
         };
         const auto total = [&](auto width) {
-            int sum = 2 * int(shown - 1);
-            for (qsizetype i = 0; i < shown; ++i) {
+            int sum = 2 * int(visible.size() - 1);
+            for (qsizetype i = 0; i < visible.size(); ++i) {
                 sum += width(i);
             }
             return sum;
         };
-        while (shown > 1 && total(minimal) > terminalWidth) {
-            --shown;
+        qsizetype text = visible.size() - 1;
+        while (text > 0 && keepsWhole(visible.at(text), numeric.at(text))) {
+            --text;
+        }
+        const auto leaveOut = [&](qsizetype i) {
+            visible.removeAt(i);
+            widths.removeAt(i);
+            numeric.removeAt(i);
+            for (QStringList &line : cells) {
+                line.removeAt(i);
+            }
+        };
+        while (visible.size() > 1 && total(minimal) > terminalWidth) {
+            qsizetype last = visible.size() - 1;
+            if (last == text && last > 1) {
+                --last;
+            }
+            leaveOut(last);
+            if (last < text) {
+                --text;
+            }
         }
         const auto current = [&widths](qsizetype i) { return widths.at(i); };
         while (total(current) > terminalWidth) {
             qsizetype widest = -1;
-            for (qsizetype i = 0; i < shown; ++i) {
+            for (qsizetype i = 0; i < visible.size(); ++i) {
                 if (widths.at(i) > minimal(i) && (widest < 0 || widths.at(i) > widths.at(widest))) {
                     widest = i;
                 }
@@ -272,6 +294,7 @@ QStringList tableLines(const QList<Column> &columns, const QJsonArray &rows, int
             --widths[widest];
         }
     }
+    const qsizetype shown = visible.size();
 
     QStringList lines;
     const auto addRow = [&](const QStringList &line) {
@@ -294,9 +317,9 @@ QStringList tableLines(const QList<Column> &columns, const QJsonArray &rows, int
     };
     QStringList headers;
     QStringList rules;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        headers.append(oneLine(columns.at(i).header));
-        rules.append(QString(i < shown ? widths.at(i) : 0, u'-'));
+    for (qsizetype i = 0; i < shown; ++i) {
+        headers.append(oneLine(visible.at(i).header));
+        rules.append(QString(widths.at(i), u'-'));
     }
     addRow(headers);
     addRow(rules);
@@ -444,6 +467,21 @@ void Output::printFailure(const Failure &failure)
     out.flush();
 }
 
+namespace {
+
+// Whether standard output is a pipe whose reading end was closed: the write failed with EPIPE,
+// or the pipe reports the error while writable.
+bool readerGone(int error, const QString &reason)
+{
+    if (error == EPIPE || reason == QString::fromLocal8Bit(std::strerror(EPIPE))) {
+        return true;
+    }
+    pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+    return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
+}
+
+} // namespace
+
 bool Output::finish()
 {
     QTextStream &out = standardOutput();
@@ -456,6 +494,12 @@ bool Output::finish()
     const bool flushed = std::fflush(stdout) == 0;
     if (flushed && !std::ferror(stdout) && reason.isEmpty()) {
         return true;
+    }
+    if (readerGone(errno, reason)) {
+        // `sorvane ... | head`: the reader has all it wanted. End as common tools do, by the
+        // signal that Qt's network code ignores, without a word.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
     }
     if (reason.isEmpty() || reason == u"Unknown error"_s) {
         reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : u"write error"_s;

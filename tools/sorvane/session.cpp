@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "credentials.h"
+#include "keyring.h"
 
 #include <Sorvane/cachepolicy.h>
 
@@ -312,6 +313,9 @@ Provider Session::provider(Service service)
         }
         chosen = *it;
     }
+    if (!m_credentialsSaved && useStoredLogin(chosen)) {
+        m_credentialsSaved = true;
+    }
     if (!m_settings.user.isEmpty() && !m_credentialsSaved && m_askPasswordFirst) {
         const QString password = readPassword(m_settings.user, chosen.baseUrl().toString());
         // Jobs answer authentication challenges from these; the built-in platform keeps them in
@@ -320,6 +324,44 @@ Provider Session::provider(Service service)
         m_credentialsSaved = true;
     }
     return chosen;
+}
+
+namespace {
+
+// The library's sentence, as the program's messages start: in lower case, after the command.
+QString sentence(const Metadata &metadata)
+{
+    QString text = metadata.errorString();
+    if (text.size() > 1 && text.at(1).isLower()) {
+        text[0] = text.at(0).toLower();
+    }
+    if (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    return text;
+}
+
+} // namespace
+
+bool Session::useStoredLogin(Provider &provider)
+{
+    Sorvane::PlatformDependent *store = m_settings.storedLogin ? keyring() : nullptr;
+    // A password in the environment is meant for this run: it stands before the stored one.
+    if (!store ||
+        (!m_settings.user.isEmpty() && !qEnvironmentVariableIsEmpty("SORVANE_PASSWORD"))) {
+        return false;
+    }
+    QString user;
+    QString password;
+    if (!store->loadCredentials(provider.baseUrl(), user, password) ||
+        (!m_settings.user.isEmpty() && user != m_settings.user)) {
+        return false;
+    }
+    // In memory, for the requests of this run; the keyring already holds the pair.
+    provider.saveCredentials(user, password);
+    m_settings.user = user;
+    m_storedLoginUsed = true;
+    return true;
 }
 
 template<class Job>
@@ -372,34 +414,25 @@ void Session::check(const Metadata &metadata) const
 {
     if (metadata.error() == Metadata::TransportError) {
         if (m_credentialsMissing || metadata.statusCode() == 401) {
-            throw Failure{Exit::Credentials,
-                          m_settings.user.isEmpty()
-                              ? u"the provider asks for credentials: give --user NAME"_s
-                              : u"the provider refused the credentials of "_s + m_settings.user,
-                          metadata};
+            QString text;
+            if (m_settings.user.isEmpty()) {
+                text = u"the provider asks for credentials: give --user NAME"_s;
+                if (keyring()) {
+                    text += u" or run 'sorvane login --user NAME'"_s;
+                }
+            } else {
+                text = u"the provider refused the credentials of "_s + m_settings.user;
+                if (m_storedLoginUsed) {
+                    text += u" that 'sorvane login' stored (run it again, or 'sorvane logout')"_s;
+                }
+            }
+            throw Failure{Exit::Credentials, text, metadata};
         }
-        QString text = u"transport error"_s;
-        if (metadata.statusCode() != 0) {
-            text += u", HTTP status "_s + QString::number(metadata.statusCode());
-        }
-        // The metadata keeps the reply's error text only; this one is Qt's for a cancellation.
-        const QString reason = metadata.statusString() == u"Operation canceled"_s
-                                   ? networkErrorText(QNetworkReply::OperationCanceledError)
-                                   : metadata.statusString();
-        if (!reason.isEmpty()) {
-            text += u": "_s + reason;
-        }
-        throw Failure{Exit::Transport, text, metadata};
+        throw Failure{Exit::Transport, sentence(metadata), metadata};
     }
     // The library's outcome: 100 (or the older form's "ok") is success, every other code fails.
     if (metadata.error() == Metadata::StatusError) {
-        QString text = u"status error "_s + QString::number(metadata.statusCode());
-        const QString message =
-            metadata.message().isEmpty() ? metadata.statusString() : metadata.message();
-        if (!message.isEmpty()) {
-            text += u": "_s + message;
-        }
-        throw Failure{Exit::Status, text, metadata};
+        throw Failure{Exit::Status, sentence(metadata), metadata};
     }
 }
 

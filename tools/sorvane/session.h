@@ -83,6 +83,9 @@ public:
         bool platformPlugin = false;
         /// --cache: answers through the HTTP cache of the built-in platform.
         bool cache = false;
+        /// Whether the pair that `sorvane login` stored for the provider stands in for --user
+        /// and its password (login and logout themselves ask afresh).
+        bool storedLogin = true;
     };
 
     explicit Session(const Settings &settings);
@@ -140,6 +143,8 @@ private:
                             const std::function<void(Job *, QObject *)> &connect);
     void check(const Sorvane::Metadata &metadata) const;
     void discover();
+    /// Puts the pair that `sorvane login` stored into the provider, when it fits --user.
+    bool useStoredLogin(Sorvane::Provider &provider);
     void addProviderFile(const QString &file);
     QString sources() const;
 
@@ -152,6 +157,7 @@ private:
     Waiter *m_discovery = nullptr;
     bool m_discovered = false;
     bool m_credentialsSaved = false;
+    bool m_storedLoginUsed = false;
     bool m_credentialsMissing = false;
     bool m_askPasswordFirst = true;
 };

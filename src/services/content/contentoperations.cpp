@@ -15,7 +15,7 @@
 #include "postjob.h"
 #include "provider_p.h"
 
-#include <QDebug>
+#include "sorvane_debug.h"
 #include <QStringList>
 #include <vector>
 
@@ -308,7 +308,7 @@ PostJob *Provider::voteForContent(const QString &contentId, uint rating)
         return nullptr;
     }
     if (rating > MaxVote) {
-        qWarning() << "Rating cannot be superior to 100, fallback to 100.";
+        qCWarning(SORVANE_JOBS) << "Rating cannot be superior to 100, fallback to 100.";
         rating = MaxVote;
     }
     return d->post<PostJob>(OcsPath("content/vote/%1", {contentId}), voteField(rating));

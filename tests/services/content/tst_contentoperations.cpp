@@ -421,8 +421,8 @@ void ContentOperationsTest::voteForContentCaps()
     const QStringList warnings = messages.texts(QtWarningMsg);
     QCOMPARE(warnings, warned ? QStringList{QString::fromLatin1(VoteWarning)} : QStringList());
     if (warned) {
-        // Written to the application's warnings, not to the library's category.
-        QCOMPARE(messages.messages().constFirst().category, QStringLiteral("default"));
+        // Under the library's category of jobs, which an application can filter.
+        QCOMPARE(messages.messages().constFirst().category, QStringLiteral("velk.sorvane.jobs"));
     }
 }
 
