@@ -412,7 +412,8 @@ QList<Command> readingCommands()
               u"the command.)"_s,
               u"NAME"_s},
              sortOption(),
-             allPagesOption()} +
+             allPagesOption(),
+             maxRecordsOption()} +
              pagingOptions(),
          Service::Content,
          search,
@@ -460,7 +461,7 @@ QList<Command> readingCommands()
          u"TYPE is "_s + commentTypeWords() +
              u"; ID names the object and ID2 (default 0) a part of it, as the provider "
              u"defines. Answers are indented under the comment they answer."_s,
-         QList<QCommandLineOption>{allPagesOption()} + pagingOptions(),
+         QList<QCommandLineOption>{allPagesOption(), maxRecordsOption()} + pagingOptions(),
          Service::Comment,
          listComments,
          true,
@@ -473,7 +474,8 @@ QList<Command> readingCommands()
          QList<QCommandLineOption>{
              {u"content"_s, u"Only entries about the content item with this id."_s, u"ID"_s},
              sortOption(),
-             allPagesOption()} +
+             allPagesOption(),
+             maxRecordsOption()} +
              pagingOptions(),
          Service::KnowledgeBase,
          knowledgeBase,
