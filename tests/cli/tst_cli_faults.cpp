@@ -106,6 +106,8 @@ private Q_SLOTS:
     void providersInTheOrderOfTheFiles();
     void serverTextStaysOneLine_data();
     void serverTextStaysOneLine();
+    void serverChosenFileNameIsTamed_data();
+    void serverChosenFileNameIsTamed();
 
 private:
     QString writeFile(const QString &name, const QByteArray &contents);
@@ -471,6 +473,47 @@ void CliFaultsTest::serverTextStaysOneLine()
     if (status != 0) {
         QVERIFY2(text.contains(u"gone"_s), qPrintable(text));
     }
+}
+
+void CliFaultsTest::serverChosenFileNameIsTamed_data()
+{
+    QTest::addColumn<QByteArray>("urlName");
+    QTest::addColumn<QString>("saved");
+    // A dot-file would be hidden in the current folder, or read by the shell at the next login.
+    QTest::newRow("dot-file") << QByteArray(".bash_profile") << u"bash_profile"_s;
+    QTest::newRow("dots in front") << QByteArray("...profile") << u"profile"_s;
+    QTest::newRow("only dots") << QByteArray("...") << u"content-77-1"_s;
+    // Escape and bell bytes would reach the terminal in the "Saved" line.
+    QTest::newRow("escape and bell") << QByteArray("%1B%5B31mred%07.txt") << u"_[31mred_.txt"_s;
+    QTest::newRow("bidi override") << QByteArray("txt.%E2%80%AEexe") << u"txt._exe"_s;
+    QTest::newRow("line break") << QByteArray("two%0Alines.txt") << u"two_lines.txt"_s;
+    QTest::newRow("plain name kept") << QByteArray("lantern-1.0.tar.gz") << u"lantern-1.0.tar.gz"_s;
+}
+
+void CliFaultsTest::serverChosenFileNameIsTamed()
+{
+    QFETCH(QByteArray, urlName);
+    QFETCH(QString, saved);
+    m_server.clearRoutes();
+    m_server.clearRequests();
+    const QByteArray fileUrl = m_server.url(u"files/"_s).toString().toUtf8() + urlName;
+    m_server.route(
+        "/ocs/v1/content/download/77/1",
+        HttpResponse::ocs("<content><downloadlink>" + fileUrl + "</downloadlink></content>"));
+    m_server.routePrefix("/files/", [](const HttpRequest &) {
+        return HttpResponse::text(200, "file body\n", "application/octet-stream");
+    });
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const Run run =
+        runSorvane({u"--providers"_s, contentOnlyProviders(), u"download"_s, u"77"_s, u"1"_s}, {},
+                   folder.path());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{saved});
+    QFile file(QDir(folder.path()).filePath(saved));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("file body\n"));
+    QVERIFY2(isPlainLine(run.out), qPrintable(run.out));
 }
 
 QTEST_GUILESS_MAIN(CliFaultsTest)
