@@ -1,7 +1,12 @@
+// The sorvane program at scale, run on demand through benchmarks/cli/run.sh, which finds the
+// programs (and installs curl when it is missing):
+//   bench_cli SORVANE CURL [MEGABYTES]
+//
+// Reading a providers file: the cost per provider of `sorvane providers` for files of 1,000 to
+// 100,000 entries must stay flat (at most 1.5 times the cost at 1,000).
+//
 // Peak memory of `sorvane download` against curl's for the same large file from the local
-// server: the client must stream the file to disk, not gather it. Run on demand through
-// benchmarks/download/run.sh, which finds the programs (and installs curl when it is missing):
-//   bench_download SORVANE CURL [MEGABYTES]
+// server: the client must stream the file to disk, not gather it.
 // Each program runs as a child process of its own, three times; the row is the ratio of the
 // medians of their peak resident sizes. Exits with 1 when sorvane needs more than twice curl's.
 // The kernel counts a process's peak from before its exec, so a child forked from this process
@@ -12,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,6 +36,7 @@ using LocalOcs::HttpResponse;
 namespace {
 
 constexpr double Target = 2.0;
+constexpr double FlatTarget = 1.5;
 
 // --peak-of FOLDER PROGRAM ARGS...: runs the program in FOLDER and prints its peak resident
 // size in kB (-1 when it failed). Started fresh, this process is small when it forks.
@@ -79,6 +86,39 @@ long median(std::vector<long> values)
     return values[values.size() / 2];
 }
 
+// Microseconds per entry of `sorvane providers` on a file of `count` entries (best of three).
+double providerCostUs(const QString &sorvane, const QString &folder, int count)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("providers-%1.xml").arg(count));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return -1;
+    }
+    file.write("<?xml version=\"1.0\"?>\n<providers>\n");
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        file.write("<provider><id>p" + n + "</id><location>http://127.0.0.1:9/store" + n +
+                   "/ocs/v1/</location><name>Store " + n +
+                   "</name><services><content ocsversion=\"1.6\"/></services></provider>\n");
+    }
+    file.write("</providers>\n");
+    file.close();
+    double best = -1;
+    for (int round = 0; round < 3; ++round) {
+        QProcess run;
+        run.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer clock;
+        clock.start();
+        run.start(sorvane, {QStringLiteral("--providers"), path, QStringLiteral("providers")});
+        if (!run.waitForFinished(600000) || run.exitCode() != 0) {
+            return -1;
+        }
+        const double us = double(clock.nsecsElapsed()) / 1000 / count;
+        best = best < 0 ? us : std::min(best, us);
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,11 +129,12 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3) {
-        std::fprintf(stderr, "usage: bench_download SORVANE CURL [MEGABYTES]\n");
+        std::fprintf(stderr, "usage: bench_cli SORVANE CURL [MEGABYTES]\n");
         return 2;
     }
-    const QString sorvane = arguments.at(1);
-    const QString curl = arguments.at(2);
+    // Absolute: the programs run in a folder of their own.
+    const QString sorvane = QFileInfo(arguments.at(1)).absoluteFilePath();
+    const QString curl = QFileInfo(arguments.at(2)).absoluteFilePath();
     const int megabytes = arguments.size() > 3 ? arguments.at(3).toInt() : 100;
     const qint64 size = qint64(megabytes) * 1024 * 1024;
 
@@ -115,6 +156,24 @@ int main(int argc, char **argv)
     file.squeeze();
 
     QTemporaryDir folder;
+    int status = 0;
+    double base = 0;
+    for (const int count : {1000, 10000, 100000}) {
+        const double cost = providerCostUs(sorvane, folder.path(), count);
+        if (cost < 0) {
+            std::fprintf(stderr, "sorvane providers failed on %d entries\n", count);
+            return 2;
+        }
+        base = base > 0 ? base : cost;
+        std::printf("providers file of %6d entries: %.1f us per provider, %.2f of 1,000's\n", count,
+                    cost, cost / base);
+        if (cost / base > FlatTarget) {
+            status = 1;
+        }
+    }
+    std::printf("cost per provider, 100,000 / 1,000 entries: target <= %.1f %s\n", FlatTarget,
+                status == 0 ? "met" : "MISSED");
+
     const QString providers = folder.filePath(QStringLiteral("providers.xml"));
     QFile providersFile(providers);
     if (!folder.isValid() || !providersFile.open(QIODevice::WriteOnly)) {
@@ -161,5 +220,5 @@ int main(int argc, char **argv)
                 double(mine) / 1024, double(curls) / 1024);
     std::printf("peak resident, sorvane download / curl: %.2f (target <= %.1f) %s\n", ratio, Target,
                 ratio <= Target ? "met" : "MISSED");
-    return ratio <= Target ? 0 : 1;
+    return ratio <= Target ? status : 1;
 }
