@@ -108,6 +108,14 @@ private Q_SLOTS:
     void serverTextStaysOneLine();
     void serverChosenFileNameIsTamed_data();
     void serverChosenFileNameIsTamed();
+    void unauthorizedWithoutChallengeIsCredentials_data();
+    void unauthorizedWithoutChallengeIsCredentials();
+    void statusWordInAnyCase_data();
+    void statusWordInAnyCase();
+    void relativeConfigHomeIsIgnored();
+    void tildeInConfigFileIsHome();
+    void privateDataKeyKeepsItsCase_data();
+    void privateDataKeyKeepsItsCase();
 
 private:
     QString writeFile(const QString &name, const QByteArray &contents);
@@ -514,6 +522,124 @@ void CliFaultsTest::serverChosenFileNameIsTamed()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("file body\n"));
     QVERIFY2(isPlainLine(run.out), qPrintable(run.out));
+}
+
+void CliFaultsTest::unauthorizedWithoutChallengeIsCredentials_data()
+{
+    QTest::addColumn<QStringList>("user");
+    QTest::addColumn<QStringList>("environment");
+    QTest::newRow("no user") << QStringList{} << QStringList{};
+    QTest::newRow("with a user") << QStringList{u"--user"_s, u"mara"_s}
+                                 << QStringList{u"SORVANE_PASSWORD=quill-password"_s};
+}
+
+// A 401 that names no way to authenticate is still about credentials (6), not the network (3).
+void CliFaultsTest::unauthorizedWithoutChallengeIsCredentials()
+{
+    QFETCH(QStringList, user);
+    QFETCH(QStringList, environment);
+    m_server.clearRoutes();
+    m_server.clearRequests();
+    m_server.route("/ocs/v1/content/categories", HttpResponse::text(401, "sign in first"));
+    const Run run = runSorvane(QStringList{u"--providers"_s, contentOnlyProviders()} + user +
+                                   QStringList{u"categories"_s},
+                               environment);
+    QCOMPARE(run.status, 6);
+    QCOMPARE(run.errLines().size(), 1);
+    QVERIFY(m_server.requestCount() >= 1);
+}
+
+void CliFaultsTest::statusWordInAnyCase_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("Unread") << u"Unread"_s << u"0"_s;
+    QTest::newRow("UNREAD") << u"UNREAD"_s << u"0"_s;
+    QTest::newRow("read") << u"read"_s << u"1"_s;
+    QTest::newRow("Answered") << u"Answered"_s << u"2"_s;
+    QTest::newRow("a number") << u"7"_s << u"7"_s;
+}
+
+void CliFaultsTest::statusWordInAnyCase()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, sent);
+    m_server.clearRoutes();
+    m_server.clearRequests();
+    m_server.routePrefix("/ocs/v1/message/", [](const HttpRequest &) {
+        return HttpResponse::ocs(QByteArray(), 100, QByteArray(), 0, 10);
+    });
+    const QString providers =
+        writeFile(u"messages.xml"_s,
+                  providersXml(u"plain"_s, m_server.url(u"ocs/v1/"_s).toString(),
+                               "<content ocsversion=\"1.6\"/><message ocsversion=\"1.6\"/>"));
+    const Run run = runSorvane({u"--providers"_s, providers, u"--user"_s, u"mara"_s, u"messages"_s,
+                                u"1"_s, u"--status"_s, word},
+                               {u"SORVANE_PASSWORD=quill-password"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(m_server.lastRequest().path, QByteArray("/ocs/v1/message/1"));
+    QCOMPARE(m_server.lastRequest().queryValue(u"status"_s), sent);
+}
+
+// A relative XDG_CONFIG_HOME would read a different file in every folder the program runs in:
+// the base directory rules say to ignore it, and the program falls back to ~/.config.
+void CliFaultsTest::relativeConfigHomeIsIgnored()
+{
+    const QString home = m_dir.filePath(u"relative-home"_s);
+    const QString work = m_dir.filePath(u"relative-work"_s);
+    QVERIFY(QDir().mkpath(home + u"/.config/sorvane"_s));
+    QVERIFY(QDir().mkpath(work + u"/cfg/sorvane"_s));
+    writeFile(u"relative-home/.config/sorvane/config"_s,
+              "providers = " + contentOnlyProviders().toUtf8() + "\n");
+    writeFile(u"relative-work/cfg/sorvane/config"_s, "providers = /nonexistent/stores.xml\n");
+    const Run run =
+        runSorvane({u"providers"_s}, {u"XDG_CONFIG_HOME=cfg"_s, u"HOME="_s + home}, work);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(Table::read(run.out).column(u"Name"_s), QStringList{u"plain Store"_s});
+}
+
+void CliFaultsTest::tildeInConfigFileIsHome()
+{
+    const QString home = m_dir.filePath(u"tilde-home"_s);
+    QVERIFY(QDir().mkpath(home + u"/config/sorvane"_s));
+    QVERIFY(QFile::copy(contentOnlyProviders(), home + u"/stores.xml"_s) ||
+            QFileInfo::exists(home + u"/stores.xml"_s));
+    writeFile(u"tilde-home/config/sorvane/config"_s, "providers = ~/stores.xml\n");
+    const Run run = runSorvane({u"providers"_s},
+                               {u"XDG_CONFIG_HOME="_s + home + u"/config"_s, u"HOME="_s + home});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(Table::read(run.out).column(u"Name"_s), QStringList{u"plain Store"_s});
+}
+
+void CliFaultsTest::privateDataKeyKeepsItsCase_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("set") << QStringList{u"set"_s, u"QuillPad"_s, u"ThemeColour"_s, u"Dusk"_s}
+                         << QByteArray("/ocs/v1/privatedata/setattribute/QuillPad/ThemeColour");
+    QTest::newRow("get") << QStringList{u"get"_s, u"QuillPad"_s, u"ThemeColour"_s}
+                         << QByteArray("/ocs/v1/privatedata/getattribute/QuillPad/ThemeColour");
+}
+
+// Private-data keys are the application's own: the provider gets them as typed.
+void CliFaultsTest::privateDataKeyKeepsItsCase()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, path);
+    m_server.clearRoutes();
+    m_server.clearRequests();
+    m_server.routePrefix("/ocs/v1/privatedata/",
+                         [](const HttpRequest &) { return HttpResponse::ocs(QByteArray()); });
+    const Run run = runSorvane(
+        QStringList{u"--providers"_s, contentOnlyProviders(), u"--user"_s, u"mara"_s, u"data"_s} +
+            arguments,
+        {u"SORVANE_PASSWORD=quill-password"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(m_server.requestCount(), 1);
+    QCOMPARE(m_server.lastRequest().path, path);
+    if (arguments.first() == u"set"_s) {
+        QVERIFY(m_server.lastRequest().body.contains("Dusk"));
+    }
 }
 
 QTEST_GUILESS_MAIN(CliFaultsTest)
