@@ -1,5 +1,7 @@
 #include "allpagesjob.h"
 
+#include "allpagesjob_p.h"
+
 #include <algorithm>
 #include <climits>
 #include <QMap>
@@ -8,11 +10,17 @@
 
 namespace Sorvane {
 
+namespace {
+
+int clampedInt(qint64 value) { return int(std::clamp<qint64>(value, 0, INT_MAX)); }
+
+} // namespace
+
 class AllPagesJobBasePrivate
 {
 public:
     AllPagesJobBasePrivate(AllPagesJobBase *q, BaseJob *first, int pageSize)
-        : q(q), first(first), pageSize(pageSize)
+        : q(q), first(first), pageSize(std::max(1, pageSize))
     {}
 
     void launch(int page, BaseJob *job);
@@ -23,21 +31,18 @@ public:
     void stop(BaseJob *job);
     /// Aborts the pages in flight from `page` on.
     void stopFrom(int page);
-    void updateExpected();
-    int recordsRead() const;
+    /// Forgets what the list no longer reaches once the plan's end moved.
+    void followPlan();
+    bool failureCounts() const { return failedPage >= 0 && failedPage < plan.expectedPages(); }
 
     AllPagesJobBase *q;
     QPointer<BaseJob> first;
+    /// The caller's page size: every request asks for it, whatever the server answers.
     int pageSize;
-    int perPage = 0;
     int maxInFlight = 4;
-    int maxRecords = 0;
-    /// The last answer's "totalitems".
-    int total = 0;
-    /// Pages the list is known to have: from the totals, a short page and maxRecords.
-    int expectedPages = 1;
-    /// The first page after a page that came short or empty: the list ends before it.
-    int endPage = INT_MAX;
+    int maxRecords = AllPagesJobBase::DefaultMaxRecords;
+    /// Made when the first page is sent, so that setMaxRecords() applies until then.
+    Internal::PagePlan plan{pageSize, maxRecords};
     int nextPage = 1;
     /// The lowest failed page, or -1.
     int failedPage = -1;
@@ -45,9 +50,11 @@ public:
     /// The last page's answer, the base of the metadata of success.
     Metadata lastAnswer;
     QMap<int, QPointer<BaseJob>> inFlight;
-    /// The number of records of each page read.
+    /// The number of records of each page read, and their sum.
     QMap<int, int> arrived;
+    qint64 recordsRead = 0;
     Metadata metadata;
+    AllPagesJobBase::Outcome outcome = AllPagesJobBase::Outcome::Complete;
     bool started = false;
     bool done = false;
     bool aborted = false;
@@ -70,6 +77,8 @@ AllPagesJobBase::~AllPagesJobBase()
 
 Metadata AllPagesJobBase::metadata() const { return d->metadata; }
 
+AllPagesJobBase::Outcome AllPagesJobBase::outcome() const { return d->outcome; }
+
 bool AllPagesJobBase::isAborted() const { return d->aborted; }
 
 void AllPagesJobBase::setMaxInFlight(int count) { d->maxInFlight = std::max(1, count); }
@@ -88,6 +97,7 @@ void AllPagesJobBase::start()
     d->started = true;
     QTimer::singleShot(0, this, [this] {
         if (!d->done && d->first) {
+            d->plan = Internal::PagePlan(d->pageSize, d->maxRecords);
             BaseJob *job = d->first;
             d->first = nullptr;
             d->launch(0, job);
@@ -101,6 +111,7 @@ void AllPagesJobBase::abort()
         return;
     }
     d->aborted = true;
+    d->outcome = Outcome::Aborted;
     d->stopFrom(0);
     if (d->first) {
         d->stop(d->first);
@@ -164,55 +175,48 @@ void AllPagesJobBasePrivate::pageFinished(int page, BaseJob *job)
         finishIfDone();
         return;
     }
-    if (failedPage >= 0 && page > failedPage) {
+    if ((failedPage >= 0 && page > failedPage) || page >= plan.expectedPages()) {
         return;
     }
     const int count = q->keepPage(page, job);
     arrived.insert(page, count);
-    if (page == 0) {
-        perPage = answer.itemsPerPage() > 0 ? answer.itemsPerPage() : pageSize;
-    }
-    total = answer.totalItems();
+    recordsRead += count;
     lastAnswer = answer;
-    if (perPage <= 0 || count < perPage) {
-        endPage = std::min(endPage, page + 1);
-    }
-    updateExpected();
-    Q_EMIT q->progress(std::min(recordsRead(), maxRecords > 0 ? maxRecords : INT_MAX),
-                       maxRecords > 0 ? std::min(total, maxRecords) : total);
+    plan.take(page, count, answer.totalItems(),
+              arrived.contains(page - 1) && q->samePages(page - 1, page),
+              arrived.contains(page + 1) && q->samePages(page, page + 1));
+    followPlan();
+    const qint64 shown = maxRecords > 0 ? std::min<qint64>(recordsRead, maxRecords) : recordsRead;
+    Q_EMIT q->progress(clampedInt(shown), clampedInt(plan.expectedRecords(shown)));
     schedule();
     finishIfDone();
 }
 
-void AllPagesJobBasePrivate::updateExpected()
+void AllPagesJobBasePrivate::followPlan()
 {
-    qint64 pages = perPage > 0 ? (qint64(total) + perPage - 1) / perPage : 1;
-    if (maxRecords > 0 && perPage > 0) {
-        pages = std::min<qint64>(pages, (qint64(maxRecords) + perPage - 1) / perPage);
-    }
-    pages = std::clamp<qint64>(pages, 1, endPage);
-    expectedPages = int(pages);
-    // A list that shrank: the pages past its new end are no longer part of it.
-    stopFrom(expectedPages);
+    const int pages = plan.expectedPages();
+    stopFrom(pages);
     for (auto it = arrived.begin(); it != arrived.end();) {
-        if (it.key() >= expectedPages) {
+        if (it.key() >= pages) {
             q->dropPage(it.key());
+            recordsRead -= it.value();
             it = arrived.erase(it);
         } else {
             ++it;
         }
     }
-    nextPage = std::min(nextPage, expectedPages);
+    nextPage = std::min(nextPage, pages);
 }
 
 void AllPagesJobBasePrivate::schedule()
 {
-    while (failedPage < 0 && !done && inFlight.size() < maxInFlight && nextPage < expectedPages) {
+    while (failedPage < 0 && !done && inFlight.size() < maxInFlight &&
+           nextPage < plan.expectedPages()) {
         const int page = nextPage++;
         if (arrived.contains(page)) {
             continue;
         }
-        BaseJob *job = q->requestPage(page, perPage);
+        BaseJob *job = q->requestPage(page, pageSize);
         if (!job) {
             failedPage = page;
             failure = Metadata();
@@ -231,7 +235,7 @@ void AllPagesJobBasePrivate::finishIfDone()
     if (done) {
         return;
     }
-    if (failedPage >= 0) {
+    if (failureCounts()) {
         // The pages before the failed one still count; wait for them.
         if (std::none_of(inFlight.keyBegin(), inFlight.keyEnd(),
                          [this](int page) { return page < failedPage; })) {
@@ -239,7 +243,7 @@ void AllPagesJobBasePrivate::finishIfDone()
         }
         return;
     }
-    if (inFlight.isEmpty() && nextPage >= expectedPages) {
+    if (inFlight.isEmpty() && nextPage >= plan.expectedPages()) {
         finish();
     }
 }
@@ -248,25 +252,33 @@ void AllPagesJobBasePrivate::finish()
 {
     done = true;
     stopFrom(0);
-    q->assemble(failedPage >= 0 ? failedPage : expectedPages, maxRecords);
-    if (failedPage >= 0) {
+    if (failureCounts()) {
+        q->assemble(failedPage, maxRecords);
         metadata = failure;
+        outcome = AllPagesJobBase::Outcome::Failed;
     } else {
+        // A failure past the end that a later answer set no longer belongs to the list.
+        q->assemble(plan.expectedPages(), maxRecords);
         metadata = lastAnswer;
-        metadata.setTotalItems(total);
-        metadata.setItemsPerPage(perPage);
+        metadata.setTotalItems(clampedInt(plan.total()));
+        metadata.setItemsPerPage(pageSize);
+        switch (plan.verdict(recordsRead)) {
+        case Internal::PagePlan::Verdict::Complete:
+            outcome = AllPagesJobBase::Outcome::Complete;
+            break;
+        case Internal::PagePlan::Verdict::Capped:
+            outcome = AllPagesJobBase::Outcome::Capped;
+            break;
+        case Internal::PagePlan::Verdict::Incomplete:
+            // A list cut short must not read as a whole one to a caller that checks error().
+            outcome = AllPagesJobBase::Outcome::Incomplete;
+            metadata.setError(Metadata::StatusError);
+            metadata.setMessage(plan.incompleteMessage(recordsRead));
+            break;
+        }
     }
     Q_EMIT q->finished(q);
     q->deleteLater();
-}
-
-int AllPagesJobBasePrivate::recordsRead() const
-{
-    int records = 0;
-    for (const int count : arrived) {
-        records += count;
-    }
-    return records;
 }
 
 } // namespace Sorvane

@@ -19,32 +19,49 @@ namespace Sorvane {
 class AllPagesJobBasePrivate;
 
 /// Every page of one paged list as one job: reads the first page, asks for the others that its
-/// "totalitems" and "itemsperpage" announce, a few at a time, and finishes once. The records
-/// live in the typed AllPagesJob<T>; connect to finished(), call start().
+/// "totalitems" announces, a few at a time, in the caller's page size, and finishes once. The
+/// records live in the typed AllPagesJob<T>; connect to finished(), call start().
 class SORVANE_EXPORT AllPagesJobBase : public QObject
 {
     Q_OBJECT
 
 public:
+    /// How the list ended.
+    enum class Outcome {
+        Complete,   ///< every record the first answer announced (or a later one lowered it to)
+        Capped,     ///< maxRecords() records read of a longer list
+        Incomplete, ///< the server's pages ended or contradicted themselves before its total
+        Failed,     ///< a page failed, or no request could be built for it
+        Aborted,    ///< abort() was called
+    };
+    Q_ENUM(Outcome)
+
+    /// The record cap of a new job: a server that announces or sends more cannot make the job
+    /// read without end.
+    static constexpr int DefaultMaxRecords = 10000;
+
     ~AllPagesJobBase() override;
 
-    /// The outcome: the first failing page's metadata (in page order), or Success with the last
-    /// answer's "totalitems" and the page size used. Final once finished() has been emitted.
+    /// Success with the last answer's status, the expected total and the caller's page size; for
+    /// Incomplete a StatusError whose message says where the list broke off; for Failed the
+    /// lowest failing page's metadata. Final once finished() has been emitted.
     Metadata metadata() const;
+    Outcome outcome() const;
     bool isAborted() const;
 
-    /// How many page requests may be in flight at once (at least 1; 4 unless set).
+    /// How many page requests may be in flight at once (values below 1 count as 1; 4 unless set).
     void setMaxInFlight(int count);
     int maxInFlight() const;
-    /// Stops once this many records were read (0, the default: no bound); later pages are not
-    /// requested.
+    /// Stops once this many records were read (DefaultMaxRecords unless set; 0 or less: no
+    /// bound, for a server that is trusted); later pages are not requested.
     void setMaxRecords(int count);
     int maxRecords() const;
 
 Q_SIGNALS:
     /// Emitted once, after the last page, a failure or abort(); the job deletes itself after.
     void finished(Sorvane::AllPagesJobBase *job);
-    /// Records read so far and the number the server announced (bounded by maxRecords()).
+    /// Records read so far and the number expected: the first answer's total (or a lower later
+    /// one), bounded by maxRecords().
     void progress(int read, int expected);
 
 public Q_SLOTS:
@@ -61,6 +78,8 @@ protected:
     virtual BaseJob *requestPage(int page, int pageSize) = 0;
     /// Copies the records of a finished page job; returns how many it had.
     virtual int keepPage(int page, BaseJob *job) = 0;
+    /// Whether two pages read hold the same records (a server that repeats a page).
+    virtual bool samePages(int page, int other) const = 0;
     /// Forgets a page read earlier that the list no longer reaches.
     virtual void dropPage(int page) = 0;
     /// Builds the result from pages 0 .. pages - 1, at most `maxRecords` records (0: all).
@@ -82,7 +101,8 @@ public:
         : AllPagesJobBase(firstPage, pageSize), m_operation(std::move(operation))
     {}
 
-    /// Every record read; after a failure or an abort, those of the pages before it.
+    /// Every record read; after a failure or an abort, those of the pages before it; for an
+    /// incomplete list, those of the pages up to where it broke off.
     QList<T> itemList() const { return m_itemList; }
 
 protected:
@@ -92,6 +112,12 @@ protected:
         const QList<T> items = static_cast<ListJob<T> *>(job)->itemList();
         m_pages.insert(page, items);
         return int(items.size());
+    }
+    bool samePages(int page, int other) const override
+    {
+        const auto one = m_pages.constFind(page);
+        const auto two = m_pages.constFind(other);
+        return one != m_pages.cend() && two != m_pages.cend() && *one == *two;
     }
     void dropPage(int page) override { m_pages.remove(page); }
     void assemble(int pages, int maxRecords) override
@@ -125,11 +151,12 @@ template<class T> T listRecordOf(ListJob<T> *);
 ///     }, 100);
 ///
 /// The records are the pages' records one after another: a list that changes while it is read
-/// may repeat or miss a record at a page boundary.
+/// may repeat or miss a record at a page boundary. A page size below 1 is taken as 1.
 template<class Operation> auto allPages(Operation operation, int pageSize = 100)
 {
     using Job = std::remove_pointer_t<std::invoke_result_t<Operation &, int, int>>;
     using T = decltype(Internal::listRecordOf(std::declval<Job *>()));
+    pageSize = pageSize < 1 ? 1 : pageSize;
     typename AllPagesJob<T>::PageOperation pages(std::move(operation));
     ListJob<T> *first = pages(0, pageSize);
     return first ? new AllPagesJob<T>(std::move(pages), first, pageSize) : nullptr;

@@ -1,6 +1,7 @@
 #include "basejob.h"
 #include "basejob_p.h"
 #include "credentialattributes_p.h"
+#include "multipartdevice_p.h"
 #include "platformdependent.h"
 #include "platformdependent_v3.h"
 #include "retrypolicy_p.h"
@@ -393,6 +394,11 @@ void BaseJob::dataFinished()
                    error == QNetworkReply::AuthenticationRequiredError) {
             d->metadata.setStatusCode(401);
             d->metadata.setStatusString(authenticationText(!d->answered.isEmpty()));
+        } else if (const auto *body =
+                       findChild<MultipartDevice *>(QString(), Qt::FindDirectChildrenOnly);
+                   body && !body->failure().isEmpty()) {
+            // The upload's own reason: the network only sees a body that stopped.
+            d->metadata.setStatusString(body->failure());
         } else {
             d->metadata.setStatusString(reply->errorString());
         }

@@ -51,14 +51,34 @@ qint64 MultipartDevice::readData(char *data, qint64 maxSize)
     if (at >= m_head.size() && at < contentEnd && done < maxSize) {
         // A content device that went away, cannot seek there or ends early would make a body
         // shorter than its announced length: that is a read error, which fails the request.
+        // The body never carries more than the length announced when the job was made, however
+        // much the content grew since.
         const qint64 offset = at - m_head.size();
         if (!m_content || !m_content->seek(m_contentStart + offset)) {
+            fail(m_content ? QStringLiteral("The content to upload cannot seek to byte %1 of its "
+                                            "%2")
+                                 .arg(offset)
+                                 .arg(m_contentSize)
+                           : QStringLiteral("The content to upload was closed after %1 of its %2 "
+                                            "bytes")
+                                 .arg(offset)
+                                 .arg(m_contentSize));
             return done > 0 ? done : -1;
         }
         const qint64 n =
             m_content->read(data + done, std::min(maxSize - done, m_contentSize - offset));
         if (n <= 0) {
-            setErrorString(m_content->errorString());
+            // A file cut while it was being sent reads as a clean end: name it, or all that the
+            // caller learns is the network's "unknown error".
+            fail(n == 0 ? QStringLiteral("The content to upload ended after %1 of its %2 bytes: "
+                                         "it was shortened while being sent")
+                              .arg(offset)
+                              .arg(m_contentSize)
+                        : QStringLiteral("The content to upload could not be read after %1 of its "
+                                         "%2 bytes: %3")
+                              .arg(offset)
+                              .arg(m_contentSize)
+                              .arg(m_content->errorString()));
             return done > 0 ? done : -1;
         }
         done += n;
@@ -71,5 +91,13 @@ qint64 MultipartDevice::readData(char *data, qint64 maxSize)
 }
 
 qint64 MultipartDevice::writeData(const char *, qint64) { return -1; }
+
+void MultipartDevice::fail(const QString &reason)
+{
+    if (m_failure.isEmpty()) {
+        m_failure = reason;
+    }
+    setErrorString(m_failure);
+}
 
 } // namespace Sorvane

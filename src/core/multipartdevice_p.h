@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QPointer>
+#include <QString>
 
 namespace Sorvane {
 
@@ -26,6 +27,10 @@ public:
     /// Whether the body can be streamed from the device: it is open for reading and can seek.
     static bool canStream(const QIODevice *content);
 
+    /// Why reading the content failed (it ended early, went away or gave a read error); empty
+    /// while nothing failed.
+    QString failure() const { return m_failure; }
+
     bool isSequential() const override { return false; }
     qint64 size() const override;
     bool seek(qint64 pos) override;
@@ -35,12 +40,15 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
+    void fail(const QString &reason);
+
     QByteArray m_head;
     QByteArray m_tail;
     QPointer<QIODevice> m_content;
     /// Where the content started in its device, and how many bytes of it the body carries.
     qint64 m_contentStart = 0;
     qint64 m_contentSize = 0;
+    QString m_failure;
 };
 
 } // namespace Sorvane

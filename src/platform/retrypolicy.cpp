@@ -36,7 +36,29 @@ bool isPassingFailure(QNetworkReply::NetworkError error)
     }
 }
 
+std::chrono::milliseconds boundedWait(std::chrono::milliseconds wait)
+{
+    return std::clamp(wait, std::chrono::milliseconds(0), RetryPolicy::LongestWait);
+}
+
 } // namespace
+
+void RetryPolicy::setMaxRetries(int retries)
+{
+    m_maxRetries = std::clamp(retries, 0, MaxRetriesBound);
+}
+
+void RetryPolicy::setBaseDelay(std::chrono::milliseconds delay)
+{
+    m_baseDelay = boundedWait(delay);
+}
+
+void RetryPolicy::setMaxDelay(std::chrono::milliseconds delay) { m_maxDelay = boundedWait(delay); }
+
+void RetryPolicy::setMaxRetryAfter(std::chrono::milliseconds wait)
+{
+    m_maxRetryAfter = boundedWait(wait);
+}
 
 RetryPolicy RetryPolicy::standard()
 {
@@ -61,10 +83,13 @@ namespace Internal {
 
 std::chrono::milliseconds backoffDelay(const RetryPolicy &policy, int attempt, double random)
 {
-    const double base = double(policy.baseDelay().count());
-    const double full = std::min(base * std::pow(2.0, std::clamp(attempt, 0, 30)),
-                                 double(policy.maxDelay().count()));
-    return std::chrono::milliseconds(qint64(full - full / 2 * std::clamp(random, 0.0, 1.0)));
+    // In double, bounded before the conversion: a doubled delay past qint64 is undefined there.
+    const double longest = double(RetryPolicy::LongestWait.count());
+    const double base = std::clamp(double(policy.baseDelay().count()), 0.0, longest);
+    const double bound = std::clamp(double(policy.maxDelay().count()), 0.0, longest);
+    const double full = std::min(base * std::pow(2.0, std::clamp(attempt, 0, 30)), bound);
+    const double jitter = std::isnan(random) ? 0.0 : std::clamp(random, 0.0, 1.0);
+    return std::chrono::milliseconds(qint64(full - full / 2 * jitter));
 }
 
 std::chrono::milliseconds retryAfter(const QByteArray &value, const QDateTime &now)
@@ -76,14 +101,21 @@ std::chrono::milliseconds retryAfter(const QByteArray &value, const QDateTime &n
         return std::chrono::milliseconds(seconds < 0 ? -1
                                                      : std::min<qint64>(seconds, 86400) * 1000);
     }
-    // An HTTP date: "Wed, 21 Oct 2015 07:28:00 GMT".
-    QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(text),
-                                             QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
-    if (!when.isValid()) {
+    // An HTTP date: "Wed, 21 Oct 2015 07:28:00 GMT". Date and time are read apart and joined
+    // in UTC: read as one date-time they would be local time, which has no 02:30 on the night
+    // the clocks go forward and two on the night they go back.
+    const QString date = QString::fromLatin1(text);
+    if (date.size() != 29 || !date.endsWith(QLatin1String(" GMT"))) {
         return std::chrono::milliseconds(-1);
     }
-    when.setTimeSpec(Qt::UTC);
-    return std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(when)));
+    const QDate day = QLocale::c().toDate(date.left(16), QStringLiteral("ddd, dd MMM yyyy"));
+    const QTime time = QTime::fromString(date.mid(17, 8), QStringLiteral("HH:mm:ss"));
+    if (!day.isValid() || !time.isValid() || date.at(16) != u' ') {
+        return std::chrono::milliseconds(-1);
+    }
+    const QDateTime when(day, time, Qt::UTC);
+    const qint64 wait = now.isValid() ? now.msecsTo(when) : -1;
+    return std::chrono::milliseconds(std::max<qint64>(0, wait));
 }
 
 std::chrono::milliseconds retryDelay(PlatformDependent *platform, QNetworkReply *reply, int retries)

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void everyPage();
     void tableSaysHowManyAndDrawsNoProgressOnAPipe();
     void progressLineOnATerminal();
+    void maxBoundsTheRecords();
     void refused_data();
     void refused();
 
@@ -133,6 +134,23 @@ void CliAllPagesTest::progressLineOnATerminal()
     QVERIFY(transcript.contains(items));
 }
 
+void CliAllPagesTest::maxBoundsTheRecords()
+{
+    const int records = int(dataRecords(u"content.xml"_s, u"content"_s).size());
+    QVERIFY(records > 3);
+    const Run capped = m_demo.run(
+        {u"--json"_s, u"search"_s, u"--all"_s, u"--pagesize"_s, u"2"_s, u"--max"_s, u"3"_s});
+    QCOMPARE(capped.status, 0);
+    QCOMPARE(ids(capped.data()).size(), 3);
+    // The records go to stdout as ever; that they are not all of them goes to stderr.
+    QCOMPARE(capped.err, u"sorvane: read the first 3 of %1 records (--max)\n"_s.arg(records));
+    const Run unbounded = m_demo.run(
+        {u"--json"_s, u"search"_s, u"--all"_s, u"--pagesize"_s, u"2"_s, u"--max"_s, u"0"_s});
+    QCOMPARE(unbounded.status, 0);
+    QCOMPARE(ids(unbounded.data()).size(), records);
+    QCOMPARE(unbounded.err, QString());
+}
+
 void CliAllPagesTest::refused_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -141,6 +159,10 @@ void CliAllPagesTest::refused_data()
         << QStringList{u"search"_s, u"--all"_s, u"--page"_s, u"2"_s} << u"leave out --page"_s;
     QTest::newRow("people by name")
         << QStringList{u"people"_s, u"--name"_s, u"a"_s, u"--all"_s} << u"--all goes with --near"_s;
+    QTest::newRow("--max without --all")
+        << QStringList{u"search"_s, u"--max"_s, u"5"_s} << u"--max goes with --all"_s;
+    QTest::newRow("--max not a number")
+        << QStringList{u"search"_s, u"--all"_s, u"--max"_s, u"many"_s} << u"--max"_s;
     QTest::newRow("not a paged command")
         << QStringList{u"content"_s, u"1001"_s, u"--all"_s} << u"Unknown option 'all'"_s;
 }

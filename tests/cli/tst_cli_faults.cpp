@@ -106,6 +106,16 @@ private Q_SLOTS:
     void providersInTheOrderOfTheFiles();
     void serverTextStaysOneLine_data();
     void serverTextStaysOneLine();
+    void serverChosenFileNameIsTamed_data();
+    void serverChosenFileNameIsTamed();
+    void unauthorizedWithoutChallengeIsCredentials_data();
+    void unauthorizedWithoutChallengeIsCredentials();
+    void statusWordInAnyCase_data();
+    void statusWordInAnyCase();
+    void relativeConfigHomeIsIgnored();
+    void tildeInConfigFileIsHome();
+    void privateDataKeyKeepsItsCase_data();
+    void privateDataKeyKeepsItsCase();
 
 private:
     QString writeFile(const QString &name, const QByteArray &contents);
@@ -470,6 +480,165 @@ void CliFaultsTest::serverTextStaysOneLine()
     QVERIFY2(text.contains(u"second line"_s) && text.contains(u"third"_s), qPrintable(text));
     if (status != 0) {
         QVERIFY2(text.contains(u"gone"_s), qPrintable(text));
+    }
+}
+
+void CliFaultsTest::serverChosenFileNameIsTamed_data()
+{
+    QTest::addColumn<QByteArray>("urlName");
+    QTest::addColumn<QString>("saved");
+    // A dot-file would be hidden in the current folder, or read by the shell at the next login.
+    QTest::newRow("dot-file") << QByteArray(".bash_profile") << u"bash_profile"_s;
+    QTest::newRow("dots in front") << QByteArray("...profile") << u"profile"_s;
+    QTest::newRow("only dots") << QByteArray("...") << u"content-77-1"_s;
+    // Escape and bell bytes would reach the terminal in the "Saved" line.
+    QTest::newRow("escape and bell") << QByteArray("%1B%5B31mred%07.txt") << u"_[31mred_.txt"_s;
+    QTest::newRow("bidi override") << QByteArray("txt.%E2%80%AEexe") << u"txt._exe"_s;
+    QTest::newRow("line break") << QByteArray("two%0Alines.txt") << u"two_lines.txt"_s;
+    QTest::newRow("plain name kept") << QByteArray("lantern-1.0.tar.gz") << u"lantern-1.0.tar.gz"_s;
+}
+
+void CliFaultsTest::serverChosenFileNameIsTamed()
+{
+    QFETCH(QByteArray, urlName);
+    QFETCH(QString, saved);
+    m_server.clearRoutes();
+    m_server.clearRequests();
+    const QByteArray fileUrl = m_server.url(u"files/"_s).toString().toUtf8() + urlName;
+    m_server.route(
+        "/ocs/v1/content/download/77/1",
+        HttpResponse::ocs("<content><downloadlink>" + fileUrl + "</downloadlink></content>"));
+    m_server.routePrefix("/files/", [](const HttpRequest &) {
+        return HttpResponse::text(200, "file body\n", "application/octet-stream");
+    });
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const Run run =
+        runSorvane({u"--providers"_s, contentOnlyProviders(), u"download"_s, u"77"_s, u"1"_s}, {},
+                   folder.path());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{saved});
+    QFile file(QDir(folder.path()).filePath(saved));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("file body\n"));
+    QVERIFY2(isPlainLine(run.out), qPrintable(run.out));
+}
+
+void CliFaultsTest::unauthorizedWithoutChallengeIsCredentials_data()
+{
+    QTest::addColumn<QStringList>("user");
+    QTest::addColumn<QStringList>("environment");
+    QTest::newRow("no user") << QStringList{} << QStringList{};
+    QTest::newRow("with a user") << QStringList{u"--user"_s, u"mara"_s}
+                                 << QStringList{u"SORVANE_PASSWORD=quill-password"_s};
+}
+
+// A 401 that names no way to authenticate is still about credentials (6), not the network (3).
+void CliFaultsTest::unauthorizedWithoutChallengeIsCredentials()
+{
+    QFETCH(QStringList, user);
+    QFETCH(QStringList, environment);
+    m_server.clearRoutes();
+    m_server.clearRequests();
+    m_server.route("/ocs/v1/content/categories", HttpResponse::text(401, "sign in first"));
+    const Run run = runSorvane(QStringList{u"--providers"_s, contentOnlyProviders()} + user +
+                                   QStringList{u"categories"_s},
+                               environment);
+    QCOMPARE(run.status, 6);
+    QCOMPARE(run.errLines().size(), 1);
+    QVERIFY(m_server.requestCount() >= 1);
+}
+
+void CliFaultsTest::statusWordInAnyCase_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("Unread") << u"Unread"_s << u"0"_s;
+    QTest::newRow("UNREAD") << u"UNREAD"_s << u"0"_s;
+    QTest::newRow("read") << u"read"_s << u"1"_s;
+    QTest::newRow("Answered") << u"Answered"_s << u"2"_s;
+    QTest::newRow("a number") << u"7"_s << u"7"_s;
+}
+
+void CliFaultsTest::statusWordInAnyCase()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, sent);
+    m_server.clearRoutes();
+    m_server.clearRequests();
+    m_server.routePrefix("/ocs/v1/message/", [](const HttpRequest &) {
+        return HttpResponse::ocs(QByteArray(), 100, QByteArray(), 0, 10);
+    });
+    const QString providers =
+        writeFile(u"messages.xml"_s,
+                  providersXml(u"plain"_s, m_server.url(u"ocs/v1/"_s).toString(),
+                               "<content ocsversion=\"1.6\"/><message ocsversion=\"1.6\"/>"));
+    const Run run = runSorvane({u"--providers"_s, providers, u"--user"_s, u"mara"_s, u"messages"_s,
+                                u"1"_s, u"--status"_s, word},
+                               {u"SORVANE_PASSWORD=quill-password"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(m_server.lastRequest().path, QByteArray("/ocs/v1/message/1"));
+    QCOMPARE(m_server.lastRequest().queryValue(u"status"_s), sent);
+}
+
+// A relative XDG_CONFIG_HOME would read a different file in every folder the program runs in:
+// the base directory rules say to ignore it, and the program falls back to ~/.config.
+void CliFaultsTest::relativeConfigHomeIsIgnored()
+{
+    const QString home = m_dir.filePath(u"relative-home"_s);
+    const QString work = m_dir.filePath(u"relative-work"_s);
+    QVERIFY(QDir().mkpath(home + u"/.config/sorvane"_s));
+    QVERIFY(QDir().mkpath(work + u"/cfg/sorvane"_s));
+    writeFile(u"relative-home/.config/sorvane/config"_s,
+              "providers = " + contentOnlyProviders().toUtf8() + "\n");
+    writeFile(u"relative-work/cfg/sorvane/config"_s, "providers = /nonexistent/stores.xml\n");
+    const Run run =
+        runSorvane({u"providers"_s}, {u"XDG_CONFIG_HOME=cfg"_s, u"HOME="_s + home}, work);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(Table::read(run.out).column(u"Name"_s), QStringList{u"plain Store"_s});
+}
+
+void CliFaultsTest::tildeInConfigFileIsHome()
+{
+    const QString home = m_dir.filePath(u"tilde-home"_s);
+    QVERIFY(QDir().mkpath(home + u"/config/sorvane"_s));
+    QVERIFY(QFile::copy(contentOnlyProviders(), home + u"/stores.xml"_s) ||
+            QFileInfo::exists(home + u"/stores.xml"_s));
+    writeFile(u"tilde-home/config/sorvane/config"_s, "providers = ~/stores.xml\n");
+    const Run run = runSorvane({u"providers"_s},
+                               {u"XDG_CONFIG_HOME="_s + home + u"/config"_s, u"HOME="_s + home});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(Table::read(run.out).column(u"Name"_s), QStringList{u"plain Store"_s});
+}
+
+void CliFaultsTest::privateDataKeyKeepsItsCase_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("set") << QStringList{u"set"_s, u"QuillPad"_s, u"ThemeColour"_s, u"Dusk"_s}
+                         << QByteArray("/ocs/v1/privatedata/setattribute/QuillPad/ThemeColour");
+    QTest::newRow("get") << QStringList{u"get"_s, u"QuillPad"_s, u"ThemeColour"_s}
+                         << QByteArray("/ocs/v1/privatedata/getattribute/QuillPad/ThemeColour");
+}
+
+// Private-data keys are the application's own: the provider gets them as typed.
+void CliFaultsTest::privateDataKeyKeepsItsCase()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, path);
+    m_server.clearRoutes();
+    m_server.clearRequests();
+    m_server.routePrefix("/ocs/v1/privatedata/",
+                         [](const HttpRequest &) { return HttpResponse::ocs(QByteArray()); });
+    const Run run = runSorvane(
+        QStringList{u"--providers"_s, contentOnlyProviders(), u"--user"_s, u"mara"_s, u"data"_s} +
+            arguments,
+        {u"SORVANE_PASSWORD=quill-password"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(m_server.requestCount(), 1);
+    QCOMPARE(m_server.lastRequest().path, path);
+    if (arguments.first() == u"set"_s) {
+        QVERIFY(m_server.lastRequest().body.contains("Dusk"));
     }
 }
 

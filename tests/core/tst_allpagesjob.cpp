@@ -56,10 +56,67 @@ QStringList expectedIds(int from, int to)
     return ids;
 }
 
+/// A page of `records` categories from `first` on, with a "totalitems" element holding `total`
+/// as the server wrote it (not necessarily a number).
+HttpResponse pageWithTotal(int first, int records, const QByteArray &total)
+{
+    QByteArray data;
+    for (int i = first; i < first + records; ++i) {
+        data += "<category><id>c" + QByteArray::number(i) + "</id></category>";
+    }
+    return HttpResponse::text(200,
+                              "<?xml version=\"1.0\"?><ocs><meta><status>ok</status>"
+                              "<statuscode>100</statuscode><totalitems>" +
+                                  total +
+                                  "</totalitems><itemsperpage>1</itemsperpage></meta>"
+                                  "<data>" +
+                                  data + "</data></ocs>",
+                              "text/xml");
+}
+
+/// Servers that lie about their list, one way each.
+enum class Lie {
+    /// "totalitems" 10^9 and a new full page for every request, for ever.
+    NeverEnds,
+    /// The same full page for every page number, "totalitems" 10^6.
+    RepeatsAPage,
+    /// "totalitems" grows by a page with every page.
+    GrowingTotal,
+    /// A full first page beside a "totalitems" of "lots", 2^31 or 10^12.
+    UnreadableTotal,
+    TotalPastInt,
+    TotalPastInt64ish,
+    /// A short second page although "totalitems" says 1000.
+    ShortPage,
+};
+
+HttpResponse lyingAnswer(Lie lie, int page, int pageSize)
+{
+    const int first = page * pageSize;
+    switch (lie) {
+    case Lie::NeverEnds:
+        return pageWithTotal(first, pageSize, "1000000000");
+    case Lie::RepeatsAPage:
+        return pageWithTotal(0, pageSize, "1000000");
+    case Lie::GrowingTotal:
+        return pageWithTotal(first, pageSize, QByteArray::number(first + 2 * pageSize));
+    case Lie::UnreadableTotal:
+        return pageWithTotal(first, pageSize, "lots");
+    case Lie::TotalPastInt:
+        return pageWithTotal(first, pageSize, "2147483648");
+    case Lie::TotalPastInt64ish:
+        return pageWithTotal(first, pageSize, "1000000000000");
+    case Lie::ShortPage:
+        return pageWithTotal(first, page == 1 ? pageSize / 2 : pageSize, "1000");
+    }
+    return HttpResponse::text(500, "unknown lie");
+}
+
 /// How an all-pages job ended, as its finished() receivers saw it.
 struct AllPagesOutcome : JobOutcome
 {
     bool aborted = false;
+    AllPagesJobBase::Outcome outcome = AllPagesJobBase::Outcome::Complete;
 };
 
 /// Starts the job and runs the event loop until it has deleted itself; keeps its records.
@@ -70,6 +127,7 @@ template<class T> AllPagesOutcome runAll(AllPagesJob<T> *job, QList<T> &items)
         ++outcome.finishedCount;
         outcome.metadata = job->metadata();
         outcome.aborted = job->isAborted();
+        outcome.outcome = job->outcome();
         items = job->itemList();
     });
     job->start();
@@ -78,6 +136,8 @@ template<class T> AllPagesOutcome runAll(AllPagesJob<T> *job, QList<T> &items)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Lie)
 
 class AllPagesJobTest : public QObject
 {
@@ -95,12 +155,17 @@ private Q_SLOTS:
 
     void readsEveryPage_data();
     void readsEveryPage();
-    void followsTheServersPageSize();
+    void keepsTheCallersPageSize();
+    void defaultCapBoundsAnEndlessList();
+    void serverThatLies_data();
+    void serverThatLies();
     void keepsTheBoundOfPagesInFlight_data();
     void keepsTheBoundOfPagesInFlight();
     void followsATotalThatChanges_data();
     void followsATotalThatChanges();
     void failingPageEndsTheListWithItsMetadata();
+    void lowestFailingPageWinsOutOfOrder();
+    void pageWithoutAJobFails();
     void abortInTheMiddle();
     void abortBeforeStartSendsNothing();
     void nullFirstPageGivesNullJob();
@@ -192,11 +257,21 @@ void AllPagesJobTest::readsEveryPage()
     }
     QCOMPARE(progress.size(), pages.size());
     QCOMPARE(progress.last().first, records);
+    // The expected count is the announced total, bounded by the cap, from the first page on.
+    for (const auto &[read, expected] : std::as_const(progress)) {
+        QCOMPARE(expected, maxRecords > 0 ? std::min(size, maxRecords) : size);
+        QVERIFY(read <= expected);
+    }
+    QCOMPARE(outcome.outcome, maxRecords > 0 && size > maxRecords
+                                  ? AllPagesJobBase::Outcome::Capped
+                                  : AllPagesJobBase::Outcome::Complete);
 }
 
-void AllPagesJobTest::followsTheServersPageSize()
+void AllPagesJobTest::keepsTheCallersPageSize()
 {
-    // Asked for pages of 25, the server sends pages of 10 and says so in "itemsperpage".
+    // Asked for pages of 25, the server sends pages of 10 and says so in "itemsperpage": the job
+    // does not switch to the server's size (more requests than the caller chose), and the short
+    // page that ends the list before its total shows as an incomplete list.
     Catalogue content;
     content.size = 57;
     content.maxPageSize = 10;
@@ -204,42 +279,148 @@ void AllPagesJobTest::followsTheServersPageSize()
     QList<Category> items;
     const AllPagesOutcome outcome = runAll(allPagesJob(25), items);
     QVERIFY(outcome.finishedOnce());
-    QCOMPARE(idsOf(items), expectedIds(0, 57));
-    QCOMPARE(outcome.metadata.itemsPerPage(), 10);
-    QCOMPARE(requestedPages(), (QList<int>{0, 1, 2, 3, 4, 5}));
+    QCOMPARE(outcome.outcome, AllPagesJobBase::Outcome::Incomplete);
+    QCOMPARE(outcome.metadata.error(), Metadata::StatusError);
+    QCOMPARE(outcome.metadata.statusCode(), 100);
+    QCOMPARE(outcome.metadata.message(),
+             QStringLiteral("The list ended after 10 of the 57 records the server announced"));
+    QCOMPARE(outcome.metadata.itemsPerPage(), 25);
+    QCOMPARE(idsOf(items), expectedIds(0, 10));
+    QCOMPARE(requestedPages(), QList<int>{0});
+    QCOMPARE(service.server.requests().first().queryValue(QStringLiteral("pagesize")),
+             QStringLiteral("25"));
+}
+
+void AllPagesJobTest::defaultCapBoundsAnEndlessList()
+{
+    service.server.route("GET", catalogue, [](const HttpRequest &request) {
+        return lyingAnswer(Lie::NeverEnds, request.queryValue(QStringLiteral("page")).toInt(),
+                           request.queryValue(QStringLiteral("pagesize")).toInt());
+    });
+    AllPagesJob<Category> *job = allPagesJob(100);
+    QCOMPARE(job->maxRecords(), AllPagesJobBase::DefaultMaxRecords);
+    int lastExpected = 0;
+    connect(job, &AllPagesJobBase::progress, job,
+            [&lastExpected](int, int expected) { lastExpected = expected; });
+    QList<Category> items;
+    const AllPagesOutcome outcome = runAll(job, items);
+    QVERIFY(outcome.finishedOnce());
+    QCOMPARE(outcome.outcome, AllPagesJobBase::Outcome::Capped);
+    QCOMPARE(outcome.metadata.error(), Metadata::Success);
+    QCOMPARE(items.size(), AllPagesJobBase::DefaultMaxRecords);
+    QCOMPARE(lastExpected, AllPagesJobBase::DefaultMaxRecords);
+    QCOMPARE(requestedPages().size(), AllPagesJobBase::DefaultMaxRecords / 100);
+}
+
+void AllPagesJobTest::serverThatLies_data()
+{
+    QTest::addColumn<Lie>("lie");
+    QTest::addColumn<int>("maxRecords");
+    QTest::addColumn<AllPagesJobBase::Outcome>("expected");
+    QTest::addColumn<int>("records");
+    /// The most page requests the job may make.
+    QTest::addColumn<int>("mostRequests");
+    QTest::addColumn<QString>("message");
+
+    using O = AllPagesJobBase::Outcome;
+    QTest::newRow("never ends, cap 55")
+        << Lie::NeverEnds << 55 << O::Capped << 55 << 6 << QString();
+    // Without a cap, a repeated page is what ends the list.
+    QTest::newRow("repeats a page, no cap")
+        << Lie::RepeatsAPage << 0 << O::Incomplete << 10 << 5
+        << QStringLiteral("The list ended early: page 1 repeats page 0");
+    QTest::newRow("repeats a page")
+        << Lie::RepeatsAPage << 1000 << O::Incomplete << 10 << 5
+        << QStringLiteral("The list ended early: page 1 repeats page 0");
+    QTest::newRow("growing total")
+        << Lie::GrowingTotal << 1000 << O::Complete << 20 << 2 << QString();
+    const QString unreadable = QStringLiteral("The list ended early: page 0 holds 10 records "
+                                              "beside a \"totalitems\" of 0 (unreadable or too "
+                                              "small)");
+    QTest::newRow("totalitems lots")
+        << Lie::UnreadableTotal << 1000 << O::Incomplete << 10 << 1 << unreadable;
+    QTest::newRow("totalitems 2^31")
+        << Lie::TotalPastInt << 1000 << O::Incomplete << 10 << 1 << unreadable;
+    QTest::newRow("totalitems 10^12")
+        << Lie::TotalPastInt64ish << 1000 << O::Incomplete << 10 << 1 << unreadable;
+    QTest::newRow("short page before the total")
+        << Lie::ShortPage << 1000 << O::Incomplete << 15 << 5
+        << QStringLiteral("The list ended after 15 of the 1000 records the server announced");
+}
+
+void AllPagesJobTest::serverThatLies()
+{
+    QFETCH(Lie, lie);
+    QFETCH(int, maxRecords);
+    QFETCH(AllPagesJobBase::Outcome, expected);
+    QFETCH(int, records);
+    QFETCH(int, mostRequests);
+    QFETCH(QString, message);
+    service.server.route("GET", catalogue, [lie](const HttpRequest &request) {
+        return lyingAnswer(lie, request.queryValue(QStringLiteral("page")).toInt(),
+                           request.queryValue(QStringLiteral("pagesize")).toInt());
+    });
+    AllPagesJob<Category> *job = allPagesJob(10);
+    job->setMaxRecords(maxRecords);
+    QList<Category> items;
+    const AllPagesOutcome outcome = runAll(job, items);
+    QVERIFY(outcome.finishedOnce());
+    QCOMPARE(outcome.outcome, expected);
+    QCOMPARE(outcome.metadata.error(), expected == AllPagesJobBase::Outcome::Incomplete
+                                           ? Metadata::StatusError
+                                           : Metadata::Success);
+    QCOMPARE(outcome.metadata.message(), message);
+    QCOMPARE(items.size(), records);
+    if (lie != Lie::RepeatsAPage) {
+        QCOMPARE(idsOf(items), expectedIds(0, records));
+    }
+    const QList<int> pages = requestedPages();
+    QVERIFY2(pages.size() <= mostRequests, qPrintable(QString::number(pages.size())));
+    // Every request asked for the caller's page size, whatever "itemsperpage" said.
+    for (const HttpRequest &request : service.server.requests()) {
+        QCOMPARE(request.queryValue(QStringLiteral("pagesize")), QStringLiteral("10"));
+    }
 }
 
 void AllPagesJobTest::keepsTheBoundOfPagesInFlight_data()
 {
+    QTest::addColumn<bool>("set");
     QTest::addColumn<int>("bound");
-    QTest::newRow("default") << 0;
-    QTest::newRow("one") << 1;
-    QTest::newRow("two") << 2;
+    QTest::addColumn<int>("most");
+    QTest::newRow("default") << false << 0 << 4;
+    QTest::newRow("one") << true << 1 << 1;
+    QTest::newRow("two") << true << 2 << 2;
+    // A bound below one still reads every page, one at a time.
+    QTest::newRow("zero") << true << 0 << 1;
+    QTest::newRow("negative") << true << -3 << 1;
 }
 
 void AllPagesJobTest::keepsTheBoundOfPagesInFlight()
 {
+    QFETCH(bool, set);
     QFETCH(int, bound);
+    QFETCH(int, most);
     // Every answer waits a little, so that requests overlap as far as the job lets them.
     serve({95, {}, -1, 30});
     AllPagesJob<Category> *job = allPagesJob(10);
     QCOMPARE(job->maxInFlight(), 4);
-    if (bound > 0) {
+    if (set) {
         job->setMaxInFlight(bound);
+        QCOMPARE(job->maxInFlight(), most);
     }
-    int most = 0;
+    int mostOpen = 0;
     RecordingPlatform *platform = service.platform.get();
-    connect(&service.server, &OcsServer::requestReceived, job, [platform, &most] {
+    connect(&service.server, &OcsServer::requestReceived, job, [platform, &mostOpen] {
         const auto open =
             std::count_if(platform->replies.cbegin(), platform->replies.cend(),
                           [](const auto &reply) { return reply && !reply->isFinished(); });
-        most = std::max(most, int(open));
+        mostOpen = std::max(mostOpen, int(open));
     });
     QList<Category> items;
     QVERIFY(runAll(job, items).finishedOnce());
     QCOMPARE(items.size(), 95);
-    QCOMPARE(most, bound > 0 ? bound : 4);
-    QCOMPARE(requestedPages().size(), 10);
+    QCOMPARE(mostOpen, most);
+    QCOMPARE(requestedPages(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 void AllPagesJobTest::followsATotalThatChanges_data()
@@ -248,7 +429,8 @@ void AllPagesJobTest::followsATotalThatChanges_data()
     QTest::addColumn<int>("later");
     QTest::addColumn<int>("records");
 
-    QTest::newRow("grows") << 20 << 35 << 35;
+    // The first answer fixes the length: a server cannot keep the list going by raising it.
+    QTest::newRow("grows") << 20 << 35 << 20;
     QTest::newRow("shrinks") << 45 << 25 << 25;
     QTest::newRow("shrinks to the first page") << 45 << 8 << 10;
 }
@@ -267,7 +449,8 @@ void AllPagesJobTest::followsATotalThatChanges()
     QVERIFY(outcome.finishedOnce());
     QCOMPARE(outcome.metadata.error(), Metadata::Success);
     QCOMPARE(idsOf(items), expectedIds(0, records));
-    QCOMPARE(outcome.metadata.totalItems(), later);
+    QCOMPARE(outcome.metadata.totalItems(), std::min(first, later));
+    QCOMPARE(outcome.outcome, AllPagesJobBase::Outcome::Complete);
 }
 
 void AllPagesJobTest::failingPageEndsTheListWithItsMetadata()
@@ -281,6 +464,49 @@ void AllPagesJobTest::failingPageEndsTheListWithItsMetadata()
     QCOMPARE(outcome.metadata.error(), Metadata::TransportError);
     QCOMPARE(outcome.metadata.statusCode(), 500);
     QCOMPARE(idsOf(items), expectedIds(0, 20));
+}
+
+void AllPagesJobTest::lowestFailingPageWinsOutOfOrder()
+{
+    // Page 3 fails at once, page 2 only later: the list ends before page 2, with its answer.
+    service.server.route("GET", catalogue, [](const HttpRequest &request) {
+        const int page = request.queryValue(QStringLiteral("page")).toInt();
+        if (page == 2) {
+            HttpResponse response = HttpResponse::text(500, "down for maintenance");
+            response.delayMs = 300;
+            return response;
+        }
+        if (page == 3) {
+            return HttpResponse::text(503, "overloaded");
+        }
+        HttpResponse response = answerPage({57, {}, -1, 0}, request);
+        response.delayMs = page == 0 ? 0 : 100;
+        return response;
+    });
+    QList<Category> items;
+    const AllPagesOutcome outcome = runAll(allPagesJob(10), items);
+    QVERIFY(outcome.finishedOnce());
+    QCOMPARE(outcome.outcome, AllPagesJobBase::Outcome::Failed);
+    QCOMPARE(outcome.metadata.error(), Metadata::TransportError);
+    QCOMPARE(outcome.metadata.statusCode(), 500);
+    QCOMPARE(idsOf(items), expectedIds(0, 20));
+}
+
+void AllPagesJobTest::pageWithoutAJobFails()
+{
+    serve({57, {}, -1, 0});
+    auto *job = allPages(
+        [this](int number, int size) { return number == 2 ? nullptr : page(number, size); }, 10);
+    job->setMaxInFlight(1);
+    QList<Category> items;
+    const AllPagesOutcome outcome = runAll(job, items);
+    QVERIFY(outcome.finishedOnce());
+    QCOMPARE(outcome.outcome, AllPagesJobBase::Outcome::Failed);
+    QCOMPARE(outcome.metadata.error(), Metadata::TransportError);
+    QCOMPARE(outcome.metadata.statusString(),
+             QStringLiteral("No request could be built for page 2"));
+    QCOMPARE(idsOf(items), expectedIds(0, 20));
+    QCOMPARE(requestedPages(), (QList<int>{0, 1}));
 }
 
 void AllPagesJobTest::abortInTheMiddle()
@@ -303,6 +529,7 @@ void AllPagesJobTest::abortInTheMiddle()
     const AllPagesOutcome outcome = runAll(job, items);
     QVERIFY(outcome.finishedOnce());
     QVERIFY(outcome.aborted);
+    QCOMPARE(outcome.outcome, AllPagesJobBase::Outcome::Aborted);
     QCOMPARE(outcome.metadata.error(), Metadata::Success);
     QCOMPARE(idsOf(items), expectedIds(0, 10));
     // No page after the four that were in flight was asked for.

@@ -92,6 +92,9 @@ private Q_SLOTS:
     void unusableDevices_data();
     void unusableDevices();
     void readFailure();
+    void shortenedFileFails_data();
+    void shortenedFileFails();
+    void grownFileSendsTheAnnouncedLength();
     void uploadProgress();
     void downloadProgress();
     void answersChallengeWithWholeBody();
@@ -272,7 +275,82 @@ void DeviceUploadTest::readFailure()
         runJob(service.provider.setDownloadFile(u"1"_s, u"broken.bin"_s, &device));
     QVERIFY(outcome.finishedOnce());
     QCOMPARE(outcome.metadata.error(), Metadata::TransportError);
+    QVERIFY2(
+        outcome.metadata.statusString().startsWith(
+            u"The content to upload could not be read after "_s) &&
+            outcome.metadata.statusString().endsWith(u"of its 4194304 bytes: Input/output error"_s),
+        qPrintable(outcome.metadata.statusString()));
     QVERIFY(device.isOpen());
+}
+
+void DeviceUploadTest::shortenedFileFails_data()
+{
+    QTest::addColumn<bool>("whileSending");
+    QTest::newRow("after the job was made") << false;
+    QTest::newRow("while it is sent") << true;
+}
+
+// A file that ends before the length the request announced fails the upload and says why; a
+// body cut short never reaches the server as a whole one.
+void DeviceUploadTest::shortenedFileFails()
+{
+    QFETCH(bool, whileSending);
+    const qint64 size = 32 * 1024 * 1024;
+    const qint64 shortened = 1024 * 1024;
+    QTemporaryFile written;
+    QVERIFY(written.open());
+    QCOMPARE(written.write(pattern(size)), size);
+    written.close();
+    QFile file(written.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    service.server.routePrefix("/",
+                               [](const HttpRequest &) { return HttpResponse::ocs(QByteArray()); });
+    PostJob *job = service.provider.setDownloadFile(u"1"_s, u"cut.bin"_s, &file);
+    QVERIFY(job);
+    if (whileSending) {
+        bool cut = false;
+        connect(job, &BaseJob::uploadProgress, this, [&cut, &written, shortened](qint64 sent) {
+            if (!cut && sent > 0) {
+                cut = true;
+                QVERIFY(QFile::resize(written.fileName(), shortened));
+            }
+        });
+    } else {
+        QVERIFY(QFile::resize(written.fileName(), shortened));
+    }
+    const JobOutcome outcome = runJob(job);
+    QVERIFY(outcome.finishedOnce());
+    QCOMPARE(outcome.metadata.error(), Metadata::TransportError);
+    QCOMPARE(outcome.metadata.statusString(),
+             u"The content to upload ended after %1 of its %2 bytes: it was shortened while being "
+             u"sent"_s.arg(shortened)
+                 .arg(size));
+    for (const HttpRequest &request : service.server.requests()) {
+        QVERIFY(request.body.size() < size);
+    }
+}
+
+// Bytes added to the file after the job was made stay out of the body: the request announced a
+// length, and the body is exactly that long.
+void DeviceUploadTest::grownFileSendsTheAnnouncedLength()
+{
+    const QByteArray content = pattern(100 * 1024);
+    QTemporaryFile written;
+    QVERIFY(written.open());
+    QCOMPARE(written.write(content), content.size());
+    written.flush();
+    QFile file(written.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    PostJob *job = service.provider.setDownloadFile(u"1001"_s, u"grows.bin"_s, &file);
+    QVERIFY(job);
+    QCOMPARE(written.write(pattern(1024 * 1024)), 1024 * 1024);
+    written.flush();
+
+    const HttpRequest request = send(service, job);
+    const QByteArray boundary = multipartBoundary(request);
+    QVERIFY(request.body ==
+            multipart(boundary, {{"contentid", "1001"}, {"localfile", content, "grows.bin"}}));
+    QCOMPARE(request.header("Content-Length"), QByteArray::number(request.body.size()));
 }
 
 // Upload progress rises to the body's whole length, which the last report carries.

@@ -12,7 +12,9 @@
 #include <Sorvane/putjob.h>
 #include <Sorvane/retrypolicy.h>
 
+#include <limits>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTest>
 
@@ -91,6 +93,9 @@ private Q_SLOTS:
     void backoffDoublesWithJitterUpToTheBound();
     void readsRetryAfter_data();
     void readsRetryAfter();
+    void settersClamp_data();
+    void settersClamp();
+    void backoffOfExtremeSettingsStaysBounded();
 
 private:
     ListJob<Category> *listJob(const QUrl &url)
@@ -317,14 +322,96 @@ void RetryPolicyTest::readsRetryAfter_data()
     QTest::newRow("date passed") << QByteArray("Wed, 21 Oct 2026 07:00:00 GMT") << qint64(0);
     QTest::newRow("negative") << QByteArray("-5") << qint64(-1);
     QTest::newRow("words") << QByteArray("soon") << qint64(-1);
+    QTest::newRow("date without GMT") << QByteArray("Wed, 21 Oct 2026 07:28:30 CET") << qint64(-1);
+    QTest::newRow("date, no such day") << QByteArray("Wed, 32 Oct 2026 07:28:30 GMT") << qint64(-1);
+    QTest::newRow("seconds past a day") << QByteArray("99999999999999999") << qint64(86400000);
+    // Times that local clocks skip or repeat (in St. John's, in Central Europe) are plain UTC
+    // times all the same: the suite also runs with TZ set to such a zone.
+    QTest::newRow("in a local spring-forward gap")
+        << QByteArray("Sun, 10 Mar 2024 02:30:00 GMT") << qint64(30000);
+    QTest::newRow("in a local fall-back hour")
+        << QByteArray("Sun, 27 Oct 2024 02:30:00 GMT") << qint64(30000);
 }
 
 void RetryPolicyTest::readsRetryAfter()
 {
     QFETCH(QByteArray, value);
     QFETCH(qint64, wait);
-    const QDateTime now(QDate(2026, 10, 21), QTime(7, 28), Qt::UTC);
+    QDateTime now(QDate(2026, 10, 21), QTime(7, 28), Qt::UTC);
+    if (value.startsWith("Sun")) {
+        const QDateTime asked(QLocale::c().toDate(QString::fromLatin1(value.mid(5, 11)),
+                                                  QStringLiteral("dd MMM yyyy")),
+                              QTime(2, 30), Qt::UTC);
+        now = asked.addSecs(-30);
+    }
     QCOMPARE(Internal::retryAfter(value, now).count(), wait);
+}
+
+void RetryPolicyTest::settersClamp_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<qint64>("given");
+    QTest::addColumn<qint64>("kept");
+    const qint64 day = 86400000;
+    const qint64 huge = std::numeric_limits<qint64>::max();
+    for (const QString &setting : {QStringLiteral("baseDelay"), QStringLiteral("maxDelay"),
+                                   QStringLiteral("maxRetryAfter")}) {
+        QTest::addRow("%s negative", qPrintable(setting)) << setting << qint64(-250) << qint64(0);
+        QTest::addRow("%s one second", qPrintable(setting))
+            << setting << qint64(1000) << qint64(1000);
+        QTest::addRow("%s huge", qPrintable(setting)) << setting << huge << day;
+        QTest::addRow("%s most negative", qPrintable(setting))
+            << setting << std::numeric_limits<qint64>::min() << qint64(0);
+    }
+    QTest::newRow("maxRetries negative") << QStringLiteral("maxRetries") << qint64(-1) << qint64(0);
+    QTest::newRow("maxRetries five") << QStringLiteral("maxRetries") << qint64(5) << qint64(5);
+    QTest::newRow("maxRetries huge")
+        << QStringLiteral("maxRetries") << qint64(std::numeric_limits<int>::max())
+        << qint64(RetryPolicy::MaxRetriesBound);
+}
+
+void RetryPolicyTest::settersClamp()
+{
+    QFETCH(QString, setting);
+    QFETCH(qint64, given);
+    QFETCH(qint64, kept);
+    RetryPolicy policy = RetryPolicy::standard();
+    const std::chrono::milliseconds wait(given);
+    qint64 read = 0;
+    if (setting == u"baseDelay") {
+        policy.setBaseDelay(wait);
+        read = policy.baseDelay().count();
+    } else if (setting == u"maxDelay") {
+        policy.setMaxDelay(wait);
+        read = policy.maxDelay().count();
+    } else if (setting == u"maxRetryAfter") {
+        policy.setMaxRetryAfter(wait);
+        read = policy.maxRetryAfter().count();
+    } else {
+        policy.setMaxRetries(int(given));
+        read = policy.maxRetries();
+    }
+    QCOMPARE(read, kept);
+    // Whatever was set, a retry still comes after a wait of 0 .. a day: a negative base delay
+    // does not turn retries off, a huge one does not overflow.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const qint64 delay = Internal::backoffDelay(policy, attempt, 0.3).count();
+        QVERIFY2(delay >= 0 && delay <= 86400000, qPrintable(QString::number(delay)));
+    }
+}
+
+void RetryPolicyTest::backoffOfExtremeSettingsStaysBounded()
+{
+    RetryPolicy policy;
+    policy.setBaseDelay(std::chrono::milliseconds::max());
+    policy.setMaxDelay(std::chrono::milliseconds::max());
+    QCOMPARE(Internal::backoffDelay(policy, 30, 0.0), RetryPolicy::LongestWait);
+    QCOMPARE(Internal::backoffDelay(policy, std::numeric_limits<int>::max(), 1.0),
+             RetryPolicy::LongestWait / 2);
+    QCOMPARE(Internal::backoffDelay(policy, -5, std::numeric_limits<double>::quiet_NaN()),
+             RetryPolicy::LongestWait);
+    policy.setBaseDelay(std::chrono::milliseconds(-100));
+    QCOMPARE(Internal::backoffDelay(policy, 3, 0.0).count(), 0);
 }
 
 QTEST_GUILESS_MAIN(RetryPolicyTest)

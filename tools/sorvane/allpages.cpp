@@ -3,6 +3,7 @@
 #include "failure.h"
 #include "output.h"
 
+#include <climits>
 #include <cstdio>
 #include <unistd.h>
 
@@ -55,6 +56,25 @@ QCommandLineOption allPagesOption()
             u"without --pagesize the pages hold 100 records."_s};
 }
 
+QCommandLineOption maxRecordsOption()
+{
+    return {u"max"_s,
+            u"With --all: read at most N records (%1 unless given; 0: every record the provider "
+            u"announces)."_s.arg(Sorvane::AllPagesJobBase::DefaultMaxRecords),
+            u"N"_s};
+}
+
+int maxRecordsFor(const Invocation &invocation)
+{
+    if (!invocation.isSet(u"max"_s)) {
+        return Sorvane::AllPagesJobBase::DefaultMaxRecords;
+    }
+    if (!invocation.isSet(u"all"_s)) {
+        invocation.usageError(u"--max goes with --all"_s);
+    }
+    return int(invocation.number(u"max"_s, INT_MAX));
+}
+
 int pageSizeFor(const Invocation &invocation, int pageSize)
 {
     return invocation.isSet(u"all"_s) && !invocation.isSet(u"pagesize"_s) ? 100 : pageSize;
@@ -64,8 +84,19 @@ Sorvane::Metadata runAllPages(Invocation &invocation, Sorvane::AllPagesJobBase *
                               const std::function<void()> &take)
 {
     PagesLine line;
-    return invocation.session().runPages(
+    const int cap = job->maxRecords();
+    const Sorvane::Metadata metadata = invocation.session().runPages(
         job, take, [&line](int read, int expected) { line.update(read, expected); });
+    // A list that the cap cut is what was asked for, but not the whole list: say so on stderr, so
+    // that a script's output is still the records alone.
+    if (cap > 0 && metadata.totalItems() > cap) {
+        std::fputs(u"sorvane: read the first %1 of %2 records (--max)\n"_s.arg(cap)
+                       .arg(metadata.totalItems())
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+    }
+    return metadata;
 }
 
 } // namespace SorvaneCli

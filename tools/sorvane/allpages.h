@@ -18,6 +18,10 @@ namespace SorvaneCli {
 
 /// --all: every page of a paged command's list instead of the one of --page.
 QCommandLineOption allPagesOption();
+/// --max: with --all, the most records read (the library's cap unless given; 0: no bound).
+QCommandLineOption maxRecordsOption();
+/// The record cap of --max, after checking that it goes with --all.
+int maxRecordsFor(const Invocation &invocation);
 
 /// Runs a job of every page, with a progress line on stderr when it is a terminal; throws a
 /// Failure as Session::fetch() does.
@@ -35,6 +39,7 @@ auto fetchPaged(Invocation &invocation, int page, int pageSize, Operation operat
 {
     using Job = std::remove_pointer_t<std::invoke_result_t<Operation &, int, int>>;
     using T = decltype(Sorvane::Internal::listRecordOf(std::declval<Job *>()));
+    const int maxRecords = maxRecordsFor(invocation);
     if (!invocation.isSet(QStringLiteral("all"))) {
         return invocation.session().fetch(operation(page, pageSize));
     }
@@ -44,6 +49,7 @@ auto fetchPaged(Invocation &invocation, int page, int pageSize, Operation operat
     Answer<QList<T>> answer;
     Sorvane::AllPagesJob<T> *job =
         Sorvane::allPages(std::move(operation), pageSizeFor(invocation, pageSize));
+    job->setMaxRecords(maxRecords);
     answer.metadata =
         runAllPages(invocation, job, [job, &answer] { answer.value = job->itemList(); });
     return answer;

@@ -410,7 +410,8 @@ QList<Command> readingCommands()
              {u"license"_s, u"Only items under this license."_s, u"ID"_s},
              {u"publisher"_s, u"Only items that the person NAME published."_s, u"NAME"_s},
              sortOption(),
-             allPagesOption()} +
+             allPagesOption(),
+             maxRecordsOption()} +
              pagingOptions(),
          Service::Content,
          search,
@@ -458,7 +459,7 @@ QList<Command> readingCommands()
          u"TYPE is "_s + commentTypeWords() +
              u"; ID names the object and ID2 (default 0) a part of it, as the provider "
              u"defines. Answers are indented under the comment they answer."_s,
-         QList<QCommandLineOption>{allPagesOption()} + pagingOptions(),
+         QList<QCommandLineOption>{allPagesOption(), maxRecordsOption()} + pagingOptions(),
          Service::Comment,
          listComments,
          true,
@@ -471,7 +472,8 @@ QList<Command> readingCommands()
          QList<QCommandLineOption>{
              {u"content"_s, u"Only entries about the content item with this id."_s, u"ID"_s},
              sortOption(),
-             allPagesOption()} +
+             allPagesOption(),
+             maxRecordsOption()} +
              pagingOptions(),
          Service::KnowledgeBase,
          knowledgeBase,

@@ -410,7 +410,8 @@ QList<Command> communityCommands()
              {u"search"_s, u"Only topics whose subject or text holds TEXT."_s, u"TEXT"_s},
              {u"description"_s, u"Only topics whose text holds TEXT."_s, u"TEXT"_s},
              sortOption(),
-             allPagesOption()} +
+             allPagesOption(),
+             maxRecordsOption()} +
              pagingOptions(),
          Service::Forum,
          listTopics,
@@ -434,7 +435,8 @@ QList<Command> communityCommands()
              {u"search"_s, u"Only events that match TEXT."_s, u"TEXT"_s},
              {u"from"_s, u"Only events from this day on."_s, u"DATE"_s},
              sortOption(),
-             allPagesOption()} +
+             allPagesOption(),
+             maxRecordsOption()} +
              pagingOptions(),
          Service::Event,
          listEvents,

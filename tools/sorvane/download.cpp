@@ -211,6 +211,9 @@ std::unique_ptr<QFileDevice> openTarget(const QString &path)
     return out;
 }
 
+/// What one download holds in memory at most, besides the file's own write buffer.
+constexpr qint64 readBufferSize = 256 * 1024;
+
 } // namespace
 
 bool writesToStandardOutput(const QString &path)
@@ -220,8 +223,26 @@ bool writesToStandardOutput(const QString &path)
 
 QString fileNameFor(const QUrl &url, const QString &fallback)
 {
-    const QString name = url.fileName();
-    return name.isEmpty() || name == u"."_s || name == u".."_s ? fallback : name;
+    // The server chooses this name and the file lands in the current folder: a leading dot
+    // would make it a hidden file there (.bash_profile, .profile), and control, format and
+    // line-separator characters would reach the terminal that prints the name (ESC starts an
+    // escape sequence, BEL rings, U+202E turns the text around). Those become '_'; the dots
+    // in front are dropped.
+    QString name = url.fileName();
+    for (QChar &c : name) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
+            c == u'\\' || c == u'/') {
+            c = u'_';
+        }
+    }
+    qsizetype dots = 0;
+    while (dots < name.size() && name.at(dots) == u'.') {
+        ++dots;
+    }
+    name.remove(0, dots);
+    return name.isEmpty() ? fallback : name;
 }
 
 SavedFile downloadFile(Session &session, const QUrl &url, const QString &path)
@@ -234,6 +255,10 @@ SavedFile downloadFile(Session &session, const QUrl &url, const QString &path)
     network.setTransferTimeout();
     QNetworkRequest request(url);
     std::unique_ptr<QNetworkReply> reply(network.get(request));
+    // Without a bound the reply buffers what the network brings faster than the disk takes it:
+    // most of a large file in memory at once. With one, Qt stops reading the socket until
+    // readyRead has written the buffer out.
+    reply->setReadBufferSize(readBufferSize);
 
     Waiter waiter;
     ProgressBar progress;

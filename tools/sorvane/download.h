@@ -25,7 +25,8 @@ SavedFile downloadFile(Session &session, const QUrl &url, const QString &path);
 /// Whether `path` ("-", /dev/stdout, /dev/fd/1) sends the file to standard output.
 bool writesToStandardOutput(const QString &path);
 
-/// The name of the file that a URL names, for saving it in the current folder.
+/// The name of the file that a URL names, for saving it in the current folder: never a hidden
+/// file, never a control or format character (those become _), `fallback` when nothing is left.
 QString fileNameFor(const QUrl &url, const QString &fallback);
 
 } // namespace SorvaneCli

@@ -168,19 +168,20 @@ Session::Session(const Settings &settings)
                            u"/sorvane"_s);
         CachePolicy::setDefaultPlatformPolicy(cache);
     }
-    QObject::connect(
-        &m_manager, &ProviderManager::providerAdded, &m_manager, [this](const Provider &provider) {
-            // A later entry with the same base URL replaces the earlier one in its place.
-            const auto same = std::find_if(
-                m_providers.begin(), m_providers.end(), [&provider](const Provider &known) {
-                    return comparable(known.baseUrl()) == comparable(provider.baseUrl());
-                });
-            if (same != m_providers.end()) {
-                *same = provider;
-            } else {
-                m_providers.append(provider);
-            }
-        });
+    QObject::connect(&m_manager, &ProviderManager::providerAdded, &m_manager,
+                     [this](const Provider &provider) {
+                         // A later entry with the same base URL replaces the earlier one in its
+                         // place. Looked up by its comparable form, made once per entry: a search
+                         // through the list made the reading of a large providers file quadratic.
+                         const QUrl key = comparable(provider.baseUrl());
+                         const auto same = m_providerIndex.constFind(key);
+                         if (same != m_providerIndex.cend()) {
+                             m_providers[*same] = provider;
+                         } else {
+                             m_providerIndex.insert(key, m_providers.size());
+                             m_providers.append(provider);
+                         }
+                     });
     QObject::connect(&m_manager, &ProviderManager::failedToLoad, &m_manager,
                      [this](const QUrl &file, QNetworkReply::NetworkError error) {
                          m_failedFiles.append(file.toString() + u": "_s + networkErrorText(error));

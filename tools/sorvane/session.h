@@ -14,6 +14,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QList>
 #include <QNetworkReply>
 #include <QString>
@@ -152,6 +153,8 @@ private:
     QDeadlineTimer m_deadline;
     Sorvane::ProviderManager m_manager;
     QList<Sorvane::Provider> m_providers;
+    /// The place in m_providers of each comparable base URL.
+    QHash<QUrl, qsizetype> m_providerIndex;
     QStringList m_pendingFiles;
     QStringList m_failedFiles;
     Waiter *m_discovery = nullptr;

@@ -395,7 +395,8 @@ QList<Command> socialCommands()
              {u"name"_s, u"Persons whose names match the text."_s, u"TEXT"_s},
              {u"near"_s, u"Persons near the position, in degrees."_s, u"LAT,LON"_s},
              {u"distance"_s, u"With --near: at most this many kilometres away."_s, u"KM"_s},
-             allPagesOption()} +
+             allPagesOption(),
+             maxRecordsOption()} +
              paging,
          Service::Person,
          people},
@@ -411,7 +412,7 @@ QList<Command> socialCommands()
          {u"[ID]"_s},
          u"List the friends of a person, or of the account"_s,
          u"Without ID, the friends of the account of --user."_s,
-         QList<QCommandLineOption>{allPagesOption()} + paging,
+         QList<QCommandLineOption>{allPagesOption(), maxRecordsOption()} + paging,
          Service::Friend,
          friends},
         {u"invitations"_s,
