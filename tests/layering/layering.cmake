@@ -2,9 +2,9 @@ cmake_minimum_required(VERSION 3.19)
 # The layers point one way: core and platform include nothing above them, records include no
 # provider or discovery header (only a service's operations file builds on the provider), and
 # nothing below discovery includes it. The programs built on the library reach it only through
-# its public headers: the command-line client and the examples as <Sorvane/...>, the benchmarks
-# also the built-in platform (they are built on it only in a developer build), and the demo
-# provider not at all. Both include forms are checked: "name.h" and <name.h> find a library
+# its public headers: the command-line client, the examples and the plugins as <Sorvane/...>,
+# the benchmarks also the built-in platform (they are built on it only in a developer build),
+# and the demo provider not at all. Both include forms are checked: "name.h" and <name.h> find a library
 # header by its plain name through the library's include folders, <Sorvane/name.h> and
 # <Sorvane/Class> through the forwarding headers.
 #   cmake -DSOURCE_DIR=... -DFORWARDING_DIR=<build>/src/include/Sorvane -P layering.cmake
@@ -64,6 +64,7 @@ file(GLOB_RECURSE sources
      ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp
      ${SOURCE_DIR}/tools/*.h ${SOURCE_DIR}/tools/*.cpp
      ${SOURCE_DIR}/examples/*.h ${SOURCE_DIR}/examples/*.cpp
+     ${SOURCE_DIR}/plugins/*.h ${SOURCE_DIR}/plugins/*.cpp
      ${SOURCE_DIR}/demo/*.h ${SOURCE_DIR}/demo/*.cpp
      ${SOURCE_DIR}/benchmarks/*.h ${SOURCE_DIR}/benchmarks/*.cpp)
 foreach(source IN LISTS sources)
@@ -102,7 +103,7 @@ foreach(source IN LISTS sources)
             if(form STREQUAL "plain" AND NOT header STREQUAL "qtplatformdependent_p.h")
                 list(APPEND faults "${relative}: ${header} (benchmarks use public headers and the built-in platform)")
             endif()
-        else() # tools/, examples/
+        else() # tools/, examples/, plugins/
             if(form STREQUAL "plain")
                 list(APPEND faults "${relative}: ${header} (programs reach the library through its public headers, <Sorvane/...>)")
             elseif(form STREQUAL "server")
