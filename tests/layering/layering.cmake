@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.19)
 # The layers point one way: core and platform include nothing above them, records include no
-# provider or discovery header (only a service's operations file builds on the provider), and
-# nothing below discovery includes it.
+# provider or discovery header (only a service's operations file builds on the provider),
+# nothing below discovery includes it, and the item models build on the jobs and records alone
+# while nothing else builds on them.
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(core_headers sorvane_export.h)
 foreach(folder core platform)
@@ -10,6 +11,7 @@ foreach(folder core platform)
 endforeach()
 file(GLOB provider_headers RELATIVE ${SOURCE_DIR}/src/provider ${SOURCE_DIR}/src/provider/*.h)
 file(GLOB discovery_headers RELATIVE ${SOURCE_DIR}/src/discovery ${SOURCE_DIR}/src/discovery/*.h)
+file(GLOB model_headers RELATIVE ${SOURCE_DIR}/src/models ${SOURCE_DIR}/src/models/*.h)
 
 set(faults)
 foreach(source IN LISTS sources)
@@ -18,7 +20,13 @@ foreach(source IN LISTS sources)
     file(STRINGS ${source} includes REGEX "^#include \"[^\"]+\"")
     foreach(line IN LISTS includes)
         string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
-        if(relative MATCHES "^(core|platform)/")
+        if(header IN_LIST model_headers AND NOT relative MATCHES "^models/")
+            list(APPEND faults "${relative}: ${header} (nothing in the library builds on the models)")
+        elseif(relative MATCHES "^models/")
+            if(header IN_LIST provider_headers OR header IN_LIST discovery_headers)
+                list(APPEND faults "${relative}: ${header} (models know jobs and records only)")
+            endif()
+        elseif(relative MATCHES "^(core|platform)/")
             if(NOT header IN_LIST core_headers)
                 list(APPEND faults "${relative}: ${header} (core and platform stand alone)")
             endif()

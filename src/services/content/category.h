@@ -5,6 +5,7 @@
 #include "sorvane_global.h"
 
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 
 namespace Sorvane {
@@ -14,7 +15,11 @@ class CategoryPrivate;
 /// A category of a provider's content catalogue.
 class SORVANE_EXPORT Category
 {
+    Q_GADGET
     SORVANE_DECLARE_RECORD(Category)
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName)
 
 public:
     /// Reads "category" elements.

@@ -19,6 +19,14 @@ class SORVANE_EXPORT Comment
 {
     Q_GADGET
     SORVANE_DECLARE_RECORD(Comment)
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString subject READ subject WRITE setSubject)
+    Q_PROPERTY(QString text READ text WRITE setText)
+    Q_PROPERTY(int childCount READ childCount WRITE setChildCount)
+    Q_PROPERTY(QString user READ user WRITE setUser)
+    Q_PROPERTY(QDateTime date READ date WRITE setDate)
+    Q_PROPERTY(int score READ score WRITE setScore)
+    Q_PROPERTY(QList<Sorvane::Comment> children READ children WRITE setChildren)
 
 public:
     /// The kind of object commented on. The type is int-sized, so that any number passed in is a

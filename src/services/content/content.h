@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -26,7 +27,19 @@ class AttributeReader;
 /// provider sent as an attribute; the publishing operations send those attributes back.
 class SORVANE_EXPORT Content
 {
+    Q_GADGET
     SORVANE_DECLARE_RECORD(Content)
+    Q_PROPERTY(QString id READ id WRITE setId)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(int downloads READ downloads WRITE setDownloads)
+    Q_PROPERTY(int numberOfComments READ numberOfComments WRITE setNumberOfComments)
+    Q_PROPERTY(int rating READ rating WRITE setRating)
+    Q_PROPERTY(QDateTime created READ created WRITE setCreated)
+    Q_PROPERTY(QDateTime updated READ updated WRITE setUpdated)
+    Q_PROPERTY(QList<Sorvane::Icon> icons READ icons WRITE setIcons)
+    Q_PROPERTY(QList<QUrl> videos READ videos WRITE setVideos)
+    Q_PROPERTY(QList<QString> tags READ tags WRITE setTags)
+    Q_PROPERTY(QMap<QString, QString> attributes READ attributes)
 
 public:
     /// Reads "content" elements. One parser reads one document; the items it reads share the

@@ -6,6 +6,7 @@
 #include "sorvane_global.h"
 
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -17,7 +18,15 @@ class DownloadItemPrivate;
 /// request.
 class SORVANE_EXPORT DownloadItem
 {
+    Q_GADGET
     SORVANE_DECLARE_RECORD(DownloadItem)
+    Q_PROPERTY(QUrl url READ url WRITE setUrl)
+    Q_PROPERTY(QString mimeType READ mimeType WRITE setMimeType)
+    Q_PROPERTY(QString packageName READ packageName WRITE setPackageName)
+    Q_PROPERTY(QString packageRepository READ packageRepository WRITE setPackageRepository)
+    Q_PROPERTY(QString gpgFingerprint READ gpgFingerprint WRITE setGpgFingerprint)
+    Q_PROPERTY(QString gpgSignature READ gpgSignature WRITE setGpgSignature)
+    Q_PROPERTY(Sorvane::DownloadDescription::Type type READ type WRITE setType)
 
 public:
     /// Reads "content" elements of a download-link answer.
