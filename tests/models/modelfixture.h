@@ -90,6 +90,20 @@ inline QList<QPair<int, int>> pagesAsked(const OcsServer &server)
     return pages;
 }
 
+/// The local service whose "content/data" serves the shelf; reset() empties the shelf.
+struct ShelfService : LocalService
+{
+    Shelf shelf;
+
+    void reset()
+    {
+        LocalService::reset();
+        shelf = Shelf();
+        server.route("GET", "/ocs/v1/content/data",
+                     [this](const HttpRequest &request) { return answerPage(shelf, request); });
+    }
+};
+
 } // namespace Sorvane::Test
 
 #endif

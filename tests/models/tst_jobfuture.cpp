@@ -24,10 +24,6 @@ private Q_SLOTS:
     {
         Sorvane::Test::failOnUnexpectedWarnings();
         service.reset();
-        shelf = Shelf();
-        service.server.route("GET", "/ocs/v1/content/data", [this](const HttpRequest &request) {
-            return answerPage(shelf, request);
-        });
     }
     void cleanup() { service.release(); }
 
@@ -43,8 +39,8 @@ private Q_SLOTS:
     void continuationInAContext();
 
 private:
-    LocalService service;
-    Shelf shelf;
+    ShelfService service;
+    Shelf &shelf = service.shelf;
 };
 
 void JobFutureTest::listResultThroughThen()

@@ -57,10 +57,6 @@ private Q_SLOTS:
     {
         Sorvane::Test::failOnUnexpectedWarnings();
         service.reset();
-        shelf = Shelf();
-        service.server.route("GET", "/ocs/v1/content/data", [this](const HttpRequest &request) {
-            return answerPage(shelf, request);
-        });
     }
     void cleanup() { service.release(); }
 
@@ -93,8 +89,8 @@ private:
             pageSize);
     }
 
-    LocalService service;
-    Shelf shelf;
+    ShelfService service;
+    Shelf &shelf = service.shelf;
 };
 
 void ListModelTest::rolesAreTheRecordsProperties()
