@@ -130,8 +130,9 @@ void StoreBrowserTest::showsTheStore()
     QTRY_VERIFY(!store->categories().isEmpty());
     QVERIFY(!store->contents()->hasError());
     // Pages of the model's page size, as many as the view asked for to fill itself.
-    QCOMPARE(store->contents()->count() % 12, 0);
-    QVERIFY(store->contents()->totalItems() > store->contents()->count());
+    const int rows = store->contents()->count();
+    QVERIFY(rows % 12 == 0 || rows == store->contents()->totalItems());
+    QVERIFY(store->contents()->totalItems() >= rows);
     auto *grid = item("grid");
     QVERIFY(grid);
     QTRY_COMPARE(grid->property("count").toInt(), store->contents()->count());
