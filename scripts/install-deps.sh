@@ -10,6 +10,9 @@ packages+=(clang libclang-rt-dev)
 # The keychain platform plugin (qtkeychain) and its suite: a private D-Bus session bus with a
 # gnome-keyring daemon of its own, and secret-tool to read what the plugin stored.
 packages+=(qtkeychain-qt6-dev gnome-keyring dbus dbus-bin libsecret-tools)
+# The Qt Quick store browser: Qt Quick with the QML modules its pages import, the SVG image
+# plugin for the demo store's previews, and Xvfb (with xauth for xvfb-run) for its test.
+packages+=(qt6-declarative-dev qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window libqt6svg6 xvfb xauth)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

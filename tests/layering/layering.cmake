@@ -1,12 +1,13 @@
 cmake_minimum_required(VERSION 3.19)
 # The layers point one way: core and platform include nothing above them, records include no
-# provider or discovery header (only a service's operations file builds on the provider), and
-# nothing below discovery includes it. The programs built on the library reach it only through
-# its public headers: the command-line client, the examples and the plugins as <Sorvane/...>,
-# the benchmarks also the built-in platform (they are built on it only in a developer build),
-# and the demo provider not at all. Both include forms are checked: "name.h" and <name.h> find a library
-# header by its plain name through the library's include folders, <Sorvane/name.h> and
-# <Sorvane/Class> through the forwarding headers.
+# provider or discovery header (only a service's operations file builds on the provider),
+# nothing below discovery includes it, and the item models build on the jobs and records alone
+# while nothing else in the library builds on them. The programs built on the library reach it
+# only through its public headers: the command-line client, the examples and the plugins as
+# <Sorvane/...>, the benchmarks also the built-in platform (they are built on it only in a
+# developer build), and the demo provider not at all. Both include forms are checked: "name.h"
+# and <name.h> find a library header by its plain name through the library's include folders,
+# <Sorvane/name.h> and <Sorvane/Class> through the forwarding headers.
 #   cmake -DSOURCE_DIR=... -DFORWARDING_DIR=<build>/src/include/Sorvane -P layering.cmake
 
 # Every header of the library by name, with the layer it belongs to.
@@ -79,7 +80,13 @@ foreach(source IN LISTS sources)
             continue()
         endif()
         set(layer "${layer_of_${header}}")
-        if(relative MATCHES "^src/(core|platform)/")
+        if(relative MATCHES "^src/" AND layer STREQUAL "models" AND NOT relative MATCHES "^src/models/")
+            list(APPEND faults "${relative}: ${header} (nothing in the library builds on the models)")
+        elseif(relative MATCHES "^src/models/")
+            if(form STREQUAL "server" OR layer MATCHES "^(provider|discovery)$")
+                list(APPEND faults "${relative}: ${header} (models know jobs and records only)")
+            endif()
+        elseif(relative MATCHES "^src/(core|platform)/")
             if(form STREQUAL "server" OR (layer AND NOT layer MATCHES "^(core|platform)$"))
                 list(APPEND faults "${relative}: ${header} (core and platform stand alone)")
             endif()
