@@ -174,9 +174,11 @@ QUrl ProviderPrivate::url(const OcsPath &path, const QueryItems &query) const
     }
     // QUrlQuery takes its values in their encoded form and leaves "+" alone, which OCS servers
     // read as a space: "%" and "+" are encoded here, so that c++ arrives as c++.
+    // QUrlQuery writes a null value as a bare key; OCS sends an empty value as "key=", which
+    // servers read as the empty text rather than as a flag.
     QUrlQuery urlQuery;
     for (const auto &[key, value] : query) {
-        QString encoded = value;
+        QString encoded = value.isNull() ? QString(QLatin1String("")) : value;
         encoded.replace(QLatin1Char('%'), QLatin1String("%25"))
             .replace(QLatin1Char('+'), QLatin1String("%2B"));
         urlQuery.addQueryItem(key, encoded);

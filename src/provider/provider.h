@@ -381,11 +381,12 @@ public:
     /// Defines a new achievement of the content item from the record's fields.
     ItemPostJob<Achievement> *addNewAchievement(const QString &contentId,
                                                 const Achievement &achievement);
-    /// Replaces the achievement's fields as addNewAchievement() sends them. Null without a
-    /// platform object that can send PUT requests.
+    /// Replaces the achievement's fields as addNewAchievement() sends them. Null for an empty
+    /// achievement id and without a platform object that can send PUT requests.
     ItemPutJob<Achievement> *editAchievement(const QString &contentId, const QString &achievementId,
                                              const Achievement &achievement);
-    /// Removes the achievement. Null without a platform object that can send DELETE requests.
+    /// Removes the achievement. Null for an empty achievement id and without a platform object
+    /// that can send DELETE requests.
     ItemDeleteJob<Achievement> *deleteAchievement(const QString &contentId,
                                                   const QString &achievementId);
     /// Sets the user's progress towards the achievement: a number or a step's name as its text,
