@@ -131,6 +131,29 @@ template<class T> constexpr Conversion defaultConversion()
     }
 }
 
+/// The text converted as a row's conversion converts an element's text.
+template<Conversion How> auto fromText(const QString &text)
+{
+    if constexpr (How == Conversion::Text || How == Conversion::CompactText) {
+        return text;
+    } else if constexpr (How == Conversion::Int) {
+        return text.toInt();
+    } else if constexpr (How == Conversion::UInt) {
+        return text.toUInt();
+    } else if constexpr (How == Conversion::Float) {
+        return double(text.toFloat());
+    } else if constexpr (How == Conversion::Url) {
+        return QUrl(text, QUrl::TolerantMode);
+    } else if constexpr (How == Conversion::IsoDateTime) {
+        return QDateTime::fromString(text, Qt::ISODate);
+    } else if constexpr (How == Conversion::UtcTimestamp) {
+        return readUtcTimestamp(text);
+    } else {
+        static_assert(How == Conversion::IsoDate);
+        return QDate::fromString(text, Qt::ISODate);
+    }
+}
+
 /// The element's text converted; the reader stands after the element's end tag.
 template<Conversion How> auto convert(QXmlStreamReader &xml)
 {
@@ -143,19 +166,7 @@ template<Conversion How> auto convert(QXmlStreamReader &xml)
     } else if constexpr (How == Conversion::Float) {
         return withElementText(xml, [](QStringView text) { return double(text.toFloat()); });
     } else {
-        const QString text = xml.readElementText();
-        if constexpr (How == Conversion::Text) {
-            return text;
-        } else if constexpr (How == Conversion::Url) {
-            return QUrl(text, QUrl::TolerantMode);
-        } else if constexpr (How == Conversion::IsoDateTime) {
-            return QDateTime::fromString(text, Qt::ISODate);
-        } else if constexpr (How == Conversion::UtcTimestamp) {
-            return readUtcTimestamp(text);
-        } else {
-            static_assert(How == Conversion::IsoDate);
-            return QDate::fromString(text, Qt::ISODate);
-        }
+        return fromText<How>(xml.readElementText());
     }
 }
 
@@ -205,6 +216,31 @@ Field<typename Detail::MemberOf<decltype(Member)>::Class> field(const char *elem
                     (record.*Member).append(convert<How>(xml));
                 } else {
                     record.*Member = convert<How>(xml);
+                }
+            }};
+}
+
+/// The element's text with the text of the elements inside it, in document order, held at its
+/// exact size; the reader stands after the element's end tag.
+inline QString readTreeText(QXmlStreamReader &xml)
+{
+    return Internal::readCompactText(xml, Internal::ChildElements::Text);
+}
+
+/// A row like field() whose element may hold elements of its own: their text is taken, in
+/// document order, where field() would end the document with an error (and lose every record
+/// after it).
+template<auto Member,
+         Conversion How = Detail::defaultFor<typename Detail::MemberOf<decltype(Member)>::Type>()>
+Field<typename Detail::MemberOf<decltype(Member)>::Class> treeField(const char *element)
+{
+    using Record = typename Detail::MemberOf<decltype(Member)>::Class;
+    using Type = typename Detail::MemberOf<decltype(Member)>::Type;
+    return {QLatin1String(element), [](QXmlStreamReader &xml, Record &record) {
+                if constexpr (Detail::IsList<Type>::value) {
+                    (record.*Member).append(fromText<How>(readTreeText(xml)));
+                } else {
+                    record.*Member = fromText<How>(readTreeText(xml));
                 }
             }};
 }

@@ -420,6 +420,16 @@ void BuildServiceRecordsTest::jobOutput()
     QVERIFY(empty.output().isEmpty());
     answer("<nothing/>");
     QVERIFY(!fetchItem(service.provider.requestBuildServiceJobOutput(u"1"_s)).isValid());
+
+    // Markup in a log is part of it: kept as it stands, and the answer read to its end.
+    answer("<output>step 1 <b class=\"warn\">warning: unused</b> step&amp;2<br/>done</output>"
+           "<after>x</after>");
+    Metadata marked;
+    const BuildServiceJobOutput markup =
+        fetchItem(service.provider.requestBuildServiceJobOutput(u"502"_s), &marked);
+    QCOMPARE(marked.error(), Metadata::Success);
+    QCOMPARE(markup.output(),
+             u"step 1 <b class=\"warn\">warning: unused</b> step&2<br></br>done"_s);
 }
 
 void BuildServiceRecordsTest::publishers()
