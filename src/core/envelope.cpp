@@ -59,10 +59,14 @@ namespace {
 constexpr qsizetype QuotedCharacters = 80;
 
 // Whether the body holds no OCS document at all: neither a "meta" section nor the older form's
-// top-level "status", below a root other than "ocs" (an OCS root without a status is the
-// server's own answer, and fails as such).
+// top-level "status", below a root other than "ocs", and no "<ocs" anywhere (an OCS answer
+// without a status, or one the reader cannot make sense of, is the server's own answer and fails
+// as such).
 bool isForeign(const QString &document)
 {
+    if (document.contains(QLatin1String("<ocs"))) {
+        return false;
+    }
     QXmlStreamReader xml(document);
     int depth = 0;
     int openData = 0;

@@ -49,7 +49,8 @@ public:
     int itemsPerPage() const;
     void setItemsPerPage(int itemsPerPage);
 
-    /// The id of the object that a POST or PUT created ("projectid" or "buildjobid").
+    /// The id of the object that a POST or PUT created: its "projectid", "buildjobid" or
+    /// "remoteaccountid", or an "id" right inside the answer's data section.
     QString resultingId() const;
     void setResultingId(const QString &id);
 

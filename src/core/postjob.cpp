@@ -93,17 +93,29 @@ Metadata Internal::readPostAnswer(const QString &xml)
             envelope.metaRead(reader);
         } else if (reader.name() == QLatin1String("data")) {
             bool complete = false;
+            // How deep below "data" the reader stands: an "id" right inside it is the created
+            // object's (a remote account's, say), one further down belongs to a record.
+            int depth = 0;
             while (!reader.atEnd()) {
                 const auto token = reader.readNext();
-                if (token == QXmlStreamReader::EndElement &&
-                    reader.name() == QLatin1String("data")) {
-                    complete = true;
-                    break;
+                if (token == QXmlStreamReader::EndElement) {
+                    if (reader.name() == QLatin1String("data")) {
+                        complete = true;
+                        break;
+                    }
+                    --depth;
+                    continue;
                 }
-                if (token == QXmlStreamReader::StartElement &&
-                    (reader.name() == QLatin1String("projectid") ||
-                     reader.name() == QLatin1String("buildjobid"))) {
+                if (token != QXmlStreamReader::StartElement) {
+                    continue;
+                }
+                const QStringView name = reader.name();
+                if (name == QLatin1String("projectid") || name == QLatin1String("buildjobid") ||
+                    name == QLatin1String("remoteaccountid") ||
+                    (depth == 0 && name == QLatin1String("id"))) {
                     metadata.setResultingId(reader.readElementText());
+                } else {
+                    ++depth;
                 }
             }
             envelope.dataRead(reader, complete);
