@@ -372,7 +372,11 @@ QString Provider::contentServiceVersion() const { return d->contentVersion; }
 QString Provider::fanServiceVersion() const { return d->fanVersion; }
 QString Provider::forumServiceVersion() const { return d->forumVersion; }
 QString Provider::knowledgebaseServiceVersion() const { return d->knowledgebaseVersion; }
+QString Provider::eventServiceVersion() const { return d->eventVersion; }
 QString Provider::commentServiceVersion() const { return d->commentVersion; }
+QString Provider::buildServiceVersion() const { return d->buildServiceVersion; }
+QString Provider::configServiceVersion() const { return d->configVersion; }
+QString Provider::privateDataServiceVersion() const { return d->privateDataVersion; }
 bool Provider::hasPersonService() const { return !d->personVersion.isEmpty(); }
 bool Provider::hasFriendService() const { return !d->friendVersion.isEmpty(); }
 bool Provider::hasMessageService() const { return !d->messageVersion.isEmpty(); }
@@ -382,7 +386,11 @@ bool Provider::hasContentService() const { return !d->contentVersion.isEmpty(); 
 bool Provider::hasFanService() const { return !d->fanVersion.isEmpty(); }
 bool Provider::hasForumService() const { return !d->forumVersion.isEmpty(); }
 bool Provider::hasKnowledgebaseService() const { return !d->knowledgebaseVersion.isEmpty(); }
+bool Provider::hasEventService() const { return !d->eventVersion.isEmpty(); }
 bool Provider::hasCommentService() const { return !d->commentVersion.isEmpty(); }
+bool Provider::hasBuildService() const { return !d->buildServiceVersion.isEmpty(); }
+bool Provider::hasConfigService() const { return !d->configVersion.isEmpty(); }
+bool Provider::hasPrivateDataService() const { return !d->privateDataVersion.isEmpty(); }
 
 // --- request construction -------------------------------------------------------------------
 

@@ -174,7 +174,13 @@ public:
     QString fanServiceVersion() const;
     QString forumServiceVersion() const;
     QString knowledgebaseServiceVersion() const;
+    QString eventServiceVersion() const;
     QString commentServiceVersion() const;
+    /// The build service with its projects, jobs, publishers and remote accounts.
+    QString buildServiceVersion() const;
+    /// The server configuration ("config").
+    QString configServiceVersion() const;
+    QString privateDataServiceVersion() const;
     /// Whether the provider file lists each service.
     bool hasPersonService() const;
     bool hasFriendService() const;
@@ -185,7 +191,11 @@ public:
     bool hasFanService() const;
     bool hasForumService() const;
     bool hasKnowledgebaseService() const;
+    bool hasEventService() const;
     bool hasCommentService() const;
+    bool hasBuildService() const;
+    bool hasConfigService() const;
+    bool hasPrivateDataService() const;
 
     /// The URL of a path relative to the base URL: the base URL's text with the path appended.
     QUrl createUrl(const QString &path);
