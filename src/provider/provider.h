@@ -317,7 +317,7 @@ public:
     /// Persons whose names match the text (sent also when empty).
     ListJob<Person> *requestPersonSearchByName(const QString &name);
     /// Persons near the position, within distance kilometres when it is above 0. Positions and
-    /// distance are sent with six significant digits.
+    /// distance are sent as the shortest text that reads back to the same number.
     ListJob<Person> *requestPersonSearchByLocation(double latitude, double longitude,
                                                    double distance, int page, int pageSize);
     /// Stores the user's position and home town.
