@@ -203,28 +203,45 @@ template<class T> constexpr Conversion defaultFor()
 }
 } // namespace Detail
 
+/// The element's text with the text of the elements inside it, in document order, held at its
+/// exact size; the reader stands after the element's end tag.
+inline QString readTreeText(QXmlStreamReader &xml)
+{
+    return Internal::readCompactText(xml, Internal::ChildElements::Text);
+}
+
+namespace Detail {
+/// A row that stores the element's converted text in the member (one entry per element for a
+/// QList member); `Tree` takes the text of the elements inside it too.
+template<auto Member, Conversion How, bool Tree>
+Field<typename MemberOf<decltype(Member)>::Class> storingRow(const char *element)
+{
+    using Record = typename MemberOf<decltype(Member)>::Class;
+    using Type = typename MemberOf<decltype(Member)>::Type;
+    return {QLatin1String(element), [](QXmlStreamReader &xml, Record &record) {
+                auto value = [&xml] {
+                    if constexpr (Tree) {
+                        return fromText<How>(readTreeText(xml));
+                    } else {
+                        return convert<How>(xml);
+                    }
+                };
+                if constexpr (IsList<Type>::value) {
+                    (record.*Member).append(value());
+                } else {
+                    record.*Member = value();
+                }
+            }};
+}
+} // namespace Detail
+
 /// A row that stores the converted text in the member; a QList member gets one entry per element.
 /// The conversion follows from the member's type unless the row names one.
 template<auto Member,
          Conversion How = Detail::defaultFor<typename Detail::MemberOf<decltype(Member)>::Type>()>
 Field<typename Detail::MemberOf<decltype(Member)>::Class> field(const char *element)
 {
-    using Record = typename Detail::MemberOf<decltype(Member)>::Class;
-    using Type = typename Detail::MemberOf<decltype(Member)>::Type;
-    return {QLatin1String(element), [](QXmlStreamReader &xml, Record &record) {
-                if constexpr (Detail::IsList<Type>::value) {
-                    (record.*Member).append(convert<How>(xml));
-                } else {
-                    record.*Member = convert<How>(xml);
-                }
-            }};
-}
-
-/// The element's text with the text of the elements inside it, in document order, held at its
-/// exact size; the reader stands after the element's end tag.
-inline QString readTreeText(QXmlStreamReader &xml)
-{
-    return Internal::readCompactText(xml, Internal::ChildElements::Text);
+    return Detail::storingRow<Member, How, false>(element);
 }
 
 /// A row like field() whose element may hold elements of its own: their text is taken, in
@@ -234,15 +251,7 @@ template<auto Member,
          Conversion How = Detail::defaultFor<typename Detail::MemberOf<decltype(Member)>::Type>()>
 Field<typename Detail::MemberOf<decltype(Member)>::Class> treeField(const char *element)
 {
-    using Record = typename Detail::MemberOf<decltype(Member)>::Class;
-    using Type = typename Detail::MemberOf<decltype(Member)>::Type;
-    return {QLatin1String(element), [](QXmlStreamReader &xml, Record &record) {
-                if constexpr (Detail::IsList<Type>::value) {
-                    (record.*Member).append(fromText<How>(readTreeText(xml)));
-                } else {
-                    record.*Member = fromText<How>(readTreeText(xml));
-                }
-            }};
+    return Detail::storingRow<Member, How, true>(element);
 }
 
 /// A row with a reader of its own, for what the conversions do not cover.

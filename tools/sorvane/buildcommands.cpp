@@ -279,6 +279,35 @@ void project(Invocation &invocation)
 
 // --- build services and jobs -----------------------------------------------------------------
 
+// Shows the records the job fetches as a table, each laid out by `shown`; --json gives them as
+// they came.
+template<class T>
+void showRecords(Invocation &invocation, ListJob<T> *job, const QList<Column> &columns,
+                 QJsonObject (*shown)(const QJsonValue &))
+{
+    const auto answer = invocation.session().fetch(job);
+    const QJsonArray rows = rowsOf(answer.value);
+    QJsonArray table;
+    for (const QJsonValue &row : rows) {
+        table.append(shown(row));
+    }
+    invocation.print(Report(rows, answer.metadata).table(columns, table));
+}
+
+// Shows the one record the job fetches, as `shown` lays it out; fails with `missing` when the
+// provider has none.
+template<class T>
+void showRecord(Invocation &invocation, ItemJob<T> *job, const QString &missing,
+                const QList<Column> &columns, QJsonObject (*shown)(const QJsonValue &))
+{
+    const auto answer = invocation.session().fetch(job);
+    if (!answer.value.isValid()) {
+        throw Failure{Exit::Status, missing, answer.metadata};
+    }
+    const QJsonObject record = toJson(answer.value);
+    invocation.print(Report(record, answer.metadata).details(columns, shown(record)));
+}
+
 const QList<Column> buildServiceColumns = {{u"ID"_s, u"id"_s},
                                            {u"Name"_s, u"name"_s},
                                            {u"Targets"_s, u"targetList"_s},
@@ -294,25 +323,16 @@ QJsonObject shownBuildService(const QJsonValue &row)
 
 void listBuildServices(Invocation &invocation)
 {
-    const auto answer = invocation.session().fetch(invocation.provider().requestBuildServices());
-    const QJsonArray rows = rowsOf(answer.value);
-    QJsonArray shown;
-    for (const QJsonValue &row : rows) {
-        shown.append(shownBuildService(row));
-    }
-    invocation.print(Report(rows, answer.metadata).table(buildServiceColumns, shown));
+    showRecords(invocation, invocation.provider().requestBuildServices(), buildServiceColumns,
+                shownBuildService);
 }
 
 void showBuildService(Invocation &invocation)
 {
     const QString id = invocation.argument(0);
-    const auto answer = invocation.session().fetch(invocation.provider().requestBuildService(id));
-    if (!answer.value.isValid()) {
-        throw Failure{Exit::Status, u"the provider has no build service "_s + id, answer.metadata};
-    }
-    const QJsonObject record = toJson(answer.value);
-    invocation.print(
-        Report(record, answer.metadata).details(buildServiceColumns, shownBuildService(record)));
+    showRecord(invocation, invocation.provider().requestBuildService(id),
+               u"the provider has no build service "_s + id, buildServiceColumns,
+               shownBuildService);
 }
 
 const QList<Column> jobColumns = {{u"ID"_s, u"id"_s},
@@ -455,25 +475,15 @@ QJsonObject shownPublisher(const QJsonValue &row)
 
 void listPublishers(Invocation &invocation)
 {
-    const auto answer = invocation.session().fetch(invocation.provider().requestPublishers());
-    const QJsonArray rows = rowsOf(answer.value);
-    QJsonArray shown;
-    for (const QJsonValue &row : rows) {
-        shown.append(shownPublisher(row));
-    }
-    invocation.print(Report(rows, answer.metadata).table(publisherColumns, shown));
+    showRecords(invocation, invocation.provider().requestPublishers(), publisherColumns,
+                shownPublisher);
 }
 
 void showPublisher(Invocation &invocation)
 {
     const QString id = invocation.argument(0);
-    const auto answer = invocation.session().fetch(invocation.provider().requestPublisher(id));
-    if (!answer.value.isValid()) {
-        throw Failure{Exit::Status, u"the provider has no publisher "_s + id, answer.metadata};
-    }
-    const QJsonObject record = toJson(answer.value);
-    invocation.print(
-        Report(record, answer.metadata).details(publisherColumns, shownPublisher(record)));
+    showRecord(invocation, invocation.provider().requestPublisher(id),
+               u"the provider has no publisher "_s + id, publisherColumns, shownPublisher);
 }
 
 void savePublisherField(Invocation &invocation)
