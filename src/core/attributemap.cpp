@@ -116,7 +116,7 @@ bool AttributeMap::equals(const AttributeMap &other) const
     return true;
 }
 
-QString readCompactText(QXmlStreamReader &xml)
+QString readCompactText(QXmlStreamReader &xml, ChildElements children)
 {
     // readElementText() collects into a buffer that grows in powers of two; shrinking it after
     // costs a reallocation per element. Almost every element holds one piece of text, which is
@@ -125,6 +125,7 @@ QString readCompactText(QXmlStreamReader &xml)
     if (!xml.isStartElement()) {
         return text;
     }
+    int depth = 0;
     for (;;) {
         switch (xml.readNext()) {
         case QXmlStreamReader::Characters:
@@ -135,7 +136,19 @@ QString readCompactText(QXmlStreamReader &xml)
                 text += xml.text();
             }
             break;
+        case QXmlStreamReader::StartElement:
+            if (children == ChildElements::Text) {
+                ++depth;
+                break;
+            }
+            if (!xml.hasError()) {
+                xml.raiseError(QStringLiteral("Expected character data."));
+            }
+            return text;
         case QXmlStreamReader::EndElement:
+            if (depth-- > 0) {
+                break;
+            }
             if (text.capacity() > text.size()) {
                 text.squeeze();
             }
@@ -155,7 +168,7 @@ QString readCompactText(QXmlStreamReader &xml)
 AttributeReader::AttributeReader() : m_keys(new AttributeKeys) {}
 AttributeReader::~AttributeReader() = default;
 
-void AttributeReader::read(QXmlStreamReader &xml, QStringView name)
+void AttributeReader::read(QXmlStreamReader &xml, QStringView name, ChildElements children)
 {
     // The name is taken before the text: reading moves the reader and its buffer on.
     const size_t at = m_pending.size();
@@ -175,6 +188,8 @@ void AttributeReader::read(QXmlStreamReader &xml, QStringView name)
     // The text is collected as readCompactText() collects it, straight into the item's block.
     bool isNull = true;
     if (xml.isStartElement()) {
+        // How deep inside the element the reader stands, when its children's text is taken.
+        int depth = 0;
         for (bool reading = true; reading;) {
             switch (xml.readNext()) {
             case QXmlStreamReader::Characters:
@@ -184,8 +199,18 @@ void AttributeReader::read(QXmlStreamReader &xml, QStringView name)
                 isNull = false;
                 break;
             }
-            case QXmlStreamReader::EndElement:
+            case QXmlStreamReader::StartElement:
+                if (children == ChildElements::Text) {
+                    ++depth;
+                    break;
+                }
+                if (!xml.hasError()) {
+                    xml.raiseError(QStringLiteral("Expected character data."));
+                }
                 reading = false;
+                break;
+            case QXmlStreamReader::EndElement:
+                reading = depth-- > 0;
                 break;
             case QXmlStreamReader::Comment:
             case QXmlStreamReader::ProcessingInstruction:

@@ -83,9 +83,15 @@ private:
     QString m_values;
 };
 
+/// What reading an element's text does with elements inside it: an error of the document (the
+/// protocol's texts have none), or their text, in document order, for the records whose servers
+/// send structure where a text belongs (a city as "<city><name>...</name></city>").
+enum class ChildElements { Error, Text };
+
 /// The element text, held at its exact size: the reader grows a text as it collects it, and a
 /// record keeps what it reads for its lifetime.
-SORVANE_AUTOTEST_EXPORT QString readCompactText(QXmlStreamReader &xml);
+SORVANE_AUTOTEST_EXPORT QString readCompactText(QXmlStreamReader &xml,
+                                                ChildElements children = ChildElements::Error);
 
 /// Reads the open attributes of the records of one document. The keys repeat the same element
 /// names item after item, so each name is held once per document and shared by index; the
@@ -98,7 +104,8 @@ public:
 
     /// Reads the text of the element the reader stands on as the attribute `name`. `name` may
     /// point into the reader's buffer.
-    void read(QXmlStreamReader &xml, QStringView name);
+    void read(QXmlStreamReader &xml, QStringView name,
+              ChildElements children = ChildElements::Error);
     /// The attributes read since the last call; of a repeated key the last value stays.
     AttributeMap take();
 

@@ -1,6 +1,7 @@
 #include "basejob.h"
 #include "basejob_p.h"
 #include "credentialattributes_p.h"
+#include "envelope_p.h"
 #include "multipartdevice_p.h"
 #include "platformdependent.h"
 #include "platformdependent_v3.h"
@@ -409,6 +410,8 @@ void BaseJob::dataFinished()
         // The answer ends at its first zero byte. The typed jobs' reader cuts it there in the
         // pass that checks its bytes.
         QByteArray body = reply->readAll();
+        // Shares the bytes, for the message of an answer that turns out to be no OCS document.
+        const QByteArray answer = body;
         // The reading of the answer decides its outcome: it alone knows whether the answer came
         // whole and in which form it gave its status.
         d->metadata = BaseJobPrivate::sharedMetadata(Metadata::StatusError);
@@ -422,6 +425,7 @@ void BaseJob::dataFinished()
             body = QByteArray();
             parse(text);
         }
+        Internal::describeForeignAnswer(d->metadata, reply, answer);
         d->metadata.setFromCache(
             reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
     }

@@ -31,10 +31,13 @@ class SORVANE_EXPORT Metadata
 
 public:
     enum Error {
-        Success = 0,    ///< the answer's status code is in 100..199, or the job was aborted
+        Success = 0,    ///< the answer's status code is 100 (the older form: its status "ok"),
+                        ///< or the job was aborted
         TransportError, ///< the request failed, the HTTP status was an error, or a redirection
                         ///< was not followed
-        StatusError     ///< an answer arrived but its status code is outside 100..199
+        StatusError     ///< an answer arrived but with any other status code (101..199, which
+                        ///< OCS servers number their failures with, included), with none, or cut
+                        ///< short; or the body was no OCS answer at all
     };
     Q_ENUM(Error)
 
@@ -58,7 +61,8 @@ public:
     int itemsPerPage() const;
     void setItemsPerPage(int itemsPerPage);
 
-    /// The id of the object that a POST or PUT created ("projectid" or "buildjobid").
+    /// The id of the object that a POST or PUT created: its "projectid", "buildjobid" or
+    /// "remoteaccountid", or an "id" right inside the answer's data section.
     QString resultingId() const;
     void setResultingId(const QString &id);
 

@@ -131,6 +131,29 @@ template<class T> constexpr Conversion defaultConversion()
     }
 }
 
+/// The text converted as a row's conversion converts an element's text.
+template<Conversion How> auto fromText(const QString &text)
+{
+    if constexpr (How == Conversion::Text || How == Conversion::CompactText) {
+        return text;
+    } else if constexpr (How == Conversion::Int) {
+        return text.toInt();
+    } else if constexpr (How == Conversion::UInt) {
+        return text.toUInt();
+    } else if constexpr (How == Conversion::Float) {
+        return double(text.toFloat());
+    } else if constexpr (How == Conversion::Url) {
+        return QUrl(text, QUrl::TolerantMode);
+    } else if constexpr (How == Conversion::IsoDateTime) {
+        return QDateTime::fromString(text, Qt::ISODate);
+    } else if constexpr (How == Conversion::UtcTimestamp) {
+        return readUtcTimestamp(text);
+    } else {
+        static_assert(How == Conversion::IsoDate);
+        return QDate::fromString(text, Qt::ISODate);
+    }
+}
+
 /// The element's text converted; the reader stands after the element's end tag.
 template<Conversion How> auto convert(QXmlStreamReader &xml)
 {
@@ -143,19 +166,7 @@ template<Conversion How> auto convert(QXmlStreamReader &xml)
     } else if constexpr (How == Conversion::Float) {
         return withElementText(xml, [](QStringView text) { return double(text.toFloat()); });
     } else {
-        const QString text = xml.readElementText();
-        if constexpr (How == Conversion::Text) {
-            return text;
-        } else if constexpr (How == Conversion::Url) {
-            return QUrl(text, QUrl::TolerantMode);
-        } else if constexpr (How == Conversion::IsoDateTime) {
-            return QDateTime::fromString(text, Qt::ISODate);
-        } else if constexpr (How == Conversion::UtcTimestamp) {
-            return readUtcTimestamp(text);
-        } else {
-            static_assert(How == Conversion::IsoDate);
-            return QDate::fromString(text, Qt::ISODate);
-        }
+        return fromText<How>(xml.readElementText());
     }
 }
 
@@ -192,21 +203,55 @@ template<class T> constexpr Conversion defaultFor()
 }
 } // namespace Detail
 
+/// The element's text with the text of the elements inside it, in document order, held at its
+/// exact size; the reader stands after the element's end tag.
+inline QString readTreeText(QXmlStreamReader &xml)
+{
+    return Internal::readCompactText(xml, Internal::ChildElements::Text);
+}
+
+namespace Detail {
+/// A row that stores the element's converted text in the member (one entry per element for a
+/// QList member); `Tree` takes the text of the elements inside it too.
+template<auto Member, Conversion How, bool Tree>
+Field<typename MemberOf<decltype(Member)>::Class> storingRow(const char *element)
+{
+    using Record = typename MemberOf<decltype(Member)>::Class;
+    using Type = typename MemberOf<decltype(Member)>::Type;
+    return {QLatin1String(element), [](QXmlStreamReader &xml, Record &record) {
+                auto value = [&xml] {
+                    if constexpr (Tree) {
+                        return fromText<How>(readTreeText(xml));
+                    } else {
+                        return convert<How>(xml);
+                    }
+                };
+                if constexpr (IsList<Type>::value) {
+                    (record.*Member).append(value());
+                } else {
+                    record.*Member = value();
+                }
+            }};
+}
+} // namespace Detail
+
 /// A row that stores the converted text in the member; a QList member gets one entry per element.
 /// The conversion follows from the member's type unless the row names one.
 template<auto Member,
          Conversion How = Detail::defaultFor<typename Detail::MemberOf<decltype(Member)>::Type>()>
 Field<typename Detail::MemberOf<decltype(Member)>::Class> field(const char *element)
 {
-    using Record = typename Detail::MemberOf<decltype(Member)>::Class;
-    using Type = typename Detail::MemberOf<decltype(Member)>::Type;
-    return {QLatin1String(element), [](QXmlStreamReader &xml, Record &record) {
-                if constexpr (Detail::IsList<Type>::value) {
-                    (record.*Member).append(convert<How>(xml));
-                } else {
-                    record.*Member = convert<How>(xml);
-                }
-            }};
+    return Detail::storingRow<Member, How, false>(element);
+}
+
+/// A row like field() whose element may hold elements of its own: their text is taken, in
+/// document order, where field() would end the document with an error (and lose every record
+/// after it).
+template<auto Member,
+         Conversion How = Detail::defaultFor<typename Detail::MemberOf<decltype(Member)>::Type>()>
+Field<typename Detail::MemberOf<decltype(Member)>::Class> treeField(const char *element)
+{
+    return Detail::storingRow<Member, How, true>(element);
 }
 
 /// A row with a reader of its own, for what the conversions do not cover.

@@ -10,10 +10,12 @@ namespace Sorvane {
 
 namespace {
 
-// The service elements, in the order in which the Provider constructor takes their versions.
-constexpr std::array<QStringView, 11> Services = {
-    u"person", u"friend", u"message",       u"achievement", u"activity", u"content",
-    u"fan",    u"forum",  u"knowledgebase", u"event",       u"comment"};
+// The service elements: first those whose versions the Provider constructor takes, in its
+// order, then the services a provider file names beyond them.
+constexpr std::array<QStringView, 14> Services = {
+    u"person",  u"friend",       u"message", u"achievement",   u"activity",
+    u"content", u"fan",          u"forum",   u"knowledgebase", u"event",
+    u"comment", u"buildservice", u"config",  u"privatedata"};
 
 bool isLowerAlnum(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
 
@@ -186,7 +188,9 @@ int fieldOf(QStringView element)
     case u'r':
         return is(element, u"register") ? Register : NoField;
     case u'p':
-        return service(0);
+        return is(element, Services[0]) ? 0 : service(13);
+    case u'b':
+        return service(11);
     case u'f':
         for (const qsizetype index : {1, 6, 7}) {
             if (is(element, Services[index])) {
@@ -199,7 +203,12 @@ int fieldOf(QStringView element)
     case u'a':
         return is(element, Services[3]) ? 3 : service(4);
     case u'c':
-        return is(element, Services[5]) ? 5 : service(10);
+        for (const qsizetype index : {5, 10, 12}) {
+            if (is(element, Services[index])) {
+                return int(index);
+            }
+        }
+        return NoField;
     case u'k':
         return service(8);
     case u'e':
@@ -286,9 +295,11 @@ struct Entry
 private:
     // In the order of Services.
     const std::array<QString *, Services.size()> versions = {
-        &d->personVersion,        &d->friendVersion,  &d->messageVersion, &d->achievementVersion,
-        &d->activityVersion,      &d->contentVersion, &d->fanVersion,     &d->forumVersion,
-        &d->knowledgebaseVersion, &d->eventVersion,   &d->commentVersion};
+        &d->personVersion,      &d->friendVersion,     &d->messageVersion,
+        &d->achievementVersion, &d->activityVersion,   &d->contentVersion,
+        &d->fanVersion,         &d->forumVersion,      &d->knowledgebaseVersion,
+        &d->eventVersion,       &d->commentVersion,    &d->buildServiceVersion,
+        &d->configVersion,      &d->privateDataVersion};
 };
 
 } // namespace

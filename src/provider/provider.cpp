@@ -174,9 +174,11 @@ QUrl ProviderPrivate::url(const OcsPath &path, const QueryItems &query) const
     }
     // QUrlQuery takes its values in their encoded form and leaves "+" alone, which OCS servers
     // read as a space: "%" and "+" are encoded here, so that c++ arrives as c++.
+    // QUrlQuery writes a null value as a bare key; OCS sends an empty value as "key=", which
+    // servers read as the empty text rather than as a flag.
     QUrlQuery urlQuery;
     for (const auto &[key, value] : query) {
-        QString encoded = value;
+        QString encoded = value.isNull() ? QString(QLatin1String("")) : value;
         encoded.replace(QLatin1Char('%'), QLatin1String("%25"))
             .replace(QLatin1Char('+'), QLatin1String("%2B"));
         urlQuery.addQueryItem(key, encoded);
@@ -370,7 +372,11 @@ QString Provider::contentServiceVersion() const { return d->contentVersion; }
 QString Provider::fanServiceVersion() const { return d->fanVersion; }
 QString Provider::forumServiceVersion() const { return d->forumVersion; }
 QString Provider::knowledgebaseServiceVersion() const { return d->knowledgebaseVersion; }
+QString Provider::eventServiceVersion() const { return d->eventVersion; }
 QString Provider::commentServiceVersion() const { return d->commentVersion; }
+QString Provider::buildServiceVersion() const { return d->buildServiceVersion; }
+QString Provider::configServiceVersion() const { return d->configVersion; }
+QString Provider::privateDataServiceVersion() const { return d->privateDataVersion; }
 bool Provider::hasPersonService() const { return !d->personVersion.isEmpty(); }
 bool Provider::hasFriendService() const { return !d->friendVersion.isEmpty(); }
 bool Provider::hasMessageService() const { return !d->messageVersion.isEmpty(); }
@@ -380,7 +386,11 @@ bool Provider::hasContentService() const { return !d->contentVersion.isEmpty(); 
 bool Provider::hasFanService() const { return !d->fanVersion.isEmpty(); }
 bool Provider::hasForumService() const { return !d->forumVersion.isEmpty(); }
 bool Provider::hasKnowledgebaseService() const { return !d->knowledgebaseVersion.isEmpty(); }
+bool Provider::hasEventService() const { return !d->eventVersion.isEmpty(); }
 bool Provider::hasCommentService() const { return !d->commentVersion.isEmpty(); }
+bool Provider::hasBuildService() const { return !d->buildServiceVersion.isEmpty(); }
+bool Provider::hasConfigService() const { return !d->configVersion.isEmpty(); }
+bool Provider::hasPrivateDataService() const { return !d->privateDataVersion.isEmpty(); }
 
 // --- request construction -------------------------------------------------------------------
 

@@ -174,7 +174,13 @@ public:
     QString fanServiceVersion() const;
     QString forumServiceVersion() const;
     QString knowledgebaseServiceVersion() const;
+    QString eventServiceVersion() const;
     QString commentServiceVersion() const;
+    /// The build service with its projects, jobs, publishers and remote accounts.
+    QString buildServiceVersion() const;
+    /// The server configuration ("config").
+    QString configServiceVersion() const;
+    QString privateDataServiceVersion() const;
     /// Whether the provider file lists each service.
     bool hasPersonService() const;
     bool hasFriendService() const;
@@ -185,7 +191,11 @@ public:
     bool hasFanService() const;
     bool hasForumService() const;
     bool hasKnowledgebaseService() const;
+    bool hasEventService() const;
     bool hasCommentService() const;
+    bool hasBuildService() const;
+    bool hasConfigService() const;
+    bool hasPrivateDataService() const;
 
     /// The URL of a path relative to the base URL: the base URL's text with the path appended.
     QUrl createUrl(const QString &path);
@@ -307,7 +317,7 @@ public:
     /// Persons whose names match the text (sent also when empty).
     ListJob<Person> *requestPersonSearchByName(const QString &name);
     /// Persons near the position, within distance kilometres when it is above 0. Positions and
-    /// distance are sent with six significant digits.
+    /// distance are sent as the shortest text that reads back to the same number.
     ListJob<Person> *requestPersonSearchByLocation(double latitude, double longitude,
                                                    double distance, int page, int pageSize);
     /// Stores the user's position and home town.
@@ -381,11 +391,12 @@ public:
     /// Defines a new achievement of the content item from the record's fields.
     ItemPostJob<Achievement> *addNewAchievement(const QString &contentId,
                                                 const Achievement &achievement);
-    /// Replaces the achievement's fields as addNewAchievement() sends them. Null without a
-    /// platform object that can send PUT requests.
+    /// Replaces the achievement's fields as addNewAchievement() sends them. Null for an empty
+    /// achievement id and without a platform object that can send PUT requests.
     ItemPutJob<Achievement> *editAchievement(const QString &contentId, const QString &achievementId,
                                              const Achievement &achievement);
-    /// Removes the achievement. Null without a platform object that can send DELETE requests.
+    /// Removes the achievement. Null for an empty achievement id and without a platform object
+    /// that can send DELETE requests.
     ItemDeleteJob<Achievement> *deleteAchievement(const QString &contentId,
                                                   const QString &achievementId);
     /// Sets the user's progress towards the achievement: a number or a step's name as its text,

@@ -93,6 +93,10 @@ public:
     QString knowledgebaseVersion;
     QString eventVersion;
     QString commentVersion;
+    /// Services a provider file names that no constructor takes: set by the file's reader.
+    QString buildServiceVersion;
+    QString configVersion;
+    QString privateDataVersion;
     QString registerUrl;
     PlatformDependent *platform = nullptr;
     QString additionalAgentInformation;

@@ -311,8 +311,15 @@ void CliTest::discovery()
     QCOMPARE(rows.rows.size(), 1);
     QCOMPARE(rows.rows.at(0).at(0), u"Sorvane Demo Store"_s);
     QCOMPARE(rows.rows.at(0).at(1), api);
-    for (const QString &service : {u"content 1.6"_s, u"comment 1.6"_s, u"knowledgebase 1.6"_s}) {
-        QVERIFY2(rows.rows.at(0).at(2).contains(service), qPrintable(rows.rows.at(0).at(2)));
+    // Every service of the provider file, the event service and those beyond the content and
+    // social ones included.
+    const QStringList services{
+        u"content"_s,     u"comment"_s,      u"knowledgebase"_s, u"forum"_s,      u"event"_s,
+        u"achievement"_s, u"person"_s,       u"friend"_s,        u"fan"_s,        u"message"_s,
+        u"activity"_s,    u"buildservice"_s, u"config"_s,        u"privatedata"_s};
+    for (const QString &service : services) {
+        QVERIFY2(rows.rows.at(0).at(2).contains(service + u" 1.6"_s),
+                 qPrintable(rows.rows.at(0).at(2)));
     }
 
     const Run json = sorvane(jsonArguments, fill(environment));
@@ -323,7 +330,11 @@ void CliTest::discovery()
     QCOMPARE(provider.value(u"name"_s).toString(), u"Sorvane Demo Store"_s);
     QCOMPARE(provider.value(u"baseUrl"_s).toString(), api);
     QCOMPARE(provider.value(u"icon"_s).toString(), m_base + u"icon.svg"_s);
-    QCOMPARE(provider.value(u"services"_s).toObject().value(u"content"_s).toString(), u"1.6"_s);
+    const QJsonObject versions = provider.value(u"services"_s).toObject();
+    QCOMPARE(versions.size(), services.size());
+    for (const QString &service : services) {
+        QCOMPARE(versions.value(service).toString(), u"1.6"_s);
+    }
 }
 
 void CliTest::catalogue_data()

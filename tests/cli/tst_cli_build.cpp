@@ -141,6 +141,14 @@ void CliBuildTest::buildServices()
     const QJsonArray targets = services.at(0).toObject().value(u"targets"_s).toArray();
     QCOMPARE(targets.size(), 3);
     QCOMPARE(targets.at(0).toObject().value(u"name"_s).toString(), u"Loom Linux 12 (amd64)"_s);
+
+    const Run one = demo({u"build-service"_s, u"2"_s});
+    QCOMPARE(one.status, 0);
+    QCOMPARE(detail(one, u"ID"_s), u"2"_s);
+    QCOMPARE(detail(one, u"Targets"_s), u"flat, image"_s);
+    const Run oneJson = demo({u"--json"_s, u"build-service"_s, u"1"_s});
+    QCOMPARE(oneJson.json().value(u"data"_s).toObject().value(u"targets"_s).toArray().size(), 3);
+    QCOMPARE(demo({u"build-service"_s, u"999"_s}).status, 4);
 }
 
 // A new build runs, is done the second time it is asked for, and can then be published.
@@ -313,6 +321,22 @@ void CliBuildTest::publishers()
     QCOMPARE(category.value(u"type"_s).toString(), u"item"_s);
     QVERIFY(category.value(u"required"_s).toBool());
     QCOMPARE(category.value(u"options"_s).toArray().size(), 3);
+
+    const Run one = demo({u"publisher"_s, u"1"_s});
+    QCOMPARE(one.status, 0);
+    QCOMPARE(detail(one, u"Name"_s), u"Shelfside Store"_s);
+    QCOMPARE(detail(one, u"Fields"_s), u"Title, Description, Category"_s);
+    const Run oneJson = demo({u"--json"_s, u"publisher"_s, u"1"_s});
+    QCOMPARE(oneJson.json().value(u"data"_s).toObject().value(u"id"_s).toString(), u"1"_s);
+    QCOMPARE(demo({u"publisher"_s, u"999"_s}).status, 4);
+
+    QCOMPARE(demo({u"publisher-field"_s, u"1"_s, u"Title"_s, u"x"_s}).status, 6);
+    const Run saved = demo(user + QStringList{u"publisher-field"_s, u"1"_s, u"Title"_s, u"--type"_s,
+                                              u"string"_s, u"Quill pad"_s},
+                           login);
+    QCOMPARE(saved.status, 0);
+    QCOMPARE(saved.out, u"Saved the field Title for project 1.\n"_s);
+    QCOMPARE(demo(user + QStringList{u"publisher-field"_s, u"999"_s, u"Title"_s}, login).status, 4);
 }
 
 void CliBuildTest::remoteAccounts()
@@ -330,13 +354,14 @@ void CliBuildTest::remoteAccounts()
                                 u"--login"_s, u"mara"_s, u"--type"_s, u"1"_s},
              login + QStringList{u"SORVANE_REMOTE_PASSWORD=kiln-secret"_s});
     QCOMPARE(added.status, 0);
-    QCOMPARE(added.out, u"Added the account mara on kilnhouse.\n"_s);
     QVERIFY(!added.out.contains(u"kiln-secret"_s));
 
     const Run after = demo(user + QStringList{u"--json"_s, u"remote-accounts"_s}, login);
     const QJsonArray accounts = after.data();
     QCOMPARE(accounts.size(), 2);
     const QString id = text(accounts.at(1).toObject().value(u"id"_s));
+    // The new account's id, as the provider's answer gave it.
+    QCOMPARE(added.out, u"Added the account mara on kilnhouse as remote account %1.\n"_s.arg(id));
 
     const Run edited =
         demo(user + QStringList{u"remote-account"_s, u"edit"_s, id, u"--data"_s, u"region=south"_s},

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void fanWrites();
     void messageWrites();
     void activityWrites();
+    void locationAndRegistration();
 
 private:
     Run demo(const QStringList &arguments) const { return m_demo.run(arguments); }
@@ -61,6 +62,7 @@ void CliSocialTest::help_data()
         {u"fan"_s, u"CONTENT-ID"_s},    {u"messages"_s, u"[FOLDER]"_s},
         {u"message"_s, u"FOLDER ID"_s}, {u"send"_s, u"USER"_s},
         {u"activities"_s, QString()},   {u"post-activity"_s, u"TEXT..."_s},
+        {u"register"_s, u"LOGIN"_s},    {u"location"_s, u"LATITUDE LONGITUDE [CITY] [COUNTRY]"_s},
     };
     for (const auto &[command, arguments] : commands) {
         QTest::newRow(qPrintable(command)) << command << arguments;
@@ -372,6 +374,33 @@ void CliSocialTest::activityWrites()
     QVERIFY(QDateTime::fromString(newest.value(u"timestamp"_s).toString(), Qt::ISODate).isValid());
     const Run tooLong = signedIn({u"post-activity"_s, QString(401, u'x')});
     QCOMPARE(tooLong.status, 4);
+}
+
+// The account's position is stored as given and read back; a new account is registered with the
+// password from the environment, once.
+void CliSocialTest::locationAndRegistration()
+{
+    QCOMPARE(demo({u"location"_s, u"52.5"_s, u"13.4"_s}).status, 6);
+    const Run stored =
+        signedIn({u"location"_s, u"52.520008"_s, u"13.404954"_s, u"Wrenford"_s, u"Arcadia"_s});
+    QCOMPARE(stored.status, 0);
+    QCOMPARE(stored.out, u"Stored the account's position.\n"_s);
+    const QJsonObject self =
+        signedIn({u"--json"_s, u"person"_s, u"--self"_s}).json().value(u"data"_s).toObject();
+    QCOMPARE(self.value(u"city"_s).toString(), u"Wrenford"_s);
+    QCOMPARE(self.value(u"country"_s).toString(), u"Arcadia"_s);
+    QVERIFY(qAbs(self.value(u"latitude"_s).toDouble() - 52.520008) < 1e-5);
+    QVERIFY(qAbs(self.value(u"longitude"_s).toDouble() - 13.404954) < 1e-5);
+    QCOMPARE(signedIn({u"location"_s, u"91"_s, u"0"_s}).status, 2);
+
+    const QStringList newAccount{u"register"_s,           u"tamsin.g"_s,     u"--mail"_s,
+                                 u"tamsin@example.org"_s, u"--first-name"_s, u"Tamsin"_s};
+    QCOMPARE(m_demo.run(newAccount).status, 2);
+    const Run registered = m_demo.run(newAccount, {u"SORVANE_NEW_PASSWORD=lantern-fen-9"_s});
+    QCOMPARE(registered.status, 0);
+    QCOMPARE(registered.out, u"Registered the account tamsin.g.\n"_s);
+    const Run again = m_demo.run(newAccount, {u"SORVANE_NEW_PASSWORD=lantern-fen-9"_s});
+    QCOMPARE(again.status, 4);
 }
 
 QTEST_GUILESS_MAIN(CliSocialTest)

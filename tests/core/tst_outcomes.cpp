@@ -167,6 +167,8 @@ private Q_SLOTS:
     void sharedCategoriesSurviveAnAbort();
     void cutAnswers_data();
     void cutAnswers();
+    void foreignAnswers_data();
+    void foreignAnswers();
     void cutByTheNestingBound();
     void recordThatIsTheDataSection_data();
     void recordThatIsTheDataSection();
@@ -684,6 +686,72 @@ void OutcomesTest::cutAnswers()
     QCOMPARE(outcome.job.metadata.statusCode(), 100);
     if (shape == Shape::List && !closeWithoutLength) {
         QCOMPARE(outcome.records, records);
+    }
+}
+
+void OutcomesTest::foreignAnswers_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+
+    const QString http200 = QStringLiteral("the server answered HTTP 200 with ");
+    QTest::newRow("empty body") << QByteArray("text/xml") << QByteArray()
+                                << http200 + QStringLiteral("an empty body");
+    QTest::newRow("white space") << QByteArray("text/xml") << QByteArray(" \r\n\t")
+                                 << http200 + QStringLiteral("a body of white space only");
+    QTest::newRow("login page, password masked")
+        << QByteArray("text/html; charset=UTF-8")
+        << QByteArray("<!DOCTYPE html>\n<html><form><input name=\"password\" value=\"q7-lark\">"
+                      "</form></html>")
+        << http200 + QStringLiteral("a text/html page instead of an OCS document, starting: "
+                                    "<!DOCTYPE html> <html><form><input name=\"password\" "
+                                    "value=\"****\"></form></html>");
+    QTest::newRow("JSON, secret masked")
+        << QByteArray("application/json")
+        << QByteArray("{\"ocs\": {\"token\": \"b41f\", \"status\": \"ok\"}}")
+        << http200 + QStringLiteral("an application/json document instead of an OCS document, "
+                                    "starting: {\"ocs\": {\"token\": \"****\", "
+                                    "\"status\": \"ok\"}}");
+    QTest::newRow("the request's own password masked")
+        << QByteArray("text/plain")
+        << QByteArray("Welcome mquill, your password fen-owl-42 has expired. ") +
+               QByteArray(60, '.')
+        << http200 +
+               QStringLiteral("a text/plain document instead of an OCS document, starting: "
+                              "Welcome mquill, your password **** has expired. ") +
+               QString(32, QLatin1Char('.')) + QStringLiteral("...");
+    QTest::newRow("no content type")
+        << QByteArray() << QByteArray("<html>maintenance</html>")
+        << http200 + QStringLiteral("a document without a content type "
+                                    "instead of an OCS document, starting: "
+                                    "<html>maintenance</html>");
+}
+
+// An answer that holds no OCS envelope fails with a message that says what came instead, for
+// every kind of reading; an OCS answer keeps its own message, or none (statusCodes,
+// olderAnswerForm).
+void OutcomesTest::foreignAnswers()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+
+    service.provider.saveCredentials(QStringLiteral("mquill"), QStringLiteral("fen-owl-42"));
+    for (const Shape shape : {Shape::List, Shape::Item, Shape::Write}) {
+        HttpResponse answer = HttpResponse::text(200, body, contentType);
+        if (contentType.isEmpty()) {
+            answer.headers.clear();
+        }
+        service.server.route(shapePath(shape), answer);
+        // The warnings of a document that cannot be read are not what this is about.
+        const MessageCapture capture;
+        const Outcome outcome = runShape(service, shape);
+
+        QVERIFY(outcome.job.finishedOnce());
+        QCOMPARE(outcome.job.metadata.error(), Metadata::StatusError);
+        QCOMPARE(outcome.job.metadata.statusCode(), 0);
+        QCOMPARE(outcome.job.metadata.message(), message);
     }
 }
 

@@ -56,6 +56,7 @@ const Service Services[] = {
     {"forum", 7, &Provider::hasForumService, &Provider::forumServiceVersion},
     {"knowledgebase", 8, &Provider::hasKnowledgebaseService,
      &Provider::knowledgebaseServiceVersion},
+    {"event", 9, &Provider::hasEventService, &Provider::eventServiceVersion},
     {"comment", 10, &Provider::hasCommentService, &Provider::commentServiceVersion},
 };
 
@@ -182,8 +183,6 @@ void ProviderTest::serviceVersions_data()
         QTest::addRow("%s 0", Services[i].name) << i << QStringLiteral("0");
         QTest::addRow("%s 1.6", Services[i].name) << i << QStringLiteral("1.6");
     }
-    // The event service's version is kept without an accessor of its own.
-    QTest::newRow("event only") << -1 << QStringLiteral("1.6");
 }
 
 void ProviderTest::serviceVersions()
@@ -192,7 +191,7 @@ void ProviderTest::serviceVersions()
     QFETCH(QString, version);
 
     QStringList versions(11);
-    versions[service >= 0 ? Services[service].position : 9] = version;
+    versions[Services[service].position] = version;
     RecordingPlatform platform;
     const Provider provider = withVersions(&platform, Base, versions);
 
@@ -201,6 +200,9 @@ void ProviderTest::serviceVersions()
         QCOMPARE((provider.*Services[i].has)(), chosen);
         QCOMPARE((provider.*Services[i].version)(), chosen ? version : QString());
     }
+    // The services no constructor takes come from provider files only.
+    QVERIFY(!provider.hasBuildService() && !provider.hasConfigService() &&
+            !provider.hasPrivateDataService());
 }
 
 void ProviderTest::createUrl_data()

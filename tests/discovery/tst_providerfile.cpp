@@ -287,6 +287,9 @@ void TestProviderFile::fields()
    <knowledgebase ocsversion="0.9"/>
    <event ocsversion="0.8"/>
    <comment ocsversion="0"/>
+   <buildservice ocsversion="1.7"/>
+   <config ocsversion="1.4"/>
+   <privatedata ocsversion="1.3"/>
   </services>
   <services>
    <fan/>
@@ -310,6 +313,15 @@ void TestProviderFile::fields()
     QCOMPARE(provider.knowledgebaseServiceVersion(), QStringLiteral("0.9"));
     QCOMPARE(provider.commentServiceVersion(), QStringLiteral("0"));
     QVERIFY(provider.hasCommentService());
+    // Every service the file names has its version and its has-pair.
+    QCOMPARE(provider.eventServiceVersion(), QStringLiteral("0.8"));
+    QVERIFY(provider.hasEventService());
+    QCOMPARE(provider.buildServiceVersion(), QStringLiteral("1.7"));
+    QVERIFY(provider.hasBuildService());
+    QCOMPARE(provider.configServiceVersion(), QStringLiteral("1.4"));
+    QVERIFY(provider.hasConfigService());
+    QCOMPARE(provider.privateDataServiceVersion(), QStringLiteral("1.3"));
+    QVERIFY(provider.hasPrivateDataService());
     // A later element without a version takes the service away again.
     QCOMPARE(provider.fanServiceVersion(), QString());
     QVERIFY(!provider.hasFanService());

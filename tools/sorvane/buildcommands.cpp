@@ -15,6 +15,7 @@
 #include <Sorvane/postjob.h>
 #include <Sorvane/project.h>
 #include <Sorvane/publisher.h>
+#include <Sorvane/publisherfield.h>
 #include <Sorvane/remoteaccount.h>
 #include <Sorvane/target.h>
 
@@ -179,22 +180,60 @@ void project(Invocation &invocation)
 
 // --- build services and jobs -----------------------------------------------------------------
 
+// Shows the records the job fetches as a table, each laid out by `shown`; --json gives them as
+// they came.
+template<class T>
+void showRecords(Invocation &invocation, ListJob<T> *job, const QList<Column> &columns,
+                 QJsonObject (*shown)(const QJsonValue &))
+{
+    const auto answer = invocation.session().fetch(job);
+    const QJsonArray rows = recordRows(answer.value);
+    QJsonArray table;
+    for (const QJsonValue &row : rows) {
+        table.append(shown(row));
+    }
+    invocation.print(Report(rows, answer.metadata).table(columns, table));
+}
+
+// Shows the one record the job fetches, as `shown` lays it out; fails with `missing` when the
+// provider has none.
+template<class T>
+void showRecord(Invocation &invocation, ItemJob<T> *job, const QString &missing,
+                const QList<Column> &columns, QJsonObject (*shown)(const QJsonValue &))
+{
+    const auto answer = invocation.session().fetch(job);
+    if (!answer.value.isValid()) {
+        throw Failure{Exit::Status, missing, answer.metadata};
+    }
+    const QJsonObject record = recordJson(answer.value);
+    invocation.print(Report(record, answer.metadata).details(columns, shown(record)));
+}
+
+const QList<Column> buildServiceColumns = {{u"ID"_s, u"id"_s},
+                                           {u"Name"_s, u"name"_s},
+                                           {u"Targets"_s, u"targetList"_s},
+                                           {u"Registration"_s, u"url"_s}};
+
+// A build service as the table and the details show it: its targets by id on one line.
+QJsonObject shownBuildService(const QJsonValue &row)
+{
+    QJsonObject object = row.toObject();
+    object.insert(u"targetList"_s, joined(object.value(u"targets"_s).toArray(), u"id"_s));
+    return object;
+}
+
 void listBuildServices(Invocation &invocation)
 {
-    const auto answer = invocation.session().fetch(invocation.provider().requestBuildServices());
-    const QJsonArray rows = recordRows(answer.value);
-    QJsonArray shown;
-    for (const QJsonValue &row : rows) {
-        QJsonObject object = row.toObject();
-        object.insert(u"targetList"_s, joined(object.value(u"targets"_s).toArray(), u"id"_s));
-        shown.append(object);
-    }
-    invocation.print(Report(rows, answer.metadata)
-                         .table({{u"ID"_s, u"id"_s},
-                                 {u"Name"_s, u"name"_s},
-                                 {u"Targets"_s, u"targetList"_s},
-                                 {u"Registration"_s, u"url"_s}},
-                                shown));
+    showRecords(invocation, invocation.provider().requestBuildServices(), buildServiceColumns,
+                shownBuildService);
+}
+
+void showBuildService(Invocation &invocation)
+{
+    const QString id = invocation.argument(0);
+    showRecord(invocation, invocation.provider().requestBuildService(id),
+               u"the provider has no build service "_s + id, buildServiceColumns,
+               shownBuildService);
 }
 
 const QList<Column> jobColumns = {{u"ID"_s, u"id"_s},
@@ -321,23 +360,47 @@ void uploadSource(Invocation &invocation)
 
 // --- publishing ---------------------------------------------------------------------------
 
+const QList<Column> publisherColumns = {{u"ID"_s, u"id"_s},
+                                        {u"Name"_s, u"name"_s},
+                                        {u"Fields"_s, u"fieldList"_s},
+                                        {u"Targets"_s, u"targetList"_s}};
+
+// A publisher as the table and the details show it: its fields and targets by name.
+QJsonObject shownPublisher(const QJsonValue &row)
+{
+    QJsonObject object = row.toObject();
+    object.insert(u"fieldList"_s, joined(object.value(u"fields"_s).toArray(), u"name"_s));
+    object.insert(u"targetList"_s, joined(object.value(u"targets"_s).toArray(), u"name"_s));
+    return object;
+}
+
 void listPublishers(Invocation &invocation)
 {
-    const auto answer = invocation.session().fetch(invocation.provider().requestPublishers());
-    const QJsonArray rows = recordRows(answer.value);
-    QJsonArray shown;
-    for (const QJsonValue &row : rows) {
-        QJsonObject object = row.toObject();
-        object.insert(u"fieldList"_s, joined(object.value(u"fields"_s).toArray(), u"name"_s));
-        object.insert(u"targetList"_s, joined(object.value(u"targets"_s).toArray(), u"name"_s));
-        shown.append(object);
-    }
-    invocation.print(Report(rows, answer.metadata)
-                         .table({{u"ID"_s, u"id"_s},
-                                 {u"Name"_s, u"name"_s},
-                                 {u"Fields"_s, u"fieldList"_s},
-                                 {u"Targets"_s, u"targetList"_s}},
-                                shown));
+    showRecords(invocation, invocation.provider().requestPublishers(), publisherColumns,
+                shownPublisher);
+}
+
+void showPublisher(Invocation &invocation)
+{
+    const QString id = invocation.argument(0);
+    showRecord(invocation, invocation.provider().requestPublisher(id),
+               u"the provider has no publisher "_s + id, publisherColumns, shownPublisher);
+}
+
+void savePublisherField(Invocation &invocation)
+{
+    Project project;
+    project.setId(invocation.argument(0));
+    PublisherField field;
+    field.setName(invocation.argument(1));
+    field.setData(invocation.argument(2));
+    field.setType(invocation.value(u"type"_s));
+    confirm(invocation, invocation.provider().savePublisherField(project, field),
+            QJsonObject{{u"projectId"_s, project.id()},
+                        {u"name"_s, field.name()},
+                        {u"type"_s, field.type()},
+                        {u"data"_s, field.data()}},
+            u"Saved the field %1 for project %2."_s.arg(field.name(), project.id()));
 }
 
 void publish(Invocation &invocation)
@@ -404,8 +467,16 @@ void remoteAccount(Invocation &invocation)
         if (account.remoteServiceId().isEmpty() || account.login().isEmpty()) {
             invocation.usageError(u"remote-account add needs --service and --login"_s);
         }
-        confirm(invocation, provider.createRemoteAccount(account), recordJson(account),
-                u"Added the account %1 on %2."_s.arg(account.login(), account.remoteServiceId()));
+        const Metadata metadata = invocation.session().fetch(provider.createRemoteAccount(account));
+        QJsonObject data = recordJson(account);
+        data.insert(u"id"_s, metadata.resultingId());
+        const QString added =
+            u"Added the account %1 on %2"_s.arg(account.login(), account.remoteServiceId());
+        invocation.print(
+            Report(data, metadata)
+                .line(metadata.resultingId().isEmpty()
+                          ? added + u"."_s
+                          : added + u" as remote account %1."_s.arg(metadata.resultingId())));
         return;
     }
     if (action == u"edit"_s || action == u"remove"_s) {
@@ -483,6 +554,15 @@ QList<Command> buildCommands()
          {},
          Service::BuildService,
          listBuildServices},
+        {u"build-service"_s,
+         {u"ID"_s},
+         u"Show one build service and its targets"_s,
+         u"ID is one of those build-services lists."_s,
+         {},
+         Service::BuildService,
+         showBuildService,
+         false,
+         {u"sorvane build-service 1"_s, u"sorvane --json build-service 1"_s}},
         {u"jobs"_s,
          {u"PROJECT-ID"_s},
          u"List the build jobs of a project"_s,
@@ -527,6 +607,25 @@ QList<Command> buildCommands()
          {},
          Service::BuildService,
          listPublishers},
+        {u"publisher"_s,
+         {u"ID"_s},
+         u"Show one publisher with the fields it asks for"_s,
+         u"ID is one of those publishers lists."_s,
+         {},
+         Service::BuildService,
+         showPublisher,
+         false,
+         {u"sorvane publisher 7"_s}},
+        {u"publisher-field"_s,
+         {u"PROJECT-ID"_s, u"NAME"_s, u"[DATA]"_s},
+         u"Save the value of a publisher field for a project"_s,
+         u"Stores DATA (empty when left out) as the field NAME of the project, of the type "
+         u"--type; publishers ask for their fields (see publisher). Needs --user."_s,
+         {{u"type"_s, u"The field's type, as the publisher names it."_s, u"TYPE"_s}},
+         Service::BuildService,
+         savePublisherField,
+         false,
+         {u"sorvane --user mara publisher-field 41 channel --type string stable"_s}},
         // "publish" is the content item's.
         {u"publish-job"_s,
          {u"JOB-ID"_s, u"PUBLISHER-ID"_s},
@@ -546,9 +645,9 @@ QList<Command> buildCommands()
          {u"ID|add|edit|remove"_s, u"[ID]"_s},
          u"Show, add, change or remove a remote account"_s,
          u"'remote-account ID' shows one; 'remote-account add --service ID --login NAME ...' "
-         u"adds one; 'remote-account edit ID ...' changes the fields given; 'remote-account "
-         u"remove ID' removes it. The password is read from SORVANE_REMOTE_PASSWORD. Needs "
-         u"--user."_s,
+         u"adds one and prints its id; 'remote-account edit ID ...' changes the fields given; "
+         u"'remote-account remove ID' removes it. The password is read from "
+         u"SORVANE_REMOTE_PASSWORD. Needs --user."_s,
          accountOptions(),
          Service::BuildService,
          remoteAccount},

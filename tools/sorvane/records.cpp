@@ -243,7 +243,11 @@ QJsonObject toJson(const Provider &provider)
         {u"fan"_s, provider.fanServiceVersion()},
         {u"forum"_s, provider.forumServiceVersion()},
         {u"knowledgebase"_s, provider.knowledgebaseServiceVersion()},
+        {u"event"_s, provider.eventServiceVersion()},
         {u"comment"_s, provider.commentServiceVersion()},
+        {u"buildservice"_s, provider.buildServiceVersion()},
+        {u"config"_s, provider.configServiceVersion()},
+        {u"privatedata"_s, provider.privateDataServiceVersion()},
     };
     QJsonObject services;
     for (const auto &[service, version] : versions) {

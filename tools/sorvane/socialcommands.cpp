@@ -187,6 +187,46 @@ void loginCheck(Invocation &invocation)
             u"The provider accepts the login %1."_s.arg(user));
 }
 
+void postLocation(Invocation &invocation)
+{
+    const double latitude = coordinate(invocation, invocation.argument(0), 90.0, u"LATITUDE"_s);
+    const double longitude = coordinate(invocation, invocation.argument(1), 180.0, u"LONGITUDE"_s);
+    const QString city = invocation.argument(2);
+    const QString country = invocation.argument(3);
+    confirm(invocation, invocation.provider().postLocation(latitude, longitude, city, country),
+            QJsonObject{{u"latitude"_s, latitude},
+                        {u"longitude"_s, longitude},
+                        {u"city"_s, city},
+                        {u"country"_s, country}},
+            u"Stored the account's position."_s);
+}
+
+// The new account's password comes from the environment, never from the command line that
+// every user of the machine can see.
+void registerAccount(Invocation &invocation)
+{
+    const QString login = invocation.argument(0);
+    const QString mail = invocation.value(u"mail"_s);
+    const QByteArray password = qgetenv("SORVANE_NEW_PASSWORD");
+    if (mail.isEmpty()) {
+        invocation.usageError(u"register needs --mail ADDRESS"_s);
+    }
+    if (password.isEmpty()) {
+        invocation.usageError(u"register reads the new account's password from "
+                              u"SORVANE_NEW_PASSWORD"_s);
+    }
+    const QString firstName = invocation.value(u"first-name"_s);
+    const QString lastName = invocation.value(u"last-name"_s);
+    confirm(invocation,
+            invocation.provider().registerAccount(login, QString::fromLocal8Bit(password), mail,
+                                                  firstName, lastName),
+            QJsonObject{{u"login"_s, login},
+                        {u"mail"_s, mail},
+                        {u"firstName"_s, firstName},
+                        {u"lastName"_s, lastName}},
+            u"Registered the account %1."_s.arg(login));
+}
+
 // --- friends and fans -----------------------------------------------------------------------
 
 void friends(Invocation &invocation)
@@ -408,6 +448,29 @@ QList<Command> socialCommands()
          {},
          Service::Person,
          loginCheck},
+        {u"register"_s,
+         {u"LOGIN"_s},
+         u"Create an account on the provider"_s,
+         u"Registers LOGIN with the e-mail address --mail and the password in "
+         u"SORVANE_NEW_PASSWORD (never on the command line); the provider's status says why "
+         u"it refuses one. Needs no --user."_s,
+         {{u"mail"_s, u"The new account's e-mail address."_s, u"ADDRESS"_s},
+          {u"first-name"_s, u"The new account's first name."_s, u"NAME"_s},
+          {u"last-name"_s, u"The new account's last name."_s, u"NAME"_s}},
+         Service::Person,
+         registerAccount,
+         false,
+         {u"SORVANE_NEW_PASSWORD=... sorvane register tamsin --mail tamsin@example.org"_s}},
+        {u"location"_s,
+         {u"LATITUDE"_s, u"LONGITUDE"_s, u"[CITY]"_s, u"[COUNTRY]"_s},
+         u"Store the account's position and home town"_s,
+         u"LATITUDE and LONGITUDE in degrees, sent as given; CITY and COUNTRY are sent empty "
+         u"when left out. Needs --user."_s,
+         {},
+         Service::Person,
+         postLocation,
+         false,
+         {u"sorvane --user mara location 52.520008 13.404954 Wrenford Arcadia"_s}},
         {u"friends"_s,
          {u"[ID]"_s},
          u"List the friends of a person, or of the account"_s,

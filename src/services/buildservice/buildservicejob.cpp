@@ -34,8 +34,8 @@ SORVANE_RECORD_FIELD(BuildServiceJob, QString, target, setTarget)
 SORVANE_RECORD_FIELD(BuildServiceJob, QString, buildServiceId, setBuildServiceId)
 SORVANE_RECORD_FIELD(BuildServiceJob, QString, url, setUrl)
 SORVANE_RECORD_FIELD(BuildServiceJob, QString, message, setMessage)
+SORVANE_RECORD_FIELD(BuildServiceJob, int, status, setStatus)
 
-void BuildServiceJob::setStatus(int status) { d->status = status; }
 bool BuildServiceJob::isRunning() const { return d->status == Running; }
 bool BuildServiceJob::isCompleted() const { return d->status == Completed; }
 bool BuildServiceJob::isFailed() const { return d->status == Failed; }

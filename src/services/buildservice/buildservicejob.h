@@ -41,7 +41,9 @@ public:
     QString name() const;
     void setName(const QString &name);
     /// The state as the protocol numbers it: 1 running, 2 completed, 3 failed; 0 (and any other
-    /// number) is none of them.
+    /// number) is none of them. A provider may number further states (queued, cancelled, ...):
+    /// status() gives the number as it came.
+    int status() const;
     void setStatus(int status);
     bool isRunning() const;
     bool isCompleted() const;

@@ -79,6 +79,7 @@ Project Project::Parser::parseXml(QXmlStreamReader &xml)
         Xml::field<&ProjectPrivate::summary>("summary"),
         Xml::field<&ProjectPrivate::description>("description"),
         Xml::field<&ProjectPrivate::specFile>("specfile"),
+        Xml::field<&ProjectPrivate::requirements>("requirements"),
         Xml::hook<ProjectPrivate>("developers", &readDevelopers),
         Xml::hook<ProjectPrivate>("projectlist", &skipElement),
     };

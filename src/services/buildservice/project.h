@@ -57,7 +57,7 @@ public:
     /// One entry per developer; the protocol writes them one per line.
     QList<QString> developers() const;
     void setDevelopers(const QList<QString> &developers);
-    /// The build requirements; sent with writes, never read from an answer.
+    /// The build requirements, as sent with writes and read from an answer.
     QString requirements() const;
     void setRequirements(const QString &requirements);
     /// The package specification file. A null text is not sent; an empty one is.

@@ -77,11 +77,27 @@ QMap<QString, QString> achievementFields(const Achievement &achievement)
     return fields;
 }
 
+// ISO 8601 with the offset written out ("2027-01-03T11:28:46+01:00", "+00:00" for UTC): Qt's
+// text-date form carries no zone, and servers read it as their own local time.
+QString isoTimestamp(const QDateTime &timestamp)
+{
+    if (!timestamp.isValid()) {
+        return QString();
+    }
+    const QDateTime fixed = timestamp.toOffsetFromUtc(timestamp.offsetFromUtc());
+    QString text = fixed.toString(Qt::ISODate);
+    if (text.endsWith(QLatin1Char('Z'))) {
+        text.chop(1);
+        text += QLatin1String("+00:00");
+    }
+    return text;
+}
+
 // The names reached of a set achievement go as indexed fields, like the other lists: as one
 // text a string list would be sent empty and the progress lost.
 QMap<QString, QString> progressFields(const QVariant &progress, const QDateTime &timestamp)
 {
-    QMap<QString, QString> fields{{QStringLiteral("timestamp"), timestamp.toString(Qt::TextDate)}};
+    QMap<QString, QString> fields{{QStringLiteral("timestamp"), isoTimestamp(timestamp)}};
     if (progress.metaType() == QMetaType::fromType<QStringList>()) {
         insertIndexed(fields, QStringLiteral("progress"), progress.toStringList());
     } else {
@@ -167,17 +183,19 @@ ItemPutJob<Achievement> *Provider::editAchievement(const QString &contentId,
                                                    const QString &achievementId,
                                                    const Achievement &achievement)
 {
-    return d->put<ItemPutJob<Achievement>>(achievementPath("achievement/content/%1/%2",
-                                                           "achievement/content/%1", contentId,
-                                                           achievementId),
-                                           achievementFields(achievement));
+    // Edit and delete name one achievement: without its id the path would name the content
+    // item's whole set (and "achievements/progress/12" is the reset of progress 12), so an empty
+    // id gives no job.
+    return d->put<ItemPutJob<Achievement>>(
+        OcsPath("achievement/content/%1/%2", {contentId, achievementId}),
+        achievementFields(achievement));
 }
 
 ItemDeleteJob<Achievement> *Provider::deleteAchievement(const QString &contentId,
                                                         const QString &achievementId)
 {
-    return d->deleteResource<ItemDeleteJob<Achievement>>(achievementPath(
-        "achievements/progress/%1/%2", "achievements/progress/%1", contentId, achievementId));
+    return d->deleteResource<ItemDeleteJob<Achievement>>(
+        OcsPath("achievements/progress/%1/%2", {contentId, achievementId}));
 }
 
 ItemPostJob<Achievement> *Provider::setAchievementProgress(const QString &id,

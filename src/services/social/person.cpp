@@ -58,7 +58,7 @@ namespace {
 // either: they count as texts that are not numbers.
 double readDegrees(QXmlStreamReader &xml)
 {
-    const double degrees = Xml::convert<Xml::Conversion::Float>(xml);
+    const double degrees = Xml::fromText<Xml::Conversion::Float>(Xml::readTreeText(xml));
     return qIsFinite(degrees) ? degrees : 0.0;
 }
 void readLatitude(QXmlStreamReader &xml, PersonPrivate &record)
@@ -84,16 +84,18 @@ Person Person::Parser::parseXml(QXmlStreamReader &xml)
 {
     using Xml::Conversion;
     // Friend lists run to thousands of persons, kept for as long as the application shows
-    // them: the texts are held at their exact size.
+    // them: the texts are held at their exact size. Servers send some fields as structure
+    // ("<city><name>...</name></city>"); every child is read with the text of the elements
+    // inside it, as an error there would end the list and lose every later person.
     static const Xml::FieldTable<PersonPrivate> fields = {
-        Xml::field<&PersonPrivate::id, Conversion::CompactText>("personid"),
-        Xml::field<&PersonPrivate::firstName, Conversion::CompactText>("firstname"),
-        Xml::field<&PersonPrivate::lastName, Conversion::CompactText>("lastname"),
-        Xml::field<&PersonPrivate::homepage, Conversion::CompactText>("homepage"),
-        Xml::field<&PersonPrivate::avatarUrl>("avatarpic"),
-        Xml::field<&PersonPrivate::birthday>("birthday"),
-        Xml::field<&PersonPrivate::city, Conversion::CompactText>("city"),
-        Xml::field<&PersonPrivate::country, Conversion::CompactText>("country"),
+        Xml::treeField<&PersonPrivate::id, Conversion::CompactText>("personid"),
+        Xml::treeField<&PersonPrivate::firstName, Conversion::CompactText>("firstname"),
+        Xml::treeField<&PersonPrivate::lastName, Conversion::CompactText>("lastname"),
+        Xml::treeField<&PersonPrivate::homepage, Conversion::CompactText>("homepage"),
+        Xml::treeField<&PersonPrivate::avatarUrl>("avatarpic"),
+        Xml::treeField<&PersonPrivate::birthday>("birthday"),
+        Xml::treeField<&PersonPrivate::city, Conversion::CompactText>("city"),
+        Xml::treeField<&PersonPrivate::country, Conversion::CompactText>("country"),
         Xml::hook<PersonPrivate>("latitude", &readLatitude),
         Xml::hook<PersonPrivate>("longitude", &readLongitude),
     };
@@ -105,9 +107,10 @@ Person Person::Parser::parseXml(QXmlStreamReader &xml)
     Xml::readFields(xml, element, *person.d, fields, [&](QStringView name) {
         if (name == u"avatarpicfound") {
             // Once found, a later zero does not take the avatar back.
-            avatarFound = Xml::readInt(xml) != 0 || avatarFound;
+            avatarFound =
+                Xml::fromText<Xml::Conversion::Int>(Xml::readTreeText(xml)) != 0 || avatarFound;
         } else {
-            m_attributes->read(xml, name);
+            m_attributes->read(xml, name, Internal::ChildElements::Text);
         }
     });
     person.d->extendedAttributes = m_attributes->take();

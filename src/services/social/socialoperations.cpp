@@ -14,8 +14,12 @@ namespace Sorvane {
 
 namespace {
 
-// Positions and distances go out with six significant digits, the precision the servers store.
-QString coordinate(double value) { return QString::number(value, 'g', 6); }
+// Positions and distances go out as the shortest text that reads back to the same double: six
+// significant digits put a longitude some tens of metres off.
+QString coordinate(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
 
 } // namespace
 

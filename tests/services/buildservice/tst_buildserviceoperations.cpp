@@ -363,6 +363,13 @@ void BuildServiceOperationsTest::resultingIds_data()
         return p.createBuildServiceJob(buildJob({}, u"41"_s, u"1"_s, u"deb-12"_s));
     }) << QByteArray("<buildjobid>605</buildjobid>")
                                << u"605"_s;
+    const Operation addAccount = [](Provider &p) { return p.createRemoteAccount(RemoteAccount()); };
+    QTest::newRow("remote account, its id") << addAccount << QByteArray("<id>12</id>") << u"12"_s;
+    QTest::newRow("remote account, named id")
+        << addAccount << QByteArray("<remoteaccountid>13</remoteaccountid>") << u"13"_s;
+    // An id further down belongs to a record of the answer, not to what was created.
+    QTest::newRow("remote account, a record's id")
+        << addAccount << QByteArray("<remoteaccount><id>14</id></remoteaccount>") << QString();
     QTest::newRow("none") << Operation([](Provider &p) { return p.createProject(Project()); })
                           << QByteArray() << QString();
 }

@@ -208,9 +208,8 @@ void BuildServiceRecordsTest::projectList()
     expected.setDescription(u"Notes, lists and sketches, kept in plain text."_s);
     expected.setDevelopers({u"Mara Quill"_s, u"Oren Vasko"_s});
     expected.setSpecFile(u"Name: quillpad\nVersion: 2.4.1"_s);
-    // The requirements are written, never read.
+    expected.setRequirements(u"libquill-dev"_s);
     QCOMPARE(projects.at(0), expected);
-    QVERIFY(projects.at(0).requirements().isNull());
     QVERIFY(projects.at(0).isValid());
     QCOMPARE(projects.at(1).developers(), QList<QString>{u"Ines Dorrow"_s});
     QVERIFY(projects.at(1).specFile().isNull());
@@ -240,9 +239,8 @@ void BuildServiceRecordsTest::projectFields_data()
                       &Project::name, u"b"_s);
     fieldRow<Project>("nested element", "<project><meta2><name>deep</name></meta2></project>",
                       &Project::name, u"deep"_s);
-    fieldRow<Project>("requirements not read",
-                      "<project><requirements>gcc</requirements></project>", &Project::requirements,
-                      QString());
+    fieldRow<Project>("requirements", "<project><requirements>gcc</requirements></project>",
+                      &Project::requirements, u"gcc"_s);
     fieldRow<Project>("id", "<project><projectid>9</projectid></project>", &Project::id, u"9"_s);
     fieldRow<Project>("url as text", "<project><url>not a url</url></project>", &Project::url,
                       u"not a url"_s);
@@ -373,30 +371,34 @@ void BuildServiceRecordsTest::jobFields_data()
 void BuildServiceRecordsTest::jobStatus_data()
 {
     QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("number");
     QTest::addColumn<bool>("running");
     QTest::addColumn<bool>("completed");
     QTest::addColumn<bool>("failed");
 
-    QTest::newRow("1") << u"1"_s << true << false << false;
-    QTest::newRow("2") << u"2"_s << false << true << false;
-    QTest::newRow("3") << u"3"_s << false << false << true;
-    QTest::newRow("0") << u"0"_s << false << false << false;
-    QTest::newRow("7") << u"7"_s << false << false << false;
-    QTest::newRow("word") << u"running"_s << false << false << false;
-    QTest::newRow("2.0") << u"2.0"_s << false << false << false;
-    QTest::newRow("too large") << u"4294967298"_s << false << false << false;
-    QTest::newRow("negative") << u"-1"_s << false << false << false;
+    QTest::newRow("1") << u"1"_s << 1 << true << false << false;
+    QTest::newRow("2") << u"2"_s << 2 << false << true << false;
+    QTest::newRow("3") << u"3"_s << 3 << false << false << true;
+    QTest::newRow("0") << u"0"_s << 0 << false << false << false;
+    // States the three tests do not name come through status() as numbered.
+    QTest::newRow("7") << u"7"_s << 7 << false << false << false;
+    QTest::newRow("word") << u"running"_s << 0 << false << false << false;
+    QTest::newRow("2.0") << u"2.0"_s << 0 << false << false << false;
+    QTest::newRow("too large") << u"4294967298"_s << 0 << false << false << false;
+    QTest::newRow("negative") << u"-1"_s << -1 << false << false << false;
 }
 
 void BuildServiceRecordsTest::jobStatus()
 {
     QFETCH(QString, status);
+    QFETCH(int, number);
     QFETCH(bool, running);
     QFETCH(bool, completed);
     QFETCH(bool, failed);
 
     const BuildServiceJob job = readRecord<BuildServiceJob>(u"<buildjob><id>1</id><status>"_s %
                                                             status % u"</status></buildjob>"_s);
+    QCOMPARE(job.status(), number);
     QCOMPARE(job.isRunning(), running);
     QCOMPARE(job.isCompleted(), completed);
     QCOMPARE(job.isFailed(), failed);
@@ -420,6 +422,16 @@ void BuildServiceRecordsTest::jobOutput()
     QVERIFY(empty.output().isEmpty());
     answer("<nothing/>");
     QVERIFY(!fetchItem(service.provider.requestBuildServiceJobOutput(u"1"_s)).isValid());
+
+    // Markup in a log is part of it: kept as it stands, and the answer read to its end.
+    answer("<output>step 1 <b class=\"warn\">warning: unused</b> step&amp;2<br/>done</output>"
+           "<after>x</after>");
+    Metadata marked;
+    const BuildServiceJobOutput markup =
+        fetchItem(service.provider.requestBuildServiceJobOutput(u"502"_s), &marked);
+    QCOMPARE(marked.error(), Metadata::Success);
+    QCOMPARE(markup.output(),
+             u"step 1 <b class=\"warn\">warning: unused</b> step&2<br></br>done"_s);
 }
 
 void BuildServiceRecordsTest::publishers()

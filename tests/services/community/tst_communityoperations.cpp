@@ -17,7 +17,6 @@
 #include <Sorvane/postjob.h>
 #include <Sorvane/topic.h>
 
-#include <algorithm>
 #include <memory>
 #include <QTest>
 #include <QTimeZone>
@@ -29,8 +28,8 @@ namespace {
 
 QDateTime utc(int hour) { return QDateTime(QDate(2010, 5, 21), QTime(hour, 0), QTimeZone::utc()); }
 
-// "Fri May 21 10:00:00 2010 UTC+00:00", as a form value.
-const QByteArray stamp = "Fri%20May%2021%2010%3A00%3A00%202010%20UTC%2B00%3A00";
+// "2010-05-21T10:00:00+00:00", as a form value: ISO 8601 with the offset written out.
+const QByteArray stamp = "2010-05-21T10%3A00%3A00%2B00%3A00";
 
 Achievement collector()
 {
@@ -124,7 +123,7 @@ void CommunityOperationsTest::requests_data()
                                    Provider::SortAlphabetical, 0, 10);
         },
         "GET", "/ocs/v1/forum/topics/list",
-        "forum=5&search&description&sortmode=alpha&page=0&pagesize=10");
+        "forum=5&search=&description=&sortmode=alpha&page=0&pagesize=10");
     wireRow(
         "topics, newest, searched",
         [](Provider &p) {
@@ -139,21 +138,21 @@ void CommunityOperationsTest::requests_data()
             return p.requestTopics(QString(), QString(), QString(), Provider::SortHighestRated, -1,
                                    0);
         },
-        "GET", "/ocs/v1/forum/topics/list", "forum&search&description&page=-1&pagesize=0");
+        "GET", "/ocs/v1/forum/topics/list", "forum=&search=&description=&page=-1&pagesize=0");
     wireRow(
         "topics, most downloaded sends no sortmode",
         [](Provider &p) {
             return p.requestTopics(QStringLiteral("5"), QString(), QString(),
                                    Provider::SortMostDownloaded, 0, 10);
         },
-        "GET", "/ocs/v1/forum/topics/list", "forum=5&search&description&page=0&pagesize=10");
+        "GET", "/ocs/v1/forum/topics/list", "forum=5&search=&description=&page=0&pagesize=10");
     wireRow(
         "topics, a mode outside the four",
         [](Provider &p) {
             return p.requestTopics(QStringLiteral("5"), QString(), QString(), Provider::SortMode(7),
                                    0, 10);
         },
-        "GET", "/ocs/v1/forum/topics/list", "forum=5&search&description&page=0&pagesize=10");
+        "GET", "/ocs/v1/forum/topics/list", "forum=5&search=&description=&page=0&pagesize=10");
     wireRow(
         "post topic",
         [](Provider &p) {
@@ -186,7 +185,7 @@ void CommunityOperationsTest::requests_data()
                                   Provider::SortAlphabetical, 2, 5);
         },
         "GET", "/ocs/v1/event/data",
-        "search=lantern&sortmode=alpha&country=DE&startat&page=2&pagesize=5");
+        "search=lantern&sortmode=alpha&country=DE&startat=&page=2&pagesize=5");
     wireRow(
         "events, newest",
         [](Provider &p) {
@@ -207,7 +206,7 @@ void CommunityOperationsTest::requests_data()
         [](Provider &p) {
             return p.requestAchievements(QStringLiteral("12"), QStringLiteral("5"), QString());
         },
-        "GET", "/ocs/v1/achievements/content/12/5", "user_id");
+        "GET", "/ocs/v1/achievements/content/12/5", "user_id=");
     wireRow(
         "add achievement",
         [](Provider &p) { return p.addNewAchievement(QStringLiteral("12"), collector()); }, "POST",
@@ -249,19 +248,35 @@ void CommunityOperationsTest::requests_data()
         "PUT", "/ocs/v1/achievement/content/12/5", {},
         emptyFields("https%3A%2F%2Fgames.example.org%2Fa%2520b.png"));
     wireRow(
-        "edit achievement, no achievement id",
+        "edit achievement, twelve options in numeric order",
         [](Provider &p) {
-            return p.editAchievement(QStringLiteral("12"), QString(), Achievement());
+            Achievement achievement;
+            QStringList options;
+            for (int i = 0; i < 12; ++i) {
+                options.append(QStringLiteral("o%1").arg(i));
+            }
+            achievement.setOptions(options);
+            achievement.setDependencies(
+                {QStringLiteral("d0"), QStringLiteral("d1"), QStringLiteral("d2"),
+                 QStringLiteral("d3"), QStringLiteral("d4"), QStringLiteral("d5"),
+                 QStringLiteral("d6"), QStringLiteral("d7"), QStringLiteral("d8"),
+                 QStringLiteral("d9"), QStringLiteral("d10")});
+            return p.editAchievement(QStringLiteral("12"), QStringLiteral("5"), achievement);
         },
-        "PUT", "/ocs/v1/achievement/content/12", {}, emptyFields(""));
+        "PUT", "/ocs/v1/achievement/content/12/5", {},
+        "dependencies%5B0%5D=d0&dependencies%5B1%5D=d1&dependencies%5B2%5D=d2"
+        "&dependencies%5B3%5D=d3&dependencies%5B4%5D=d4&dependencies%5B5%5D=d5"
+        "&dependencies%5B6%5D=d6&dependencies%5B7%5D=d7&dependencies%5B8%5D=d8"
+        "&dependencies%5B9%5D=d9&dependencies%5B10%5D=d10"
+        "&description=&explanation=&image=&name="
+        "&options%5B0%5D=o0&options%5B1%5D=o1&options%5B2%5D=o2&options%5B3%5D=o3"
+        "&options%5B4%5D=o4&options%5B5%5D=o5&options%5B6%5D=o6&options%5B7%5D=o7"
+        "&options%5B8%5D=o8&options%5B9%5D=o9&options%5B10%5D=o10&options%5B11%5D=o11"
+        "&points=0&steps=0&type=flowing&visibility=visible");
     wireRow(
         "delete achievement",
         [](Provider &p) { return p.deleteAchievement(QStringLiteral("12"), QStringLiteral("5")); },
         "DELETE", "/ocs/v1/achievements/progress/12/5");
-    wireRow(
-        "delete achievement, no achievement id",
-        [](Provider &p) { return p.deleteAchievement(QStringLiteral("12"), QString()); }, "DELETE",
-        "/ocs/v1/achievements/progress/12");
     wireRow(
         "progress, steps",
         [](Provider &p) { return p.setAchievementProgress(QStringLiteral("5"), 3, utc(10)); },
@@ -286,6 +301,38 @@ void CommunityOperationsTest::requests_data()
         },
         "POST", "/ocs/v1/achievements/progress/5", {},
         "progress%5B0%5D=ruby&progress%5B1%5D=opal&timestamp=" + stamp);
+    wireRow(
+        "progress, eleven names reached in numeric order",
+        [](Provider &p) {
+            QStringList reached;
+            for (int i = 0; i < 11; ++i) {
+                reached.append(QStringLiteral("s%1").arg(i));
+            }
+            return p.setAchievementProgress(QStringLiteral("5"), reached, utc(10));
+        },
+        "POST", "/ocs/v1/achievements/progress/5", {},
+        "progress%5B0%5D=s0&progress%5B1%5D=s1&progress%5B2%5D=s2&progress%5B3%5D=s3"
+        "&progress%5B4%5D=s4&progress%5B5%5D=s5&progress%5B6%5D=s6&progress%5B7%5D=s7"
+        "&progress%5B8%5D=s8&progress%5B9%5D=s9&progress%5B10%5D=s10&timestamp=" +
+            stamp);
+    wireRow(
+        "progress, time with its offset",
+        [](Provider &p) {
+            return p.setAchievementProgress(
+                QStringLiteral("5"), 1,
+                QDateTime(QDate(2027, 1, 3), QTime(11, 28, 46), Qt::OffsetFromUTC, 3600));
+        },
+        "POST", "/ocs/v1/achievements/progress/5", {},
+        "progress=1&timestamp=2027-01-03T11%3A28%3A46%2B01%3A00");
+    wireRow(
+        "progress, time in a zone west of UTC",
+        [](Provider &p) {
+            return p.setAchievementProgress(
+                QStringLiteral("5"), 1,
+                QDateTime(QDate(2027, 7, 3), QTime(8, 5), QTimeZone(-5 * 3600 - 1800)));
+        },
+        "POST", "/ocs/v1/achievements/progress/5", {},
+        "progress=1&timestamp=2027-07-03T08%3A05%3A00-05%3A30");
     wireRow(
         "progress, set reached nothing",
         [](Provider &p) {
@@ -323,14 +370,12 @@ void CommunityOperationsTest::queryValuesArriveUnchanged()
     QCOMPARE(achievements.queryValue(QStringLiteral("user_id")), text);
 }
 
-// Fields go in key order, so dependencies[10] comes before dependencies[2]; none is lost.
+// The indexed fields go in numeric order, dependencies[2] before dependencies[10]; none is lost.
 void CommunityOperationsTest::thousandDependencies()
 {
     Achievement achievement;
-    QStringList keys;
     for (int i = 0; i < 1000; ++i) {
         achievement.addDependency(QString::number(i));
-        keys.append(QStringLiteral("dependencies[%1]").arg(i));
     }
     const HttpRequest request =
         send(service, service.provider.addNewAchievement(QStringLiteral("12"), achievement));
@@ -341,14 +386,10 @@ void CommunityOperationsTest::thousandDependencies()
         }
     }
     QCOMPARE(dependencies.size(), 1000);
-    std::sort(keys.begin(), keys.end());
     for (qsizetype i = 0; i < dependencies.size(); ++i) {
-        QCOMPARE(dependencies.at(i).first, keys.at(i));
-        QCOMPARE(QStringLiteral("dependencies[%1]").arg(dependencies.at(i).second),
-                 dependencies.at(i).first);
+        QCOMPARE(dependencies.at(i).first, QStringLiteral("dependencies[%1]").arg(i));
+        QCOMPARE(dependencies.at(i).second, QString::number(i));
     }
-    QVERIFY(keys.indexOf(QStringLiteral("dependencies[10]")) <
-            keys.indexOf(QStringLiteral("dependencies[2]")));
 }
 
 void CommunityOperationsTest::noJob_data()
@@ -367,6 +408,13 @@ void CommunityOperationsTest::noJob_data()
     QTest::newRow("edit achievement ..") << Operation([dots](Provider &p) {
         return p.editAchievement(QStringLiteral("12"), dots, Achievement());
     });
+    // Without an achievement id the path names the content item's set: the edit would replace
+    // it, the delete would reset a progress.
+    QTest::newRow("edit achievement without its id") << Operation([](Provider &p) {
+        return p.editAchievement(QStringLiteral("12"), QString(), Achievement());
+    });
+    QTest::newRow("delete achievement without its id") << Operation(
+        [](Provider &p) { return p.deleteAchievement(QStringLiteral("12"), QString()); });
     QTest::newRow("delete achievement of content ..") << Operation(
         [dots](Provider &p) { return p.deleteAchievement(dots, QStringLiteral("5")); });
     QTest::newRow("progress of ..") << Operation(

@@ -93,8 +93,8 @@ void ContentOperationsTest::requests_data()
 {
     addWireColumns();
 
-    // Items with an empty value are sent all the same, as the bare key, which servers read as
-    // the empty value.
+    // Items with an empty value are sent all the same, as "key=": a bare key is a flag to some
+    // servers, not the empty text.
     const QList<Category> categories{category("1"), category("5"), category("12")};
     QTest::newRow("full search")
         << Operation([categories](Provider &p) {
@@ -111,7 +111,7 @@ void ContentOperationsTest::requests_data()
                return p.searchContents({}, QStringLiteral("foo"), Provider::SortNewest, 0, 10);
            })
         << QByteArray("GET") << QByteArray("/ocs/v1/content/data")
-        << QByteArray("categories&distribution&license&search=foo&sortmode=new&page=0"
+        << QByteArray("categories=&distribution=&license=&search=foo&sortmode=new&page=0"
                       "&pagesize=10")
         << QByteArray();
     QTest::newRow("search, alphabetical, largest page")
@@ -120,7 +120,7 @@ void ContentOperationsTest::requests_data()
                                        4294967295u, 1);
            })
         << QByteArray("GET") << QByteArray("/ocs/v1/content/data")
-        << QByteArray("categories=3&distribution&license&search&sortmode=alpha"
+        << QByteArray("categories=3&distribution=&license=&search=&sortmode=alpha"
                       "&page=4294967295&pagesize=1")
         << QByteArray();
     QTest::newRow("search, unknown sort mode")
@@ -128,7 +128,7 @@ void ContentOperationsTest::requests_data()
                return p.searchContents({}, QStringLiteral("foo"), Provider::SortMode(4), 0, 10);
            })
         << QByteArray("GET") << QByteArray("/ocs/v1/content/data")
-        << QByteArray("categories&distribution&license&search=foo&page=0&pagesize=10")
+        << QByteArray("categories=&distribution=&license=&search=foo&page=0&pagesize=10")
         << QByteArray();
     QTest::newRow("search by person")
         << Operation([](Provider &p) {
@@ -137,7 +137,7 @@ void ContentOperationsTest::requests_data()
                                                1, 5);
            })
         << QByteArray("GET") << QByteArray("/ocs/v1/content/data")
-        << QByteArray("categories=1&distribution&license&user=tovin&search=foo&sortmode=down"
+        << QByteArray("categories=1&distribution=&license=&user=tovin&search=foo&sortmode=down"
                       "&page=1&pagesize=5")
         << QByteArray();
     QTest::newRow("search by nobody")
@@ -146,7 +146,7 @@ void ContentOperationsTest::requests_data()
                                                10);
            })
         << QByteArray("GET") << QByteArray("/ocs/v1/content/data")
-        << QByteArray("categories&distribution&license&search&sortmode=new&page=0"
+        << QByteArray("categories=&distribution=&license=&search=&sortmode=new&page=0"
                       "&pagesize=10")
         << QByteArray();
     QTest::newRow("one item") << Operation([](Provider &p) {
@@ -235,12 +235,13 @@ void ContentOperationsTest::requests_data()
         << Operation([](Provider &p) { return p.requestKnowledgeBaseEntry(QStringLiteral("9")); })
         << QByteArray("GET") << QByteArray("/ocs/v1/knowledgebase/data/9") << QByteArray()
         << QByteArray();
-    QTest::newRow("knowledge-base search, no item") << Operation([](Provider &p) {
-        return p.searchKnowledgeBase(Content(), QString(), Provider::SortMostDownloaded, 0, 10);
-    }) << QByteArray("GET") << QByteArray("/ocs/v1/knowledgebase/data")
-                                                    << QByteArray(
-                                                           "search&sortmode=new&page=0&pagesize=10")
-                                                    << QByteArray();
+    QTest::newRow("knowledge-base search, no item")
+        << Operation([](Provider &p) {
+               return p.searchKnowledgeBase(Content(), QString(), Provider::SortMostDownloaded, 0,
+                                            10);
+           })
+        << QByteArray("GET") << QByteArray("/ocs/v1/knowledgebase/data")
+        << QByteArray("search=&sortmode=new&page=0&pagesize=10") << QByteArray();
     Content item1234;
     item1234.setId(QStringLiteral("1234"));
     QTest::newRow("knowledge-base search about an item")

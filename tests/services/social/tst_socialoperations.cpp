@@ -132,40 +132,40 @@ void TestSocialOperations::requests_data()
         "/ocs/v1/person/data", "name=c%2B%2B%20%26%20100%25");
     wireRow(
         "search by empty name", [](Provider &p) { return p.requestPersonSearchByName({}); }, get,
-        "/ocs/v1/person/data", "name");
+        "/ocs/v1/person/data", "name=");
     wireRow(
         "search by location",
         [](Provider &p) {
             return p.requestPersonSearchByLocation(52.520008, 13.404954, 0.0, 1, 10);
         },
-        get, "/ocs/v1/person/data", "latitude=52.52&longitude=13.405&page=1&pagesize=10");
+        get, "/ocs/v1/person/data", "latitude=52.520008&longitude=13.404954&page=1&pagesize=10");
     wireRow(
         "search by location and distance",
         [](Provider &p) {
             return p.requestPersonSearchByLocation(52.520008, 13.404954, 2.5, 1, 10);
         },
         get, "/ocs/v1/person/data",
-        "latitude=52.52&longitude=13.405&distance=2.5&page=1&pagesize=10");
+        "latitude=52.520008&longitude=13.404954&distance=2.5&page=1&pagesize=10");
     wireRow(
         "search by location, negative distance",
         [](Provider &p) {
             return p.requestPersonSearchByLocation(-33.868820, -151.209296, -4.0, -1, 0);
         },
-        get, "/ocs/v1/person/data", "latitude=-33.8688&longitude=-151.209&page=-1&pagesize=0");
+        get, "/ocs/v1/person/data", "latitude=-33.86882&longitude=-151.209296&page=-1&pagesize=0");
     wireRow(
         "search by location, tiny values",
         [](Provider &p) {
             return p.requestPersonSearchByLocation(0.00001, 0.0, 0.000123456789, 0, 2147483647);
         },
         get, "/ocs/v1/person/data",
-        "latitude=1e-05&longitude=0&distance=0.000123457&page=0&pagesize=2147483647");
+        "latitude=1e-05&longitude=0&distance=0.000123456789&page=0&pagesize=2147483647");
     wireRow(
         "post location",
         [](Provider &p) {
             return p.postLocation(52.520008, 13.404954, u"Wrenford"_s, u"Arcadia"_s);
         },
         post, "/ocs/v1/person/self", {},
-        "city=Wrenford&country=Arcadia&latitude=52.52&longitude=13.405");
+        "city=Wrenford&country=Arcadia&latitude=52.520008&longitude=13.404954");
     wireRow(
         "post location, empty texts", [](Provider &p) { return p.postLocation(-1.5, 0.0, {}, {}); },
         post, "/ocs/v1/person/self", {}, "city=&country=&latitude=-1.5&longitude=0");

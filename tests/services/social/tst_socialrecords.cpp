@@ -111,11 +111,12 @@ class TestSocialRecords : public Sorvane::Test::ServiceSuite
 private Q_SLOTS:
     void personListFromServer();
     void personItemIsTheLastRecord();
+    void personFieldsWithChildElements();
     void personFields_data();
     void personFields();
     void extendedAttributes();
     void defaultRecords();
-    void structuredProfileFieldStopsReading();
+    void structuredProfileFieldKeepsReading();
     void activityFields_data();
     void activityFields();
     void activityTimestamp_data();
@@ -161,6 +162,29 @@ void TestSocialRecords::personListFromServer()
     QCOMPARE(list.at(1).avatarUrl(), QUrl());
     QVERIFY(list.at(1).extendedAttributes().isEmpty());
     QCOMPARE(list.at(2).lastName(), u"Varn"_s);
+}
+
+// Servers that send structure where the protocol has a text ("<city><name>...</name></city>")
+// lose neither that person nor any later one: the field takes the text of its children.
+void TestSocialRecords::personFieldsWithChildElements()
+{
+    const QByteArray list =
+        "<person><personid>mquill</personid><city><name>Wrenford</name><zip>4021</zip></city>"
+        "<latitude><deg>47.5</deg></latitude><address><street>Fen Row</street> 4</address>"
+        "<country>Arcadia</country></person>"
+        "<person><personid>tashgrove</personid><firstname>Tamsin</firstname></person>";
+    service.server.route("/ocs/v1/person/data", HttpResponse::ocs(list));
+    QList<Person> persons;
+    const JobOutcome outcome = runList(
+        new ListJob<Person>(service.platform.get(), service.request("person/data")), persons);
+    QVERIFY(outcome.finishedOnce());
+    QCOMPARE(outcome.metadata.error(), Metadata::Success);
+    QCOMPARE(idsOf(persons), QStringList({u"mquill"_s, u"tashgrove"_s}));
+    QCOMPARE(persons.at(0).city(), u"Wrenford4021"_s);
+    QCOMPARE(persons.at(0).latitude(), 47.5);
+    QCOMPARE(persons.at(0).country(), u"Arcadia"_s);
+    QCOMPARE(persons.at(0).extendedAttribute(u"address"_s), u"Fen Row 4"_s);
+    QCOMPARE(persons.at(1).firstName(), u"Tamsin"_s);
 }
 
 void TestSocialRecords::personItemIsTheLastRecord()
@@ -291,16 +315,16 @@ void TestSocialRecords::defaultRecords()
     QCOMPARE(Activity().associatedPerson(), Person());
 }
 
-// Profile fields are plain texts: one that holds elements makes the answer unreadable from there
-// on, and the person read so far is kept.
-void TestSocialRecords::structuredProfileFieldStopsReading()
+// A profile field that holds elements of its own is read as their text; the persons after it
+// are all there.
+void TestSocialRecords::structuredProfileFieldKeepsReading()
 {
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^parseList\\(\\):: XML Error: "_s));
     const QList<Person> list = readRecords<Person>(
         u"<person><personid>a</personid><languages><language>de</language></languages>"
         "<city>Brackwater</city></person><person><personid>b</personid></person>"_s);
-    QCOMPARE(idsOf(list), QStringList({u"a"_s}));
-    QVERIFY(list.at(0).city().isEmpty());
+    QCOMPARE(idsOf(list), QStringList({u"a"_s, u"b"_s}));
+    QCOMPARE(list.at(0).city(), u"Brackwater"_s);
+    QCOMPARE(list.at(0).extendedAttribute(u"languages"_s), u"de"_s);
 }
 
 void TestSocialRecords::activityFields_data()
