@@ -98,9 +98,12 @@ QString Metadata::errorString() const
         if (code == 100) {
             return QStringLiteral("The answer was cut short: its records are not all there.");
         }
-        if (code == 0 && d->statusString.isEmpty() && d->message.isEmpty()) {
-            return QStringLiteral("The answer carried no OCS status: it was not an OCS answer, "
-                                  "or it was cut short.");
+        if (code == 0 && d->statusString.isEmpty()) {
+            // The reader says what came instead when it can (an empty body, an HTML page).
+            return d->message.isEmpty()
+                       ? QStringLiteral("The answer carried no OCS status: it was not an OCS "
+                                        "answer, or it was cut short.")
+                       : ended(QStringLiteral("The answer carried no OCS status"), d->message);
         }
         if (code == 0) {
             // The older answer form: a status word instead of a code.

@@ -72,13 +72,13 @@ void CliCoreTest::exitStatusFollowsTheOutcome_data()
     QTest::newRow("cut answer") << cut << QString() << 4 << u"the answer was cut short"_s;
     QTest::newRow("empty body") << HttpResponse::text(200, QByteArray(), "text/xml") << QString()
                                 << 4
-                                << u"status error 0: the server answered HTTP 200 with an empty "
-                                   "body"_s;
+                                << u"the answer carried no OCS status: the server answered "
+                                   "HTTP 200 with an empty body"_s;
     QTest::newRow("HTML page")
         << HttpResponse::text(200, "<html><body>Sign in</body></html>", "text/html") << QString()
         << 4
-        << u"status error 0: the server answered HTTP 200 with a text/html page instead of an "
-           "OCS document, starting: <html><body>Sign in</body></html>"_s;
+        << u"the answer carried no OCS status: the server answered HTTP 200 with a text/html "
+           "page instead of an OCS document, starting: <html><body>Sign in</body></html>"_s;
     QTest::newRow("404") << HttpResponse::text(404, "gone") << QString() << 3
                          << u"answered with HTTP status 404"_s;
     HttpResponse challenge = HttpResponse::text(401, QByteArray());

@@ -76,8 +76,10 @@ void ErrorStringTest::sentences_data()
         << QStringLiteral("The provider refused the request with the status \"failed\": closed.");
     QTest::newRow("not OCS") << HttpResponse::text(200, "<html>a shop</html>", "text/html")
                              << QString() << int(Metadata::StatusError)
-                             << QStringLiteral("The answer carried no OCS status: it was not an "
-                                               "OCS answer, or it was cut short.");
+                             << QStringLiteral(
+                                    "The answer carried no OCS status: the server "
+                                    "answered HTTP 200 with a text/html page instead "
+                                    "of an OCS document, starting: <html>a shop</html>.");
     HttpResponse cut = HttpResponse::ocs(Categories + Categories + Categories);
     cut.closeMidBody = true;
     cut.noLength = true;

@@ -62,7 +62,7 @@ void JobFutureTest::listResultThroughThen()
     QCOMPARE(sent.method, QByteArray("GET"));
     QCOMPARE(sent.path, QByteArray("/ocs/v1/content/data"));
     QCOMPARE(sent.query,
-             QByteArray("categories&distribution&license&search=aurora&sortmode=alpha&page=0&"
+             QByteArray("categories=&distribution=&license=&search=aurora&sortmode=alpha&page=0&"
                         "pagesize=10"));
 }
 
