@@ -330,7 +330,7 @@ void TestProviderManager::jobUnderChallenge_data()
     QTest::addColumn<QList<QByteArray>>("sent");
 
     QTest::newRow("stored credentials")
-        << true << Metadata::Success << QStringList() << QList<QByteArray>{"-", "alice:wonder"};
+        << true << Metadata::Success << QStringList() << QList<QByteArray>{"alice:wonder"};
     // The request ends with the server's 401; the application must not see success for it.
     QTest::newRow("no credentials")
         << false << Metadata::TransportError << QStringList{QStringLiteral("missing %1")}
@@ -554,7 +554,7 @@ void TestProviderManager::challengeLeftToTheJob()
 
     QCOMPARE(metadata->error(), Metadata::Success);
     QCOMPARE(log.lines, QStringList());
-    QCOMPARE(Test::credentialsSent(*m_server), (QList<QByteArray>{"-", "alice:wonder"}));
+    QCOMPARE(Test::credentialsSent(*m_server), QList<QByteArray>{"alice:wonder"});
 }
 
 QTEST_MAIN(TestProviderManager)
