@@ -26,6 +26,17 @@ QEvent::Type startEvent()
     return type;
 }
 
+// The built-in platform sends a DELETE as a custom request with a body it cannot send twice.
+QNetworkAccessManager::Operation verbOf(const QNetworkReply *reply)
+{
+    if (reply->operation() == QNetworkAccessManager::CustomOperation &&
+        reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray() ==
+            "DELETE") {
+        return QNetworkAccessManager::DeleteOperation;
+    }
+    return reply->operation();
+}
+
 bool isRedirection(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307;
@@ -158,7 +169,7 @@ void BaseJob::doWork()
         finishWithoutReply();
         return;
     }
-    qCDebug(SORVANE_LOG) << "executing" << operationName(reply->operation()) << "request for"
+    qCDebug(SORVANE_LOG) << "executing" << operationName(verbOf(reply)) << "request for"
                          << reply->url();
     connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
     forwardProgress();

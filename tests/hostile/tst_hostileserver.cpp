@@ -255,7 +255,9 @@ void HostileServerTest::answers_data()
                                              false));
              socket->disconnectFromHost();
          },
-         Metadata::StatusError, Metadata::StatusError, 100, -1},
+         // Qt takes the close for a dropped connection and would send the write again; the
+         // write is sent once, and the cut answer ends it.
+         Metadata::StatusError, Metadata::TransportError, 100, -1},
         {"silence after accept", [](S *, const R &) {}, Metadata::TransportError,
          Metadata::TransportError, 0, 0},
         {"body trickled a byte a second past the timeout",
@@ -339,7 +341,8 @@ void HostileServerTest::answers_data()
         QTest::addRow("%s, item", row.name)
             << Job::Item << row.handler << row.getError << row.statusCode << -1;
         QTest::addRow("%s, write", row.name)
-            << Job::Write << row.handler << row.postError << row.statusCode << -1;
+            << Job::Write << row.handler << row.postError
+            << (row.postError == row.getError ? row.statusCode : -1) << -1;
     }
 }
 
@@ -364,6 +367,10 @@ void HostileServerTest::answers()
     QVERIFY(clock.elapsed() < 10000);
 
     QCOMPARE(outcome.metadata.error(), error);
+    // Whatever the server does, a write reaches it once.
+    if (job == Job::Write) {
+        QCOMPARE(m_server.requests().size(), 1);
+    }
     if (statusCode >= 0) {
         QCOMPARE(outcome.metadata.statusCode(), statusCode);
     }
