@@ -1,5 +1,7 @@
 #include "writebody_p.h"
 
+#include "cachepolicy_p.h"
+
 #include <cstring>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -52,6 +54,7 @@ QNetworkReply *sendWrite(QNetworkAccessManager *manager, const QByteArray &verb,
                            : verb == "PUT" ? manager->put(request, body)
                                            : manager->sendCustomRequest(request, verb, body);
     body->setParent(reply);
+    dropStaleEntries(manager, reply);
     return reply;
 }
 
