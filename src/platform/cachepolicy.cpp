@@ -5,22 +5,22 @@
 
 #include <atomic>
 
+#include <memory>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
-#include <QRecursiveMutex>
-#include <QSaveFile>
-#include <memory>
 #include <QHash>
+#include <QMessageAuthenticationCode>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QRecursiveMutex>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -112,10 +112,9 @@ public:
             return QString();
         }
         return QLatin1String("id-") +
-               QString::fromLatin1(
-                   QMessageAuthenticationCode::hash(authorization, m_salt,
-                                                    QCryptographicHash::Sha256)
-                       .toHex());
+               QString::fromLatin1(QMessageAuthenticationCode::hash(authorization, m_salt,
+                                                                    QCryptographicHash::Sha256)
+                                       .toHex());
     }
 
     /// A request of the identity with `key` waits for `url` from now on.
@@ -231,8 +230,7 @@ public:
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QUrl url = fileMetaData(files.next()).url();
-            if (url.userName() == key &&
-                url.toString(QUrl::RemoveUserInfo).startsWith(base)) {
+            if (url.userName() == key && url.toString(QUrl::RemoveUserInfo).startsWith(base)) {
                 QNetworkDiskCache::remove(url);
             }
         }
@@ -381,8 +379,7 @@ void dropStaleEntries(QNetworkAccessManager *manager, QNetworkReply *reply)
             base.isEmpty()) {
             return;
         }
-        cache->dropEntries(base.toString(QUrl::RemoveUserInfo),
-                           cache->keyOf(reply->request()));
+        cache->dropEntries(base.toString(QUrl::RemoveUserInfo), cache->keyOf(reply->request()));
     });
 }
 
