@@ -18,17 +18,6 @@ namespace {
 
 const QByteArray OneCategory = "<category><id>1</id><name>Games</name></category>";
 
-// The Authorization headers that reached the server, decoded ("-" for none).
-QList<QByteArray> credentialsSent(const OcsServer &server)
-{
-    QList<QByteArray> sent;
-    for (const HttpRequest &request : server.requests()) {
-        const QByteArray header = request.header("Authorization");
-        sent << (header.isEmpty() ? QByteArray("-") : QByteArray::fromBase64(header.mid(6)));
-    }
-    return sent;
-}
-
 } // namespace
 
 class IdentityTest : public QObject

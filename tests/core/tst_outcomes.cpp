@@ -89,19 +89,6 @@ const char *shapeName(Shape shape)
     return shape == Shape::List ? "list" : shape == Shape::Item ? "item" : "write";
 }
 
-// The Authorization headers that reached the server, decoded ("-" for none).
-QList<QByteArray> credentialsSent(const OcsServer &server)
-{
-    QList<QByteArray> sent;
-    for (const HttpRequest &request : server.requests()) {
-        const QByteArray header = request.header("Authorization");
-        sent << (header.isEmpty()              ? QByteArray("-")
-                 : header.startsWith("Basic ") ? QByteArray::fromBase64(header.mid(6))
-                                               : header);
-    }
-    return sent;
-}
-
 bool hasHeader(const Metadata &metadata, const QByteArray &name)
 {
     for (const auto &[key, value] : metadata.headers()) {

@@ -3,6 +3,7 @@
 // challenges, as they reach the server.
 
 #include "discoverytest.h"
+#include "jobfixture.h"
 #include "ocsserver.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
