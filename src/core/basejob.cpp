@@ -28,6 +28,17 @@ QEvent::Type startEvent()
     return type;
 }
 
+// The built-in platform sends a DELETE as a custom request with a body it cannot send twice.
+QNetworkAccessManager::Operation verbOf(const QNetworkReply *reply)
+{
+    if (reply->operation() == QNetworkAccessManager::CustomOperation &&
+        reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray() ==
+            "DELETE") {
+        return QNetworkAccessManager::DeleteOperation;
+    }
+    return reply->operation();
+}
+
 bool isRedirection(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307;
@@ -57,31 +68,12 @@ bool isHttpScheme(const QUrl &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-QString authenticationText(bool answered)
+QString authenticationText(bool sentPair)
 {
-    return answered ? QStringLiteral("Authentication failed: the server refused the credentials")
+    return sentPair ? QStringLiteral("Authentication failed: the server refused the credentials")
                     : QStringLiteral("Authentication required: no credentials to answer the "
                                      "server with");
 }
-
-// One origin as one network access manager reaches it.
-QString originOf(const QNetworkAccessManager *manager, const QUrl &url)
-{
-    return QString::number(quintptr(manager), 16) + QLatin1Char(' ') + url.scheme() +
-           QLatin1String("://") + url.host() + QLatin1Char(':') +
-           QString::number(effectivePort(url));
-}
-
-// For each origin and manager, the pair that answered its last challenge (which the manager
-// keeps and sends again unasked on every later request to that origin).
-struct AnsweredOrigin
-{
-    // A manager made after this one ended may have its address, and none of its logins: the
-    // entry counts only while this manager lives.
-    QPointer<const QNetworkAccessManager> manager;
-    std::pair<QString, QString> pair;
-};
-thread_local QHash<QString, AnsweredOrigin> answeredOrigins;
 
 } // namespace
 
@@ -118,33 +110,13 @@ void BaseJob::setAnswerReader(AnswerReader reader) { d->answerReader = reader; }
 
 QNetworkRequest BaseJob::withCurrentCredentials(const QNetworkRequest &request)
 {
-    // Until a challenge was answered on this thread there is nothing to send in its place.
-    if (answeredOrigins.isEmpty() || !d->platform) {
-        return request;
+    if (d->offered.isAnonymous()) {
+        return Internal::identified(request);
     }
-    const QString user = request.attribute(Internal::UserAttribute).toString();
-    if (user.isEmpty()) {
-        return request;
-    }
-    const auto last =
-        answeredOrigins.constFind(originOf(d->platform->networkAccessManager(), request.url()));
-    // An entry of a manager that ended is dropped with the next answered challenge.
-    if (last == answeredOrigins.cend() || last->manager.isNull()) {
-        return request;
-    }
-    const std::pair<QString, QString> own{
-        user, request.attribute(Internal::PasswordAttribute).toString()};
-    if (last->pair == own) {
-        return request;
-    }
-    // Another user's pair would go out: the server already asked this origin for credentials,
-    // so this request's own pair is sent in its place. A server that wants another scheme
-    // answers 401, and the challenge is answered as always.
-    QNetworkRequest current = request;
-    current.setRawHeader("Authorization",
-                         "Basic " +
-                             QByteArray(own.first.toUtf8() + ':' + own.second.toUtf8()).toBase64());
-    return current;
+    // The server refused the request's own pair (or it had none) and the platform offered one.
+    QNetworkRequest answered = request;
+    Internal::setIdentity(answered, d->offered);
+    return Internal::identified(answered);
 }
 
 void BaseJob::start()
@@ -199,8 +171,8 @@ void BaseJob::doWork()
         finishWithoutReply();
         return;
     }
-    qCDebug(SORVANE_JOBS) << "executing" << operationName(reply->operation()) << "request for"
-                         << reply->url();
+    qCDebug(SORVANE_JOBS) << "executing" << operationName(verbOf(reply)) << "request for"
+                          << reply->url();
     connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
     forwardProgress();
     if (QNetworkAccessManager *manager = reply->manager()) {
@@ -331,109 +303,143 @@ void BaseJob::dataFinished()
     if (!reply) {
         return;
     }
-    const QNetworkReply::NetworkError error = reply->error();
-    if (!d->aborted && !d->authenticationEnded && d->retryLater(this, reply)) {
+    // A challenged request is not a transient failure: it is answered once or ends.
+    if (!d->aborted &&
+        ((!d->challenged && d->retryLater(this, reply)) || d->answerChallenge(this, reply))) {
         return;
     }
+    QString failure;
+    if (d->followRedirection(this, reply, failure)) {
+        return;
+    }
+    d->done = true;
     // A cancellation the job did not ask for (a transfer timeout, someone else's abort) is a
     // failure; only the job's own abort() ends in Success.
-    bool failed = error != QNetworkReply::NoError &&
-                  (error != QNetworkReply::OperationCanceledError || !d->aborted);
-    const bool authenticationEnded = d->authenticationEnded;
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QString redirectionText;
-    if (error == QNetworkReply::NoError && isRedirection(status)) {
-        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        const QNetworkRequest previous = reply->request();
-        QUrl url;
-        if (target.isRelative()) {
-            url = previous.url().resolved(target);
-            qCDebug(SORVANE_JOBS) << "resolving relative URL redirection to" << url.toString();
-        } else {
-            url = target;
-            qCDebug(SORVANE_JOBS) << "resolving absolute URL redirection to" << url.toString();
-        }
-        const bool follow = !target.isEmpty() && url.isValid() && isHttpScheme(url) &&
-                            reply->operation() == QNetworkAccessManager::GetOperation;
-        if (follow && d->redirections < BaseJobPrivate::MaxRedirections) {
-            ++d->redirections;
-            QNetworkRequest request = previous;
-            request.setUrl(url);
-            if (!sameOrigin(previous.url(), url)) {
-                request.setAttribute(Internal::UserAttribute, QVariant());
-                request.setAttribute(Internal::PasswordAttribute, QVariant());
-            }
-            reply->deleteLater();
-            QNetworkReply *next = d->platform->get(withCurrentCredentials(request));
-            d->reply = next;
-            if (!next) {
-                finishWithoutReply();
-                return;
-            }
-            connect(next, &QNetworkReply::finished, this, &BaseJob::dataFinished);
-            forwardProgress();
-            return;
-        }
-        failed = true;
-        if (follow) {
-            redirectionText = QStringLiteral("Too many redirections: gave up after %1")
-                                  .arg(BaseJobPrivate::MaxRedirections);
-        } else if (!target.isEmpty() && url.isValid() && !isHttpScheme(url)) {
-            redirectionText =
-                QStringLiteral("Redirection to a %1: URL not followed").arg(url.scheme());
-        }
-    }
-
-    d->done = true;
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool failed =
+        !failure.isNull() || (error != QNetworkReply::NoError &&
+                              (error != QNetworkReply::OperationCanceledError || !d->aborted));
     if (failed) {
-        d->metadata.setError(Metadata::TransportError);
-        d->metadata.setStatusCode(status);
-        if (!redirectionText.isEmpty()) {
-            d->metadata.setStatusString(redirectionText);
-        } else if (authenticationEnded || status == 401 ||
-                   error == QNetworkReply::AuthenticationRequiredError) {
-            d->metadata.setStatusCode(401);
-            d->metadata.setStatusString(authenticationText(!d->answered.isEmpty()));
-        } else if (const auto *body =
-                       findChild<MultipartDevice *>(QString(), Qt::FindDirectChildrenOnly);
-                   body && !body->failure().isEmpty()) {
-            // The upload's own reason: the network only sees a body that stopped.
-            d->metadata.setStatusString(body->failure());
-        } else {
-            d->metadata.setStatusString(reply->errorString());
-        }
-        d->metadata.setHeaders(reply->rawHeaderPairs());
+        d->readFailure(this, reply, failure);
     } else if (error == QNetworkReply::OperationCanceledError) {
         d->metadata.setError(Metadata::Success);
     } else {
-        // The answer ends at its first zero byte. The typed jobs' reader cuts it there in the
-        // pass that checks its bytes.
-        QByteArray body = reply->readAll();
-        // Shares the bytes, for the message of an answer that turns out to be no OCS document.
-        const QByteArray answer = body;
-        // The reading of the answer decides its outcome: it alone knows whether the answer came
-        // whole and in which form it gave its status.
-        d->metadata = BaseJobPrivate::sharedMetadata(Metadata::StatusError);
-        if (d->answerReader) {
-            d->answerReader(this, std::move(body));
-        } else {
-            if (const auto zero = body.indexOf('\0'); zero >= 0) {
-                body.truncate(zero);
-            }
-            const QString text = QString::fromUtf8(body);
-            body = QByteArray();
-            parse(text);
-        }
-        Internal::describeForeignAnswer(d->metadata, reply, answer);
-        d->metadata.setFromCache(
-            reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
+        d->readAnswer(this, reply);
     }
-
     d->released(this);
     Q_EMIT finished(this);
     // The reply goes with the job (event()).
     deleteLater();
+}
+
+bool BaseJobPrivate::followRedirection(BaseJob *job, QNetworkReply *reply, QString &failure)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || !isRedirection(status)) {
+        return false;
+    }
+    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    const QNetworkRequest previous = reply->request();
+    QUrl url;
+    if (target.isRelative()) {
+        url = previous.url().resolved(target);
+        qCDebug(SORVANE_JOBS) << "resolving relative URL redirection to" << url.toString();
+    } else {
+        url = target;
+        qCDebug(SORVANE_JOBS) << "resolving absolute URL redirection to" << url.toString();
+    }
+    const bool follow = !target.isEmpty() && url.isValid() && isHttpScheme(url) &&
+                        reply->operation() == QNetworkAccessManager::GetOperation;
+    if (follow && redirections < MaxRedirections) {
+        ++redirections;
+        QNetworkRequest request = previous;
+        request.setUrl(url);
+        if (!sameOrigin(previous.url(), url)) {
+            Internal::dropIdentity(request);
+        }
+        reply->deleteLater();
+        sendAgain(job, platform->get(Internal::identified(request)));
+        return true;
+    }
+    // Not followed: the reply fails with the redirection's status.
+    failure = QLatin1String("");
+    if (follow) {
+        failure = QStringLiteral("Too many redirections: gave up after %1").arg(MaxRedirections);
+    } else if (!target.isEmpty() && url.isValid() && !isHttpScheme(url)) {
+        failure = QStringLiteral("Redirection to a %1: URL not followed").arg(url.scheme());
+    }
+    return false;
+}
+
+void BaseJobPrivate::sendAgain(BaseJob *job, QNetworkReply *next)
+{
+    reply = next;
+    if (!next) {
+        job->finishWithoutReply();
+        return;
+    }
+    QObject::connect(next, &QNetworkReply::finished, job, &BaseJob::dataFinished);
+    job->forwardProgress();
+}
+
+bool BaseJobPrivate::answerChallenge(BaseJob *job, QNetworkReply *reply)
+{
+    if (offered.isAnonymous() || challengeAnswered ||
+        reply->error() != QNetworkReply::AuthenticationRequiredError) {
+        return false;
+    }
+    challengeAnswered = true;
+    reply->deleteLater();
+    // The verb's own request and body again, with the offered pair (withCurrentCredentials()).
+    sendAgain(job, job->executeRequest());
+    return true;
+}
+
+void BaseJobPrivate::readFailure(BaseJob *job, QNetworkReply *reply, const QString &failure)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+    metadata.setError(Metadata::TransportError);
+    metadata.setStatusCode(status);
+    if (!failure.isEmpty()) {
+        metadata.setStatusString(failure);
+    } else if (challenged || status == 401 || error == QNetworkReply::AuthenticationRequiredError) {
+        metadata.setStatusCode(401);
+        metadata.setStatusString(
+            authenticationText(!Internal::Identity::of(reply->request()).isAnonymous()));
+    } else if (const auto *body =
+                   job->findChild<MultipartDevice *>(QString(), Qt::FindDirectChildrenOnly);
+               body && !body->failure().isEmpty()) {
+        // The upload's own reason: the network only sees a body that stopped.
+        metadata.setStatusString(body->failure());
+    } else {
+        metadata.setStatusString(reply->errorString());
+    }
+    metadata.setHeaders(reply->rawHeaderPairs());
+}
+
+void BaseJobPrivate::readAnswer(BaseJob *job, QNetworkReply *reply)
+{
+    // The answer ends at its first zero byte. The typed jobs' reader cuts it there in the pass
+    // that checks its bytes.
+    QByteArray body = reply->readAll();
+    // Shares the bytes, for the message of an answer that turns out to be no OCS document.
+    const QByteArray answer = body;
+    // The reading of the answer decides its outcome: it alone knows whether the answer came
+    // whole and in which form it gave its status.
+    metadata = sharedMetadata(Metadata::StatusError);
+    if (answerReader) {
+        answerReader(job, std::move(body));
+    } else {
+        if (const auto zero = body.indexOf('\0'); zero >= 0) {
+            body.truncate(zero);
+        }
+        const QString text = QString::fromUtf8(body);
+        body = QByteArray();
+        job->parse(text);
+    }
+    Internal::describeForeignAnswer(metadata, reply, answer);
+    metadata.setFromCache(reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
 }
 
 bool BaseJobPrivate::retryLater(BaseJob *job, QNetworkReply *reply)
@@ -455,7 +461,7 @@ bool BaseJobPrivate::retryLater(BaseJob *job, QNetworkReply *reply)
             return;
         }
         retryPending = false;
-        QNetworkReply *next = platform->get(job->withCurrentCredentials(request));
+        QNetworkReply *next = platform->get(Internal::identified(request));
         this->reply = next;
         if (!next) {
             job->finishWithoutReply();
@@ -472,35 +478,18 @@ void BaseJob::authenticationRequired(QNetworkReply *reply, QAuthenticator *authe
     if (d->done || reply != d->reply) {
         return;
     }
-    // The request's own pair first, then what the provider manager put on the authenticator
-    // (stored or prompted credentials); each pair answers one challenge at most. When none is
-    // left the authenticator stays as it is and the request ends with the server's 401.
-    const QNetworkRequest request = reply->request();
-    const std::pair<QString, QString> own{
-        request.attribute(Internal::UserAttribute).toString(),
-        request.attribute(Internal::PasswordAttribute).toString()};
-    const std::pair<QString, QString> offered{authenticator->user(), authenticator->password()};
-    for (const auto &candidate : {own, offered}) {
-        if (!candidate.first.isEmpty() && !d->answered.contains(candidate)) {
-            d->answered.append(candidate);
-            d->lastAnswer = candidate;
-            // The entries of managers that ended go first: they could never count again.
-            for (auto entry = answeredOrigins.begin(); entry != answeredOrigins.end();) {
-                entry = entry->manager.isNull() ? answeredOrigins.erase(entry) : std::next(entry);
-            }
-            answeredOrigins.insert(originOf(reply->manager(), reply->url()),
-                                   {reply->manager(), candidate});
-            authenticator->setUser(candidate.first);
-            authenticator->setPassword(candidate.second);
-            return;
-        }
+    // The request went with its own pair (or none) and Qt sends nothing again by itself: what
+    // the provider manager put on the authenticator (a stored or prompted pair) is sent once by
+    // the job, when it is another pair than the one refused.
+    d->challenged = true;
+    const Internal::Identity offered{authenticator->user(), authenticator->password()};
+    if (!d->challengeAnswered && !offered.isAnonymous() &&
+        offered != Internal::Identity::of(reply->request())) {
+        d->offered = offered;
     }
-    if (offered != d->lastAnswer) {
-        // Someone changed the authenticator to a pair already refused: only ending the request
-        // keeps it from being sent again.
-        d->authenticationEnded = true;
-        reply->abort();
-    }
+    // Qt would copy the pair to the origin's other connections and keep it for their challenges.
+    authenticator->setUser(QString());
+    authenticator->setPassword(QString());
 }
 
 } // namespace Sorvane

@@ -57,9 +57,8 @@ protected:
     void connectNotify(const QMetaMethod &signal) override;
 
     PlatformDependent *internals();
-    /// The request as it goes out: when another pair of credentials answered this origin's last
-    /// challenge on this thread, Qt would send that pair again unasked; the request's own pair
-    /// goes instead.
+    /// The request as it goes out: with its own pair as Basic credentials (or the pair offered
+    /// to the server's challenge), and never with a pair Qt kept from another request.
     QNetworkRequest withCurrentCredentials(const QNetworkRequest &request);
     void setMetadata(const Metadata &data) const;
     /// Reads the answer's bytes, cut at the first zero byte, in place of parse().

@@ -2,6 +2,7 @@
 #define SORVANE_BASEJOB_P_H
 
 #include "basejob.h"
+#include "credentialattributes_p.h"
 #include "metadata.h"
 
 #include <atomic>
@@ -52,22 +53,34 @@ public:
     }
     /// Sends a failed GET again later when the retry policy says so; false when it does not.
     bool retryLater(BaseJob *job, QNetworkReply *reply);
+    /// Sends the request again with the pair offered to a challenge; false when there is none.
+    bool answerChallenge(BaseJob *job, QNetworkReply *reply);
+    /// Follows a redirection of a GET; false when the reply is none or is not followed, with
+    /// `failure` set to why when it is a redirection.
+    bool followRedirection(BaseJob *job, QNetworkReply *reply, QString &failure);
+    /// Takes `next` as the job's reply, or finishes without one.
+    void sendAgain(BaseJob *job, QNetworkReply *next);
+    /// The outcome of a reply that failed: the transport's, or `failure` when given.
+    void readFailure(BaseJob *job, QNetworkReply *reply, const QString &failure);
+    /// The outcome of an answer: its reading decides.
+    void readAnswer(BaseJob *job, QNetworkReply *reply);
 
     mutable Metadata metadata;
     PlatformDependent *platform;
     BaseJob::AnswerReader answerReader = nullptr;
     QPointer<QNetworkReply> reply;
-    /// The pairs of user name and password this request has answered a challenge with.
-    QList<std::pair<QString, QString>> answered;
-    /// The pair last put on the authenticator, to tell whether anyone changed it since.
-    std::pair<QString, QString> lastAnswer;
+    /// A pair the platform offered when the server challenged the request (a prompt), sent once
+    /// in place of the request's own; and whether it has been.
+    Internal::Identity offered;
+    bool challengeAnswered = false;
+    /// The server asked for credentials: the outcome is its 401 whatever ended the reply.
+    bool challenged = false;
     int redirections = 0;
     int holders = 1;
     bool aborted = false;
     bool started = false;
     bool sent = false;
     bool done = false;
-    bool authenticationEnded = false;
     /// Whether the job reports the progress of its current reply (not of a retried request),
     /// and which of its reports are connected: a report is connected only once someone listens
     /// to the job's signal.

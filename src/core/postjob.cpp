@@ -147,7 +147,7 @@ PostJob::~PostJob() = default;
 QNetworkReply *PostJob::executeRequest()
 {
     return m_body->device
-               ? internals()->post(withCurrentCredentials(m_body->request), m_body->device)
+               ? internals()->post(withCurrentCredentials(m_body->request), m_body->rewoundDevice())
                : internals()->post(withCurrentCredentials(m_body->request), m_body->bytes);
 }
 

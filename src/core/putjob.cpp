@@ -26,7 +26,7 @@ QNetworkReply *PutJob::executeRequest()
     if (!platform) {
         return nullptr;
     }
-    return m_body->device ? platform->put(withCurrentCredentials(m_body->request), m_body->device)
+    return m_body->device ? platform->put(withCurrentCredentials(m_body->request), m_body->rewoundDevice())
                           : platform->put(withCurrentCredentials(m_body->request), m_body->bytes);
 }
 

@@ -62,6 +62,20 @@ template<class T> bool registerRecordType()
 
 template<class T> using Argument = std::conditional_t<std::is_scalar_v<T>, T, const T &>;
 
+/// A field that holds a secret shows only whether it is set: debug output ends up in logs.
+inline bool isSecretField(const QByteArray &name) { return name.toLower().contains("password"); }
+
+template<class T> void debugField(QDebug &debug, const QByteArray &name, const T &value)
+{
+    if constexpr (std::is_same_v<T, QString>) {
+        if (isSecretField(name)) {
+            debug << (value.isEmpty() ? "\"\"" : "<hidden>");
+            return;
+        }
+    }
+    debug << value;
+}
+
 /// "Class(field: value, ...)" for the fields named in `names` ("a, b, c").
 template<class Tuple>
 QDebug debugRecord(QDebug debug, const char *record, const char *names, const Tuple &values)
@@ -72,9 +86,8 @@ QDebug debugRecord(QDebug debug, const char *record, const char *names, const Tu
     int index = 0;
     std::apply(
         [&](const auto &...value) {
-            ((debug << (index ? ", " : "") << fields.value(index).trimmed().constData() << ": "
-                    << value,
-              ++index),
+            ((debug << (index ? ", " : "") << fields.value(index).trimmed().constData() << ": ",
+              debugField(debug, fields.value(index).trimmed(), value), ++index),
              ...);
         },
         values);

@@ -8,7 +8,7 @@
 #include <QNetworkRequest>
 #include <QString>
 
-class QIODevice;
+#include <QIODevice>
 
 namespace Sorvane {
 
@@ -18,6 +18,19 @@ struct RequestBody
     QNetworkRequest request;
     QIODevice *device = nullptr;
     QByteArray bytes;
+    /// Where the device's body starts: a request sent again (a challenge answered with another
+    /// pair) sends it from there.
+    qint64 start = -1;
+
+    QIODevice *rewoundDevice()
+    {
+        if (start < 0) {
+            start = device->pos();
+        } else if (device->pos() != start) {
+            device->seek(start);
+        }
+        return device;
+    }
 };
 
 namespace Internal {

@@ -278,21 +278,17 @@ void ProviderManager::authenticate(QNetworkReply *reply, QAuthenticator *authent
 
     QString user;
     QString password;
-    // Credentials already on the authenticator were sent and rejected: the store has nothing
-    // better, only the user may.
-    const bool firstChallenge =
-        authenticator->user().isEmpty() && authenticator->password().isEmpty();
+    // A request goes out with its provider's pair, if it has one: a challenge of such a request
+    // means the server rejected that pair, and the store has nothing better, only the user may.
+    const bool firstChallenge = authenticator->user().isEmpty() &&
+                                authenticator->password().isEmpty() &&
+                                Internal::Identity::of(reply->request()).isAnonymous();
     if ((firstChallenge && d->platform->hasCredentials(baseUrl) &&
          d->platform->loadCredentials(baseUrl, user, password)) ||
         (!d->authenticationSuppressed &&
          d->platform->promptForCredentials(baseUrl, user, password))) {
         authenticator->setUser(user);
         authenticator->setPassword(password);
-        return;
-    }
-    // A request that carries credentials of its own answers its first challenge with them.
-    if (firstChallenge &&
-        !reply->request().attribute(Internal::UserAttribute).toString().isEmpty()) {
         return;
     }
     // The authenticator is left as it is, so the request ends with the server's 401 and its

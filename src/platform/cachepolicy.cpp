@@ -5,14 +5,22 @@
 
 #include <atomic>
 
+#include <memory>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QHash>
+#include <QMessageAuthenticationCode>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QRecursiveMutex>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -34,16 +42,62 @@ QString directoryOf(const CachePolicy &policy)
                : policy.directory();
 }
 
-// Qt's cache knows entries by URL alone, so the answers of one URL for two users would share one
-// entry. This cache keeps each user's entries under a URL of their own (the user part of the URL
-// holds a digest of the user name; the URL on the wire is untouched). Qt asks the cache with the
-// request's URL only, so the requests in flight tell whose URL it is: while two users wait for
-// the same URL, neither is served from nor stored in the cache.
+// One lock per cache folder in the process: each thread's manager has a cache of its own (Qt
+// makes a cache belong to one manager), and caches on one folder that trimmed it each on its own
+// would remove each other's files.
+QRecursiveMutex *folderLock(const QString &directory)
+{
+    static QMutex tableLock;
+    static QHash<QString, QRecursiveMutex *> locks;
+    QMutexLocker locker(&tableLock);
+    QRecursiveMutex *&lock = locks[directory];
+    if (!lock) {
+        lock = new QRecursiveMutex; // lives as long as the process
+    }
+    return lock;
+}
+
+// The salt of a cache folder, made once and kept in the folder, so that an identity keeps its
+// entries across processes without its password being derivable from the folder's file names.
+QByteArray folderSalt(const QString &directory)
+{
+    QDir().mkpath(directory);
+    QFile file(directory + QLatin1String("/identity-salt"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray salt = file.readAll();
+        if (salt.size() >= 16) {
+            return salt;
+        }
+        file.close();
+    }
+    QByteArray salt(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()),
+                                          salt.size() / 4);
+    QSaveFile out(directory + QLatin1String("/identity-salt"));
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(salt);
+        out.commit();
+    }
+    return salt;
+}
+
+// The length of the body an entry was stored with, where Qt keeps no reliable one.
+constexpr auto StoredLengthAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 4);
+
+// Qt's cache knows entries by URL alone, so the answers of one URL for two identities would share
+// one entry. This cache keeps each identity's entries under a URL of their own: the user part of
+// the URL holds a digest, salted per folder, of the credentials the request really carries (its
+// Authorization header); the URL on the wire is untouched. Qt asks the cache with the request's
+// URL only, so the requests in flight tell whose URL it is: while two identities wait for the
+// same URL, neither is served from nor stored in the cache.
 class UserSeparatedCache : public QNetworkDiskCache
 {
 public:
-    UserSeparatedCache(const QString &directory, qint64 maximumSize) : m_directory(directory)
+    UserSeparatedCache(const QString &directory, qint64 maximumSize)
+        : m_directory(directory), m_lock(folderLock(directory))
     {
+        QMutexLocker locker(m_lock);
+        m_salt = folderSalt(directory);
         setCacheDirectory(directory);
         setMaximumCacheSize(maximumSize);
     }
@@ -51,18 +105,19 @@ public:
     /// The folder as the policy named it.
     QString directory() const { return m_directory; }
 
-    static QString keyOf(const QNetworkRequest &request)
+    QString keyOf(const QNetworkRequest &request) const
     {
-        const QString user = request.attribute(Internal::UserAttribute).toString();
-        if (user.isEmpty()) {
+        const QByteArray authorization = request.rawHeader("Authorization");
+        if (authorization.isEmpty()) {
             return QString();
         }
-        return QLatin1String("user-") +
-               QString::fromLatin1(
-                   QCryptographicHash::hash(user.toUtf8(), QCryptographicHash::Sha256).toHex());
+        return QLatin1String("id-") +
+               QString::fromLatin1(QMessageAuthenticationCode::hash(authorization, m_salt,
+                                                                    QCryptographicHash::Sha256)
+                                       .toHex());
     }
 
-    /// A request of the user with `key` waits for `url` from now on.
+    /// A request of the identity with `key` waits for `url` from now on.
     void add(const QUrl &url, const QString &key)
     {
         m_pending[url].append(key);
@@ -87,7 +142,14 @@ public:
         if (!known) {
             return QNetworkCacheMetaData();
         }
+        QMutexLocker locker(m_lock);
         QNetworkCacheMetaData data = QNetworkDiskCache::metaData(stored);
+        if (data.isValid() && !isWhole(stored, data)) {
+            // A cut or damaged entry would be served as the answer, or stall the reply that
+            // waits for the rest of it: it is a miss, and goes.
+            QNetworkDiskCache::remove(stored);
+            return QNetworkCacheMetaData();
+        }
         if (data.isValid()) {
             data.setUrl(url);
         }
@@ -97,21 +159,37 @@ public:
     {
         bool known = false;
         const QUrl stored = storedUrl(metaData.url(), known);
-        if (known) {
-            QNetworkCacheMetaData data = metaData;
-            data.setUrl(stored);
-            QNetworkDiskCache::updateMetaData(data);
+        if (!known) {
+            return;
+        }
+        // Qt's own update reads and writes through the overrides again, with the stored URL.
+        QMutexLocker locker(m_lock);
+        std::unique_ptr<QIODevice> old(QNetworkDiskCache::data(stored));
+        if (!old) {
+            return;
+        }
+        const QByteArray body = old->readAll();
+        QNetworkCacheMetaData data = metaData;
+        data.setUrl(stored);
+        if (QIODevice *device = prepareStored(data)) {
+            device->write(body);
+            QNetworkDiskCache::insert(device);
         }
     }
     QIODevice *data(const QUrl &url) override
     {
         bool known = false;
         const QUrl stored = storedUrl(url, known);
-        return known ? QNetworkDiskCache::data(stored) : nullptr;
+        if (!known) {
+            return nullptr;
+        }
+        QMutexLocker locker(m_lock);
+        return QNetworkDiskCache::data(stored);
     }
     bool remove(const QUrl &url) override
     {
-        // Qt drops the entry of a URL that a write went to: every user's entry goes.
+        QMutexLocker locker(m_lock);
+        // Qt drops the entry of a URL that a write went to: every identity's entry goes.
         bool removed = QNetworkDiskCache::remove(url);
         for (const QString &key : std::as_const(m_keys)) {
             QUrl stored = url;
@@ -129,12 +207,73 @@ public:
         }
         QNetworkCacheMetaData data = metaData;
         data.setUrl(stored);
-        return QNetworkDiskCache::prepare(data);
+        QMutexLocker locker(m_lock);
+        return prepareStored(data);
+    }
+    void insert(QIODevice *device) override
+    {
+        QMutexLocker locker(m_lock);
+        QNetworkDiskCache::insert(device);
+    }
+    void clear() override
+    {
+        QMutexLocker locker(m_lock);
+        QNetworkDiskCache::clear();
+    }
+
+    /// Drops the entries that `key` keeps below `base`: a write through a provider makes what
+    /// that identity read from it stale. Entries of other identities stay.
+    void dropEntries(const QString &base, const QString &key)
+    {
+        QMutexLocker locker(m_lock);
+        QDirIterator files(cacheDirectory(), {QStringLiteral("*.d")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QUrl url = fileMetaData(files.next()).url();
+            if (url.userName() == key && url.toString(QUrl::RemoveUserInfo).startsWith(base)) {
+                QNetworkDiskCache::remove(url);
+            }
+        }
+    }
+
+protected:
+    qint64 expire() override
+    {
+        QMutexLocker locker(m_lock);
+        return QNetworkDiskCache::expire();
     }
 
 private:
-    // The URL under which the one user waiting for `url` keeps it; `known` is false when nobody
-    // or more than one user waits for it.
+    // Stored uncompressed with the body's length noted: Qt compresses short text answers and
+    // reads a cut compressed entry with warnings and no body, so a cut could not be told.
+    QIODevice *prepareStored(QNetworkCacheMetaData data)
+    {
+        QNetworkCacheMetaData::RawHeaderList headers;
+        for (const auto &header : data.rawHeaders()) {
+            if (header.first.compare("content-length", Qt::CaseInsensitive) == 0) {
+                auto attributes = data.attributes();
+                attributes.insert(StoredLengthAttribute, header.second.toLongLong());
+                data.setAttributes(attributes);
+            } else {
+                headers.append(header);
+            }
+        }
+        data.setRawHeaders(headers);
+        return QNetworkDiskCache::prepare(data);
+    }
+
+    bool isWhole(const QUrl &stored, const QNetworkCacheMetaData &data)
+    {
+        const QVariant length = data.attributes().value(StoredLengthAttribute);
+        if (!length.isValid()) {
+            return true;
+        }
+        std::unique_ptr<QIODevice> body(QNetworkDiskCache::data(stored));
+        return body && body->size() == length.toLongLong();
+    }
+
+    // The URL under which the one identity waiting for `url` keeps it; `known` is false when
+    // nobody or more than one identity waits for it.
     QUrl storedUrl(const QUrl &url, bool &known) const
     {
         const QStringList keys = m_pending.value(url);
@@ -159,8 +298,10 @@ private:
     }
 
     QString m_directory;
+    QRecursiveMutex *m_lock;
+    QByteArray m_salt;
     QHash<QUrl, QStringList> m_pending;
-    /// The users whose entries this cache has seen.
+    /// The identities whose entries this cache has seen.
     QSet<QString> m_keys;
 };
 
@@ -218,11 +359,28 @@ QNetworkReply *cachedGet(QNetworkAccessManager *manager, const QNetworkRequest &
         manager->setCache(cache);
     }
     // Registered before Qt looks into the cache, which it does while get() runs.
-    const QString key = UserSeparatedCache::keyOf(request);
+    const QString key = cache->keyOf(request);
     cache->add(request.url(), key);
     QNetworkReply *reply = manager->get(request);
     cache->releaseWith(reply, request.url(), key);
     return reply;
+}
+
+void dropStaleEntries(QNetworkAccessManager *manager, QNetworkReply *reply)
+{
+    if (!reply || !dynamic_cast<UserSeparatedCache *>(manager->cache())) {
+        return;
+    }
+    QObject::connect(reply, &QNetworkReply::finished, reply, [manager, reply] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        auto *cache = dynamic_cast<UserSeparatedCache *>(manager->cache());
+        const QUrl base = reply->request().attribute(Internal::BaseUrlAttribute).toUrl();
+        if (!cache || reply->error() != QNetworkReply::NoError || status < 200 || status > 299 ||
+            base.isEmpty()) {
+            return;
+        }
+        cache->dropEntries(base.toString(QUrl::RemoveUserInfo), cache->keyOf(reply->request()));
+    });
 }
 
 } // namespace Internal

@@ -1,6 +1,7 @@
 #include "qtplatformdependent_p.h"
 
 #include "cachepolicy_p.h"
+#include "writebody_p.h"
 
 #include "sorvane_debug.h"
 #include <QMetaObject>
@@ -153,7 +154,7 @@ QNetworkReply *QtPlatformDependent::post(const QNetworkRequest &request, QIODevi
 
 QNetworkReply *QtPlatformDependent::post(const QNetworkRequest &request, const QByteArray &data)
 {
-    return networkAccessManager()->post(request, data);
+    return Internal::sendWrite(networkAccessManager(), "POST", request, data);
 }
 
 void QtPlatformDependent::setNetworkAccessManager(QNetworkAccessManager *manager)
@@ -199,7 +200,7 @@ QNetworkAccessManager *QtPlatformDependent::networkAccessManager()
 
 QNetworkReply *QtPlatformDependent::deleteResource(const QNetworkRequest &request)
 {
-    return networkAccessManager()->deleteResource(request);
+    return Internal::sendWrite(networkAccessManager(), "DELETE", request, QByteArray());
 }
 
 QNetworkReply *QtPlatformDependent::put(const QNetworkRequest &request, QIODevice *data)
@@ -209,7 +210,7 @@ QNetworkReply *QtPlatformDependent::put(const QNetworkRequest &request, QIODevic
 
 QNetworkReply *QtPlatformDependent::put(const QNetworkRequest &request, const QByteArray &data)
 {
-    return networkAccessManager()->put(request, data);
+    return Internal::sendWrite(networkAccessManager(), "PUT", request, data);
 }
 
 bool QtPlatformDependent::isReady() { return true; }

@@ -56,6 +56,7 @@ PostJob *ProviderPrivate::postMultipartDevice(const OcsPath &path, const QueryIt
     auto *device = new MultipartDevice(body.chopped(tail.size()), file.device, tail);
     request.setHeader(QNetworkRequest::ContentLengthHeader, device->size());
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    setProviderAttributes(request);
     setCredentials(request);
     auto *job = new PostJob(platform, request, static_cast<QIODevice *>(device));
     // The body lives as long as the job; the caller's device stays the caller's.

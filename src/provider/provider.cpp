@@ -1,10 +1,12 @@
 #include "provider.h"
+#include "basejob_p.h"
 #include "credentialattributes_p.h"
 #include "postfiledata_p.h"
 #include "postjob.h"
 #include "provider_p.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QUrlQuery>
 
 namespace Sorvane {
@@ -136,6 +138,7 @@ QNetworkRequest ProviderPrivate::preparedRequest(const QUrl &url) const
         headers.setHeader(QNetworkRequest::ContentTypeHeader,
                           QStringLiteral("application/x-www-form-urlencoded"));
         headers.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+        setProviderAttributes(headers);
         m_template.request = headers;
         m_template.applicationName = applicationName;
         m_template.applicationVersion = applicationVersion;
@@ -158,11 +161,18 @@ void ProviderPrivate::requestHeadersChanged()
     m_template.built = false;
 }
 
+void ProviderPrivate::setProviderAttributes(QNetworkRequest &request) const
+{
+    // Whose entries a write makes stale in the HTTP cache.
+    request.setAttribute(Internal::BaseUrlAttribute, baseUrl);
+    // Set once here rather than on every request as it goes out (Internal::identified()).
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+}
+
 void ProviderPrivate::setCredentials(QNetworkRequest &request) const
 {
     if (!user.isEmpty()) {
-        request.setAttribute(Internal::UserAttribute, user);
-        request.setAttribute(Internal::PasswordAttribute, password);
+        Internal::setIdentity(request, {user, password});
     }
 }
 
@@ -207,8 +217,107 @@ PostJob *ProviderPrivate::postMultipart(const OcsPath &path, const QueryItems &f
     // The body's own Content-Type (with its boundary) stays; the agent is every request's.
     QNetworkRequest request = body.request();
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    setProviderAttributes(request);
     setCredentials(request);
     return new PostJob(platform, request, body.data());
+}
+
+// --- shared requests ------------------------------------------------------------------------
+
+// Who would send a request: callers share a job only when its request is the one they would
+// have sent themselves.
+struct SharedKey
+{
+    PlatformDependent *platform;
+    QUrl url;
+    QString user;
+    QString password;
+
+    bool operator==(const SharedKey &other) const
+    {
+        return platform == other.platform && user == other.user && password == other.password &&
+               url == other.url;
+    }
+};
+
+size_t qHash(const SharedKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, quintptr(key.platform), key.url, key.user, key.password);
+}
+
+namespace {
+
+// The shared jobs pending on one thread, found by key and forgotten by job, both in constant
+// time however many are in flight. A job leaves right before it emits finished() or when it is
+// destroyed without finishing (aborted before it started), so that it is never handed out
+// again.
+class SharedJobs
+{
+public:
+    SharedJobs() = default;
+    SharedJobs(const SharedJobs &) = delete;
+    SharedJobs &operator=(const SharedJobs &) = delete;
+    // The thread ends: its jobs that still live have no table to leave.
+    ~SharedJobs()
+    {
+        for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {
+            BaseJobPrivate::clearRelease(it.key());
+        }
+    }
+
+    static SharedJobs &onThisThread()
+    {
+        static thread_local SharedJobs jobs;
+        return jobs;
+    }
+
+    BaseJob *find(const SharedKey &key) const { return m_jobs.value(key); }
+
+    void add(const SharedKey &key, BaseJob *job)
+    {
+        m_jobs.insert(key, job);
+        m_keys.insert(job, key);
+        BaseJobPrivate::setRelease(job, &SharedJobs::release, this);
+    }
+
+private:
+    static void release(BaseJob *job, void *registry)
+    {
+        auto *jobs = static_cast<SharedJobs *>(registry);
+        const auto key = jobs->m_keys.constFind(job);
+        if (key != jobs->m_keys.cend()) {
+            jobs->m_jobs.remove(*key);
+            jobs->m_keys.erase(key);
+        }
+    }
+
+    QHash<SharedKey, BaseJob *> m_jobs;
+    QHash<BaseJob *, SharedKey> m_keys;
+};
+
+} // namespace
+
+SharedKey ProviderPrivate::sharedKey(const QUrl &url) const
+{
+    // Without a user name the request carries no pair at all (setCredentials()).
+    return {platform, url, user, user.isEmpty() ? QString() : password};
+}
+
+BaseJob *ProviderPrivate::sharedJob(const QUrl &url) const
+{
+    BaseJob *job = SharedJobs::onThisThread().find(sharedKey(url));
+    if (job) {
+        // One caller's abort() must not take the answer from the others.
+        BaseJobPrivate::addHolder(job);
+    }
+    return job;
+}
+
+void ProviderPrivate::shareJob(const QUrl &url, BaseJob *job) const
+{
+    // The entry is gone before the callers' slots of finished() run: a call from one of them
+    // makes a new request.
+    SharedJobs::onThisThread().add(sharedKey(url), job);
 }
 
 // --- construction ---------------------------------------------------------------------------

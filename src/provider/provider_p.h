@@ -16,7 +16,9 @@
 
 namespace Sorvane {
 
+class BaseJob;
 class PostJob;
+struct SharedKey;
 
 /// Query items in the order they are sent.
 using QueryItems = QList<std::pair<QString, QString>>;
@@ -154,9 +156,12 @@ public:
     void requestHeadersChanged();
     /// The user agent every request carries.
     QString userAgent() const;
-    /// Puts the user name and password on the request as attributes 1001 and 1002 (never sent;
-    /// they answer authentication challenges), when there is a user name.
+    /// Puts the user name and password on the request as attributes 1001 and 1002, when there is
+    /// a user name; the job sends them as the request's Basic credentials.
     void setCredentials(QNetworkRequest &request) const;
+    /// What every request of the provider carries besides its headers: the base URL and Qt's
+    /// reuse of credentials switched off.
+    void setProviderAttributes(QNetworkRequest &request) const;
     /// The URL of a path with query items; query values reach the server unchanged.
     QUrl url(const OcsPath &path, const QueryItems &query = {}) const;
 
@@ -198,6 +203,14 @@ public:
         }
         return new Job(platform, createRequest(createUrl(path.toString())));
     }
+
+    /// The job in flight on this thread for a GET of `url` by this provider's platform and pair,
+    /// now held by one more caller; null when there is none. Only callers who would send the
+    /// same request share one.
+    BaseJob *sharedJob(const QUrl &url) const;
+    /// Offers `job` to later callers of sharedJob() until it finishes or is destroyed.
+    void shareJob(const QUrl &url, BaseJob *job) const;
+    SharedKey sharedKey(const QUrl &url) const;
 
     /// A POST of a multipart/form-data body: the text fields in order, then the file if any.
     PostJob *postMultipart(const OcsPath &path, const QueryItems &fields,

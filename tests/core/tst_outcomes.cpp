@@ -89,19 +89,6 @@ const char *shapeName(Shape shape)
     return shape == Shape::List ? "list" : shape == Shape::Item ? "item" : "write";
 }
 
-// The Authorization headers that reached the server, decoded ("-" for none).
-QList<QByteArray> credentialsSent(const OcsServer &server)
-{
-    QList<QByteArray> sent;
-    for (const HttpRequest &request : server.requests()) {
-        const QByteArray header = request.header("Authorization");
-        sent << (header.isEmpty()              ? QByteArray("-")
-                 : header.startsWith("Basic ") ? QByteArray::fromBase64(header.mid(6))
-                                               : header);
-    }
-    return sent;
-}
-
 bool hasHeader(const Metadata &metadata, const QByteArray &name)
 {
     for (const auto &[key, value] : metadata.headers()) {
@@ -294,8 +281,7 @@ void OutcomesTest::refusedCredentials_data()
         QTest::addRow("%s, no credentials", shapeName(shape))
             << shape << QString() << NoCredentialsText << QList<QByteArray>{"-"};
         QTest::addRow("%s, wrong password", shapeName(shape))
-            << shape << QStringLiteral("guess") << RefusedText
-            << QList<QByteArray>{"-", "alice:guess"};
+            << shape << QStringLiteral("guess") << RefusedText << QList<QByteArray>{"alice:guess"};
     }
 }
 
@@ -328,13 +314,13 @@ void OutcomesTest::oneChallengePerPair_data()
     QTest::addColumn<QList<QByteArray>>("sent");
 
     QTest::newRow("accepted") << QStringLiteral("wonder") << Metadata::Success
-                              << QList<QByteArray>{"-", "alice:wonder"};
+                              << QList<QByteArray>{"alice:wonder"};
     QTest::newRow("refused") << QStringLiteral("wrong") << Metadata::TransportError
-                             << QList<QByteArray>{"-", "alice:wrong"};
+                             << QList<QByteArray>{"alice:wrong"};
 }
 
-// A job without credentials of its own runs while another job of the thread, with credentials,
-// is alive: the second job's answer does not overwrite the first's, and no pair is sent twice.
+// A job without credentials of its own lives while another job of the thread, with credentials,
+// runs: the pair goes with the first request, once.
 void OutcomesTest::oneChallengePerPair()
 {
     QFETCH(QString, password);
@@ -356,7 +342,7 @@ void OutcomesTest::oneChallengePerPair()
 }
 
 // A manager made after another one ended may get its address: it has none of the old one's
-// logins, so a job's first request through it still goes out without credentials.
+// logins, and the job's request goes with its own pair alone.
 void OutcomesTest::loginsEndWithTheirManager()
 {
     service.server.requireBasicAuth("/ocs/v1/", "alice", "wonder");
@@ -375,7 +361,7 @@ void OutcomesTest::loginsEndWithTheirManager()
     place.end();
 
     QCOMPARE(outcome.metadata.error(), Metadata::TransportError);
-    QCOMPARE(credentialsSent(service.server), (QList<QByteArray>{"-", "alice:wrong"}));
+    QCOMPARE(credentialsSent(service.server), QList<QByteArray>{"alice:wrong"});
 }
 
 void OutcomesTest::changingUser_data()

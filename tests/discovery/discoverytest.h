@@ -94,21 +94,6 @@ inline void runQueuedEvents()
     }
 }
 
-/// The Basic credentials of every request the server received, as "user:password"; "-" for a
-/// request without an Authorization header.
-inline QList<QByteArray> credentialsSent(const OcsServer &server)
-{
-    QList<QByteArray> sent;
-    const QList<HttpRequest> requests = server.requests();
-    for (const HttpRequest &request : requests) {
-        const QByteArray header = request.header("Authorization");
-        sent << (header.isEmpty()              ? QByteArray("-")
-                 : header.startsWith("Basic ") ? QByteArray::fromBase64(header.mid(6))
-                                               : header);
-    }
-    return sent;
-}
-
 /// Provider files in a temporary folder that lives as long as the object.
 class ProviderFiles
 {

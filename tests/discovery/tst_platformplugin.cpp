@@ -2,6 +2,7 @@
 // test-only "sorvane_telvo" plugins of ./plugins, picked through the library path.
 
 #include "discoverytest.h"
+#include "jobfixture.h"
 #include "ocsserver.h"
 #include "qtplatformdependent_p.h"
 #include "strictsuite.h"

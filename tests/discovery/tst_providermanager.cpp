@@ -3,6 +3,7 @@
 // challenges, as they reach the server.
 
 #include "discoverytest.h"
+#include "jobfixture.h"
 #include "ocsserver.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
@@ -335,7 +336,7 @@ void TestProviderManager::jobUnderChallenge_data()
     QTest::addColumn<QList<QByteArray>>("sent");
 
     QTest::newRow("stored credentials")
-        << true << Metadata::Success << QStringList() << QList<QByteArray>{"-", "alice:wonder"};
+        << true << Metadata::Success << QStringList() << QList<QByteArray>{"alice:wonder"};
     // The request ends with the server's 401; the application must not see success for it.
     QTest::newRow("no credentials")
         << false << Metadata::TransportError << QStringList{QStringLiteral("missing %1")}
@@ -612,7 +613,7 @@ void TestProviderManager::challengeLeftToTheJob()
 
     QCOMPARE(metadata->error(), Metadata::Success);
     QCOMPARE(log.lines, QStringList());
-    QCOMPARE(Test::credentialsSent(*m_server), (QList<QByteArray>{"-", "alice:wonder"}));
+    QCOMPARE(Test::credentialsSent(*m_server), QList<QByteArray>{"alice:wonder"});
 }
 
 QTEST_MAIN(TestProviderManager)

@@ -25,6 +25,9 @@ using namespace Sorvane::Test;
 
 namespace {
 
+// A status code column value: the outcome is a failure of either kind.
+constexpr int EitherFailure = -2;
+
 enum class Job { List, Item, Write };
 
 const QByteArray Meta = "<meta><status>ok</status><statuscode>100</statuscode><message/></meta>";
@@ -255,7 +258,10 @@ void HostileServerTest::answers_data()
                                              false));
              socket->disconnectFromHost();
          },
-         Metadata::StatusError, Metadata::StatusError, 100, -1},
+         // Qt may take the close for a dropped connection and would then send the write again:
+         // the write is sent once, and ends with the cut answer or Qt's re-send error, as Qt's
+         // reading and the close race.
+         Metadata::StatusError, Metadata::TransportError, 100, -1},
         {"silence after accept", [](S *, const R &) {}, Metadata::TransportError,
          Metadata::TransportError, 0, 0},
         {"body trickled a byte a second past the timeout",
@@ -339,7 +345,8 @@ void HostileServerTest::answers_data()
         QTest::addRow("%s, item", row.name)
             << Job::Item << row.handler << row.getError << row.statusCode << -1;
         QTest::addRow("%s, write", row.name)
-            << Job::Write << row.handler << row.postError << row.statusCode << -1;
+            << Job::Write << row.handler << row.postError
+            << (row.postError == row.getError ? row.statusCode : EitherFailure) << -1;
     }
 }
 
@@ -363,7 +370,16 @@ void HostileServerTest::answers()
     QCOMPARE(outcome.finishedCount, 1);
     QVERIFY(clock.elapsed() < 10000);
 
-    QCOMPARE(outcome.metadata.error(), error);
+    if (statusCode == EitherFailure) {
+        QVERIFY(outcome.metadata.error() != Metadata::Success);
+        statusCode = -1;
+    } else {
+        QCOMPARE(outcome.metadata.error(), error);
+    }
+    // Whatever the server does, a write reaches it once.
+    if (job == Job::Write) {
+        QCOMPARE(m_server.requests().size(), 1);
+    }
     if (statusCode >= 0) {
         QCOMPARE(outcome.metadata.statusCode(), statusCode);
     }

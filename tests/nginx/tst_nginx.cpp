@@ -360,18 +360,16 @@ void TestNginx::basicAuthentication_data()
     const QString none = QStringLiteral("-");
     const QString user = qEnvironmentVariable("SORVANE_NGINX_USER");
 
-    // Qt sends the first request without credentials and answers nginx's challenge with what
-    // the job found in the request's attributes; the same wrong answer is not sent twice.
+    // A provider's pair goes with its first request, once: a refused pair is not sent again.
     QTest::newRow("no credentials") << int(NoCredentials) << int(Metadata::TransportError)
                                     << QStringList{challenge} << QStringList{none};
-    QTest::newRow("saveCredentials")
-        << int(Saved) << int(Metadata::Success) << QStringList{challenge, QStringLiteral("200")}
-        << QStringList{none, user};
+    QTest::newRow("saveCredentials") << int(Saved) << int(Metadata::Success)
+                                     << QStringList{QStringLiteral("200")} << QStringList{user};
     QTest::newRow("stored before the provider was built")
         << int(SavedBeforeConstruction) << int(Metadata::Success)
-        << QStringList{challenge, QStringLiteral("200")} << QStringList{none, user};
+        << QStringList{QStringLiteral("200")} << QStringList{user};
     QTest::newRow("wrong password") << int(WrongPassword) << int(Metadata::TransportError)
-                                    << QStringList{challenge, challenge} << QStringList{none, user};
+                                    << QStringList{challenge} << QStringList{user};
 }
 
 void TestNginx::basicAuthentication()

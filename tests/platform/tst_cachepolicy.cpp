@@ -10,9 +10,11 @@
 #include <Sorvane/listjob.h>
 #include <Sorvane/postjob.h>
 
+#include <atomic>
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace Sorvane;
 using namespace Sorvane::Test;
@@ -91,15 +93,30 @@ private Q_SLOTS:
     void writesAreNotCached();
     void aWriteDropsTheCachedAnswers();
     void sizeIsBounded();
+    void wrongPasswordIsAnotherIdentity();
+    void twoUsersInFlightAtOnce();
+    void cutFreshEntryIsFetchedAgain();
+    void writeDropsItsProvidersReadsForItsIdentity();
+    void threadsShareAFolder();
 
 private:
-    Fetched fetch(const QByteArray &path = "/ocs/v1/list", const QString &user = QString())
+    QNetworkRequest requestFor(const QByteArray &path, const QString &user,
+                               const QString &password = QStringLiteral("secret"))
     {
         QNetworkRequest request(server.url(QString::fromLatin1(path.mid(1))));
+        request.setAttribute(Internal::BaseUrlAttribute, server.url(QStringLiteral("ocs/v1/")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArray("application/x-www-form-urlencoded"));
         if (!user.isEmpty()) {
             request.setAttribute(Internal::UserAttribute, user);
-            request.setAttribute(Internal::PasswordAttribute, QStringLiteral("secret"));
+            request.setAttribute(Internal::PasswordAttribute, password);
         }
+        return request;
+    }
+    Fetched fetch(const QByteArray &path = "/ocs/v1/list", const QString &user = QString(),
+                  const QString &password = QStringLiteral("secret"))
+    {
+        const QNetworkRequest request = requestFor(path, user, password);
         Fetched fetched;
         QList<Category> items;
         const JobOutcome outcome = runList(new ListJob<Category>(platform.get(), request), items);
@@ -278,4 +295,148 @@ void CachePolicyTest::sizeIsBounded()
 }
 
 QTEST_GUILESS_MAIN(CachePolicyTest)
+// The same user name with another password is another identity: a wrong password is never
+// served the right one's answer.
+void CachePolicyTest::wrongPasswordIsAnotherIdentity()
+{
+    server.route("GET", "/ocs/v1/list", counting("private, max-age=600"));
+    const QString mara = QStringLiteral("mara.quill");
+    QCOMPARE(fetch("/ocs/v1/list", mara).ids, QStringList{QStringLiteral("c1")});
+    const Fetched wrong = fetch("/ocs/v1/list", mara, QStringLiteral("guess"));
+    QVERIFY(!wrong.fromCache);
+    QCOMPARE(wrong.ids, QStringList{QStringLiteral("c2")});
+    QCOMPARE(server.requestCount(), 2);
+    QCOMPARE(server.requests().constLast().header("Authorization"),
+             "Basic " + QByteArray("mara.quill:guess").toBase64());
+    // No file name or content of the folder holds the password.
+    QDirIterator files(folder->path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.contains("secret") && !bytes.contains("guess"));
+        QVERIFY(!file.fileName().contains(QStringLiteral("secret")));
+    }
+}
+
+// Two users wait for one URL at once: each gets their own answer, and neither answer is stored
+// under the other.
+void CachePolicyTest::twoUsersInFlightAtOnce()
+{
+    server.route("GET", "/ocs/v1/list", [](const HttpRequest &request) {
+        const QByteArray pair = QByteArray::fromBase64(request.header("Authorization").mid(6));
+        HttpResponse response =
+            HttpResponse::ocs("<category><id>" + pair.left(pair.indexOf(':')) + "</id></category>");
+        response.header("Cache-Control", "private, max-age=600");
+        response.delayMs = 50;
+        return response;
+    });
+    auto *first =
+        new ListJob<Category>(platform.get(), requestFor("/ocs/v1/list", QStringLiteral("mara")));
+    auto *second =
+        new ListJob<Category>(platform.get(), requestFor("/ocs/v1/list", QStringLiteral("ilse")));
+    QStringList firstIds;
+    QStringList secondIds;
+    connect(first, &BaseJob::finished, this, [&] { firstIds = idsOf(first->itemList()); });
+    connect(second, &BaseJob::finished, this, [&] { secondIds = idsOf(second->itemList()); });
+    const QPointer<BaseJob> firstAlive(first);
+    const QPointer<BaseJob> secondAlive(second);
+    first->start();
+    second->start();
+    QTRY_VERIFY(firstAlive.isNull() && secondAlive.isNull());
+    QCOMPARE(firstIds, QStringList{QStringLiteral("mara")});
+    QCOMPARE(secondIds, QStringList{QStringLiteral("ilse")});
+    QCOMPARE(server.requestCount(), 2);
+    // Later, one at a time, each gets their own answer again.
+    QCOMPARE(fetch("/ocs/v1/list", QStringLiteral("mara")).ids,
+             QStringList{QStringLiteral("mara")});
+    QCOMPARE(fetch("/ocs/v1/list", QStringLiteral("ilse")).ids,
+             QStringList{QStringLiteral("ilse")});
+}
+
+// A fresh entry cut short on disk is a miss: removed and fetched anew, with no stall.
+void CachePolicyTest::cutFreshEntryIsFetchedAgain()
+{
+    server.route("GET", "/ocs/v1/list", counting("max-age=600"));
+    QCOMPARE(fetch().ids, QStringList{QStringLiteral("c1")});
+    QDirIterator files(folder->path(), {QStringLiteral("*.d")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    QVERIFY(files.hasNext());
+    QFile entry(files.next());
+    QVERIFY(entry.open(QIODevice::ReadWrite));
+    QVERIFY(entry.resize(entry.size() - 20));
+    entry.close();
+
+    const Fetched again = fetch();
+    QVERIFY(again.finished);
+    QVERIFY(!again.fromCache);
+    QCOMPARE(again.ids, QStringList{QStringLiteral("c2")});
+    QCOMPARE(server.requestCount(), 2);
+    // The new answer took the cut one's place.
+    QVERIFY(fetch().fromCache);
+}
+
+// A successful write through a provider drops what its identity read from that provider; the
+// reads of other identities stay.
+void CachePolicyTest::writeDropsItsProvidersReadsForItsIdentity()
+{
+    server.route("GET", "/ocs/v1/privatedata/getattribute", counting("private, max-age=600"));
+    server.route("POST", "/ocs/v1/privatedata/setattribute/app/key",
+                 [](const HttpRequest &) { return HttpResponse::ocs({}); });
+    const QString mara = QStringLiteral("mara");
+    const QString ilse = QStringLiteral("ilse");
+    QCOMPARE(fetch("/ocs/v1/privatedata/getattribute", mara).ids,
+             QStringList{QStringLiteral("c1")});
+    QCOMPARE(fetch("/ocs/v1/privatedata/getattribute", ilse).ids,
+             QStringList{QStringLiteral("c2")});
+    QVERIFY(runJob(new PostJob(platform.get(),
+                               requestFor("/ocs/v1/privatedata/setattribute/app/key", mara),
+                               QByteArray("value=blue"))));
+    const Fetched read = fetch("/ocs/v1/privatedata/getattribute", mara);
+    QVERIFY(!read.fromCache);
+    QCOMPARE(read.ids, QStringList{QStringLiteral("c3")});
+    QVERIFY(fetch("/ocs/v1/privatedata/getattribute", ilse).fromCache);
+    QCOMPARE(server.requestCount(), 4);
+}
+
+// Eight threads fetch into one folder and trim it, each through a cache of its own.
+void CachePolicyTest::threadsShareAFolder()
+{
+    CachePolicy policy = CachePolicy::defaultPlatformPolicy();
+    policy.setMaximumSize(48 * 1024);
+    CachePolicy::setDefaultPlatformPolicy(policy);
+    const QByteArray filler(8 * 1024, 'x');
+    // Answers while this thread waits for the others.
+    OcsServer threaded;
+    QVERIFY(threaded.listenInThread());
+    threaded.routePrefix("/ocs/v1/big/", [filler](const HttpRequest &) {
+        return HttpResponse::ocs("<category><id>big</id><name>" + filler + "</name></category>")
+            .header("Cache-Control", "max-age=600");
+    });
+    std::atomic<int> succeeded{0};
+    QList<QThread *> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads << QThread::create([this, t, &threaded, &succeeded] {
+            for (int i = 0; i < 12; ++i) {
+                QNetworkRequest request(
+                    threaded.url(QStringLiteral("ocs/v1/big/%1-%2").arg(t).arg(i)));
+                QList<Category> items;
+                if (runList(new ListJob<Category>(platform.get(), request), items).finishedOnce() &&
+                    items.size() == 1) {
+                    ++succeeded;
+                }
+            }
+        });
+    }
+    for (QThread *thread : threads) {
+        thread->start();
+    }
+    for (QThread *thread : threads) {
+        QVERIFY(thread->wait(60000));
+        delete thread;
+    }
+    QCOMPARE(succeeded.load(), 8 * 12);
+    QCOMPARE(threaded.requestCount(), 8 * 12);
+}
+
 #include "tst_cachepolicy.moc"

@@ -96,6 +96,20 @@ bool fetch(OcsServer &server, PlatformDependent &platform, const char *path, InS
     return outcome.finishedOnce() && sent.method == "GET" && sent.path == "/" + relative.toUtf8();
 }
 
+/// The Authorization headers that reached the server, Basic ones decoded ("-" for none).
+inline QList<QByteArray> credentialsSent(const OcsServer &server)
+{
+    QList<QByteArray> sent;
+    const QList<HttpRequest> requests = server.requests();
+    for (const HttpRequest &request : requests) {
+        const QByteArray header = request.header("Authorization");
+        sent << (header.isEmpty()              ? QByteArray("-")
+                 : header.startsWith("Basic ") ? QByteArray::fromBase64(header.mid(6))
+                                               : header);
+    }
+    return sent;
+}
+
 /// Runs a list job and keeps the records it delivered.
 template<class T> JobOutcome runList(ListJob<T> *job, QList<T> &items)
 {

@@ -1,6 +1,5 @@
 // The content service's operations of Provider.
 
-#include "basejob_p.h"
 #include "category.h"
 #include "comment.h"
 #include "content.h"
@@ -17,80 +16,10 @@
 
 #include "sorvane_debug.h"
 #include <QStringList>
-#include <vector>
 
 namespace Sorvane {
 
 namespace {
-
-// The categories jobs pending on one thread, with their URLs: rarely more than one, so a short
-// list beats a hash of URLs. A job leaves the list right before it emits finished() or when it
-// is destroyed without finishing (aborted before it started), so that it is never handed out
-// again.
-class PendingCategories
-{
-public:
-    PendingCategories() = default;
-    PendingCategories(const PendingCategories &) = delete;
-    PendingCategories &operator=(const PendingCategories &) = delete;
-    // The thread ends: its jobs that still live have no list to leave.
-    ~PendingCategories()
-    {
-        for (const Entry &entry : m_entries) {
-            BaseJobPrivate::clearRelease(entry.job);
-        }
-    }
-
-    static PendingCategories &onThisThread()
-    {
-        static thread_local PendingCategories pending;
-        return pending;
-    }
-
-    ListJob<Category> *find(const QUrl &url) const
-    {
-        for (const Entry &entry : m_entries) {
-            // The provider hands out the same URL object for the same path: most look-ups end
-            // at the first comparison.
-            if (sameData(entry.url, url) || entry.url == url) {
-                return entry.job;
-            }
-        }
-        return nullptr;
-    }
-
-    void add(const QUrl &url, ListJob<Category> *job)
-    {
-        m_entries.push_back({url, job});
-        BaseJobPrivate::setRelease(job, &PendingCategories::release, this);
-    }
-
-private:
-    // QUrl offers its data pointer only on a non-const object; reading it changes nothing.
-    static bool sameData(const QUrl &a, const QUrl &b)
-    {
-        return const_cast<QUrl &>(a).data_ptr() == const_cast<QUrl &>(b).data_ptr();
-    }
-
-    struct Entry
-    {
-        QUrl url;
-        ListJob<Category> *job;
-    };
-
-    static void release(BaseJob *job, void *registry)
-    {
-        std::vector<Entry> &entries = static_cast<PendingCategories *>(registry)->m_entries;
-        for (auto it = entries.begin(); it != entries.end(); ++it) {
-            if (it->job == job) {
-                entries.erase(it);
-                return;
-            }
-        }
-    }
-
-    std::vector<Entry> m_entries;
-};
 
 // The ids of the records, in list order, joined with the separator.
 template<class T, typename IdOf>
@@ -152,16 +81,11 @@ ListJob<Category> *Provider::requestCategories()
         return nullptr;
     }
     const QUrl url = d->createUrl(QStringLiteral("content/categories"));
-    PendingCategories &pending = PendingCategories::onThisThread();
-    if (ListJob<Category> *job = pending.find(url)) {
-        // One caller's abort() must not take the categories from the others.
-        BaseJobPrivate::addHolder(job);
-        return job;
+    if (BaseJob *pending = d->sharedJob(url)) {
+        return static_cast<ListJob<Category> *>(pending);
     }
     auto *job = new ListJob<Category>(d->platform, d->createRequest(url));
-    // The entry is gone before the callers' slots of finished() run: a call from one of them
-    // makes a new request.
-    pending.add(url, job);
+    d->shareJob(url, job);
     return job;
 }
 
