@@ -28,10 +28,15 @@ public:
     };
 
     /// The amount as text; never converted, so no precision is lost.
+    ///@{
     QString balance() const;
     void setBalance(const QString &balance);
+    ///@}
+    /// The currency of the amount, as the server writes it; empty when it names none.
+    ///@{
     QString currency() const;
     void setCurrency(const QString &currency);
+    ///@}
 };
 
 } // namespace Sorvane

@@ -31,18 +31,30 @@ public:
     };
 
     /// The OCS version the server speaks.
+    ///@{
     QString version() const;
     void setVersion(const QString &version);
+    ///@}
+    /// The provider's web site, as the server writes it.
+    ///@{
     QString website() const;
     void setWebsite(const QString &website);
+    ///@}
     /// The host that serves the API.
+    ///@{
     QString host() const;
     void setHost(const QString &host);
+    ///@}
+    /// Whom to contact about the provider, as the server writes it.
+    ///@{
     QString contact() const;
     void setContact(const QString &contact);
-    /// Whether the API is reached over SSL.
+    ///@}
+    /// Whether the API is reached over SSL; true only for the text "true".
+    ///@{
     bool ssl() const;
     void setSsl(bool ssl);
+    ///@}
 
     /// True when the server named its version.
     bool isValid() const;

@@ -31,16 +31,27 @@ public:
         BuildService parseXml(QXmlStreamReader &xml) override;
     };
 
+    /// The provider's id of the build service, as a build job names it.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
+    /// The build service's name.
+    ///@{
     QString name() const;
     void setName(const QString &name);
-    /// The page where a user registers with the build service, as the server wrote it.
+    ///@}
+    /// The page where a user registers with the build service ("registrationurl"), as the
+    /// server wrote it.
+    ///@{
     QString url() const;
     void setUrl(const QString &url);
-    /// The supported targets, in the order the server listed them.
+    ///@}
+    /// The supported targets, in the order the server listed them; addTarget() appends one.
+    ///@{
     QList<Target> targets() const;
     void addTarget(const Target &target);
+    ///@}
 
     /// True when the build service has an id.
     bool isValid() const;

@@ -26,8 +26,11 @@ public:
         BuildServiceJobOutput parseXml(QXmlStreamReader &xml) override;
     };
 
+    /// The text the job wrote; null until an answer or a caller sets one.
+    ///@{
     QString output() const;
     void setOutput(const QString &output);
+    ///@}
 
     /// True when an output was read or set, even an empty one.
     bool isValid() const;

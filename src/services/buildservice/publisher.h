@@ -27,18 +27,24 @@ struct SORVANE_EXPORT Field
 public:
     /// The kind of input, as the server names it.
     QString type;
+    /// The field's name; a saved value names its field by it.
     QString name;
+    /// The size the server gives for the input; 0 when it gives none.
     int fieldsize = 0;
+    /// Whether the user must fill it in; true only for the text "true".
     bool required = false;
     /// The values the field may take, in the server's order; empty for a free field.
     QList<QString> options;
 
+    /// Equal when every member is.
     friend bool operator==(const Field &a, const Field &b)
     {
         return a.type == b.type && a.name == b.name && a.fieldsize == b.fieldsize &&
                a.required == b.required && a.options == b.options;
     }
+    /// True when any member differs.
     friend bool operator!=(const Field &a, const Field &b) { return !(a == b); }
+    /// Writes every member, for logs.
     friend QDebug operator<<(QDebug debug, const Field &field)
     {
         QDebugStateSaver saver(debug);
@@ -70,19 +76,32 @@ public:
         Publisher parseXml(QXmlStreamReader &xml) override;
     };
 
+    /// The provider's id of the publisher, which publishBuildJob() sends.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
+    /// The publisher's name.
+    ///@{
     QString name() const;
     void setName(const QString &name);
-    /// The page where a user registers with the publisher, as the server wrote it.
+    ///@}
+    /// The page where a user registers with the publisher ("registrationurl"), as the server
+    /// wrote it.
+    ///@{
     QString url() const;
     void setUrl(const QString &url);
-    /// The fields to fill in, in the server's order.
+    ///@}
+    /// The fields to fill in, in the server's order; addField() appends one.
+    ///@{
     QList<Field> fields() const;
     void addField(const Field &field);
-    /// The targets it publishes to, by name, in the server's order.
+    ///@}
+    /// The targets it publishes to, by name, in the server's order; addTarget() appends one.
+    ///@{
     QList<Target> targets() const;
     void addTarget(const Target &target);
+    ///@}
 
     /// True when the publisher has an id.
     bool isValid() const;

@@ -28,13 +28,21 @@ public:
         PublisherField parseXml(QXmlStreamReader &xml) override;
     };
 
+    /// The name of the publisher's field the value is for.
+    ///@{
     QString name() const;
     void setName(const QString &name);
+    ///@}
+    /// The field's type, as the server names it ("fieldtype").
+    ///@{
     QString type() const;
     void setType(const QString &type);
+    ///@}
     /// The value stored for the field.
+    ///@{
     QString data() const;
     void setData(const QString &data);
+    ///@}
 
     /// Always true: an empty value is a value too.
     bool isValid() const;

@@ -19,13 +19,17 @@ struct SORVANE_EXPORT Target
 public:
     /// The build service's identifier of the target; publishers name their targets only.
     QString id;
+    /// The target's name.
     QString name;
 
+    /// Equal when both members are.
     friend bool operator==(const Target &a, const Target &b)
     {
         return a.id == b.id && a.name == b.name;
     }
+    /// True when a member differs.
     friend bool operator!=(const Target &a, const Target &b) { return !(a == b); }
+    /// Writes both members, for logs.
     friend QDebug operator<<(QDebug debug, const Target &target)
     {
         QDebugStateSaver saver(debug);

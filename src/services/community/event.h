@@ -42,34 +42,61 @@ public:
         Event parseXml(QXmlStreamReader &xml) override;
     };
 
+    /// The provider's id of the event, as requestEvent() takes it.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
     /// The event's title.
+    ///@{
     QString name() const;
     void setName(const QString &name);
+    ///@}
+    /// The event's description.
+    ///@{
     QString description() const;
     void setDescription(const QString &description);
+    ///@}
     /// The user who announced the event.
+    ///@{
     QString user() const;
     void setUser(const QString &user);
+    ///@}
     /// The first day.
+    ///@{
     QDate startDate() const;
     void setStartDate(const QDate &startDate);
+    ///@}
     /// The last day.
+    ///@{
     QDate endDate() const;
     void setEndDate(const QDate &endDate);
+    ///@}
     /// In degrees, with the single precision the protocol's servers send.
+    ///@{
     double latitude() const;
     void setLatitude(double latitude);
+    ///@}
     /// In degrees, as latitude().
+    ///@{
     double longitude() const;
     void setLongitude(double longitude);
+    ///@}
+    /// The event's web page.
+    ///@{
     QUrl homepage() const;
     void setHomepage(const QUrl &homepage);
+    ///@}
+    /// The country where it takes place, as the server writes it.
+    ///@{
     QString country() const;
     void setCountry(const QString &country);
+    ///@}
+    /// The city where it takes place.
+    ///@{
     QString city() const;
     void setCity(const QString &city);
+    ///@}
 
     /// Sets an attribute that has no field of its own, replacing the value of the same key.
     void addExtendedAttribute(const QString &key, const QString &value);

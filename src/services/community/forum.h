@@ -42,25 +42,45 @@ public:
     };
 
     /// The id the topic operations send as "forum".
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
+    /// The name to show to users.
+    ///@{
     QString name() const;
     void setName(const QString &name);
+    ///@}
+    /// The forum's description.
+    ///@{
     QString description() const;
     void setDescription(const QString &description);
-    /// In UTC.
+    ///@}
+    /// The forum's date, in UTC.
+    ///@{
     QDateTime date() const;
     void setDate(const QDateTime &date);
+    ///@}
+    /// The address of the forum's icon.
+    ///@{
     QUrl icon() const;
     void setIcon(const QUrl &icon);
+    ///@}
     /// The number of sub-forums the server counts; it need not match children().
+    ///@{
     int childCount() const;
     void setChildCount(int childCount);
+    ///@}
     /// The number of topics in the forum.
+    ///@{
     int topics() const;
     void setTopics(int topics);
+    ///@}
+    /// The sub-forums, each with its own children, in document order.
+    ///@{
     QList<Forum> children() const;
     void setChildren(QList<Forum> children);
+    ///@}
 
     /// True when the forum has an id.
     bool isValid() const;

@@ -34,24 +34,41 @@ public:
         Topic parseXml(QXmlStreamReader &xml) override;
     };
 
+    /// The server's id of the topic.
+    ///@{
     QString id() const;
     void setId(const QString &id);
-    /// The id of the forum that holds the topic.
+    ///@}
+    /// The id of the forum that holds the topic ("forumId").
+    ///@{
     QString forumId() const;
     void setForumId(const QString &forumId);
+    ///@}
     /// The person id of the author.
+    ///@{
     QString user() const;
     void setUser(const QString &user);
-    /// In UTC.
+    ///@}
+    /// The topic's date, in UTC.
+    ///@{
     QDateTime date() const;
     void setDate(const QDateTime &date);
+    ///@}
+    /// The subject line.
+    ///@{
     QString subject() const;
     void setSubject(const QString &subject);
+    ///@}
+    /// The topic's text.
+    ///@{
     QString content() const;
     void setContent(const QString &content);
+    ///@}
     /// The number of comments on the topic.
+    ///@{
     int comments() const;
     void setComments(int comments);
+    ///@}
 
     /// True when the topic has an id.
     bool isValid() const;

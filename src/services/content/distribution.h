@@ -29,11 +29,15 @@ public:
     };
 
     /// The provider's number; all bits set until one is read.
+    ///@{
     uint id() const;
     void setId(uint id);
+    ///@}
     /// The distribution's name.
+    ///@{
     QString name() const;
     void setName(const QString &name);
+    ///@}
 };
 
 } // namespace Sorvane

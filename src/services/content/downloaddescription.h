@@ -37,54 +37,89 @@ class SORVANE_EXPORT DownloadDescription
 public:
     /// How the download is offered, as the provider's "downloadway". The type is int-sized, so
     /// that any number a provider sends is a value of it.
-    enum Type : int { DownloadWay0 = 0, DownloadWay1 = 1, DownloadWay2 = 2 };
+    enum Type : int {
+        DownloadWay0 = 0, ///< "downloadway" 0
+        DownloadWay1 = 1, ///< "downloadway" 1, what an item gives when it names no known way
+        DownloadWay2 = 2  ///< "downloadway" 2
+    };
     Q_ENUM(Type)
 
-    /// The number of the download within its item.
+    /// The number of the download within its item: the N its attribute keys end in.
+    ///@{
     int id() const;
     void setId(int id);
-    /// How the download is offered.
+    ///@}
+    /// How the download is offered ("downloadway" N); DownloadWay1 when the item gives no way
+    /// or one not listed here.
+    ///@{
     Type type() const;
     void setType(Type type);
-    /// True when the download must be bought.
+    ///@}
+    /// True when the download must be bought ("downloadbuy" N is "1").
+    ///@{
     bool hasPrice() const;
     void setHasPrice(bool hasPrice);
+    ///@}
     /// Free text; never filled from an item.
+    ///@{
     QString category() const;
     void setCategory(const QString &category);
-    /// The file's name.
+    ///@}
+    /// The file's name ("downloadname" N).
+    ///@{
     QString name() const;
     void setName(const QString &name);
-    /// Where the file can be fetched.
+    ///@}
+    /// Where the file can be fetched ("downloadlink" N).
+    ///@{
     QString link() const;
     void setLink(const QString &link);
-    /// What the download is built for, as the provider names it.
+    ///@}
+    /// What the download is built for, as the provider names it ("downloadtype" N).
+    ///@{
     QString distributionType() const;
     void setDistributionType(const QString &distributionType);
+    ///@}
     /// Why the download must be bought.
+    ///@{
     QString priceReason() const;
     void setPriceReason(const QString &priceReason);
+    ///@}
     /// The price, as the provider writes it.
+    ///@{
     QString priceAmount() const;
     void setPriceAmount(const QString &priceAmount);
+    ///@}
     /// The fingerprint of the key that signed the file.
+    ///@{
     QString gpgFingerprint() const;
     void setGpgFingerprint(const QString &gpgFingerprint);
+    ///@}
     /// The file's signature.
+    ///@{
     QString gpgSignature() const;
     void setGpgSignature(const QString &gpgSignature);
+    ///@}
     /// The name of the package that holds the download.
+    ///@{
     QString packageName() const;
     void setPackageName(const QString &packageName);
+    ///@}
     /// The repository of that package.
+    ///@{
     QString repository() const;
     void setRepository(const QString &repository);
-    /// The file's size as the provider gives it.
+    ///@}
+    /// The file's size as the provider gives it; 0 when it gives none.
+    ///@{
     uint size() const;
     void setSize(uint size);
-    /// The download's tags, split at commas.
+    ///@}
+    /// The download's tags, split at commas with empty parts kept.
+    ///@{
     QList<QString> tags() const;
     void setTags(const QList<QString> &tags);
+    ///@}
 };
 
 } // namespace Sorvane

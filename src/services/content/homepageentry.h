@@ -21,12 +21,16 @@ class SORVANE_EXPORT HomePageEntry
     SORVANE_DECLARE_RECORD(HomePageEntry)
 
 public:
-    /// The kind of page, as the name of a HomePageType.
+    /// The kind of page ("homepagetype" N), as the name of a HomePageType.
+    ///@{
     QString type() const;
     void setType(const QString &type);
-    /// The page's address.
+    ///@}
+    /// The page's address ("homepage" N).
+    ///@{
     QUrl url() const;
     void setUrl(const QUrl &url);
+    ///@}
 };
 
 } // namespace Sorvane

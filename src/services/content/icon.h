@@ -21,14 +21,20 @@ class SORVANE_EXPORT Icon
 
 public:
     /// Where the icon can be fetched.
+    ///@{
     QUrl url() const;
     void setUrl(const QUrl &url);
+    ///@}
     /// In pixels; 0 when the provider gives none.
+    ///@{
     uint width() const;
     void setWidth(uint width);
+    ///@}
     /// In pixels; 0 when the provider gives none.
+    ///@{
     uint height() const;
     void setHeight(uint height);
+    ///@}
 
 private:
     friend class IconPrivate;

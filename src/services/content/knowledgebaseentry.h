@@ -40,8 +40,11 @@ public:
     class SORVANE_EXPORT Parser : public Sorvane::Parser<KnowledgeBaseEntry>
     {
     public:
+        /// Defined in the library, where the attribute reader's type is complete.
+        ///@{
         Parser();
         ~Parser() override;
+        ///@}
         QStringList xmlElement() const override;
         KnowledgeBaseEntry parseXml(QXmlStreamReader &xml) override;
 
@@ -50,35 +53,55 @@ public:
     };
 
     /// The provider's id of the entry.
+    ///@{
     QString id() const;
     void setId(QString id);
-    /// The content item the entry belongs to.
+    ///@}
+    /// The content item the entry belongs to ("contentId" or "contentid"); 0 when none is named.
+    ///@{
     int contentId() const;
     void setContentId(int contentId);
+    ///@}
     /// Who asked.
+    ///@{
     QString user() const;
     void setUser(const QString &user);
+    ///@}
     /// The entry's state as the provider names it.
+    ///@{
     QString status() const;
     void setStatus(const QString &status);
+    ///@}
     /// When the entry last changed, with the provider's offset when it sent one.
+    ///@{
     QDateTime changed() const;
     void setChanged(const QDateTime &changed);
+    ///@}
     /// The question's title.
+    ///@{
     QString name() const;
     void setName(const QString &name);
+    ///@}
     /// The question.
+    ///@{
     QString description() const;
     void setDescription(const QString &description);
+    ///@}
     /// The answer.
+    ///@{
     QString answer() const;
     void setAnswer(const QString &answer);
+    ///@}
     /// The number of comments on the entry.
+    ///@{
     int comments() const;
     void setComments(int comments);
-    /// The entry's web page.
+    ///@}
+    /// The entry's web page ("detailpage").
+    ///@{
     QUrl detailPage() const;
     void setDetailPage(const QUrl &detailPage);
+    ///@}
 
     /// Sets an element that no field claims, replacing an earlier value of the key.
     void addExtendedAttribute(const QString &key, const QString &value);

@@ -31,14 +31,20 @@ public:
     };
 
     /// The provider's number; all bits set until one is read.
+    ///@{
     uint id() const;
     void setId(uint id);
+    ///@}
     /// The license's name.
+    ///@{
     QString name() const;
     void setName(const QString &name);
-    /// Where the license text is, read in tolerant mode.
+    ///@}
+    /// Where the license text is ("link"), read in tolerant mode.
+    ///@{
     QUrl url() const;
     void setUrl(const QUrl &url);
+    ///@}
 };
 
 } // namespace Sorvane

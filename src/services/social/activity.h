@@ -34,18 +34,31 @@ public:
         Activity parseXml(QXmlStreamReader &xml) override;
     };
 
+    /// The server's id of the entry.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
     /// The person the entry is about; an answer fills only its id, names and avatar address.
+    ///@{
     Person associatedPerson() const;
     void setAssociatedPerson(const Person &associatedPerson);
+    ///@}
     /// When it happened, with the offset the server gave; local time when it gave none.
+    ///@{
     QDateTime timestamp() const;
     void setTimestamp(const QDateTime &timestamp);
+    ///@}
+    /// The entry's text.
+    ///@{
     QString message() const;
     void setMessage(const QString &message);
+    ///@}
+    /// An address the entry points to; empty when it has none.
+    ///@{
     QUrl link() const;
     void setLink(const QUrl &link);
+    ///@}
 
     /// True when the entry has an id.
     bool isValid() const;

@@ -31,16 +31,25 @@ public:
     };
 
     /// The id used in message paths.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
+    /// The name to show to users.
+    ///@{
     QString name() const;
     void setName(const QString &name);
+    ///@}
     /// The number of messages as the server counts them; 0 when it sent no number.
+    ///@{
     int messageCount() const;
     void setMessageCount(int messageCount);
+    ///@}
     /// The server's word for the kind of folder (inbox, send, ...).
+    ///@{
     QString type() const;
     void setType(const QString &type);
+    ///@}
 
     /// True when the folder has an id.
     bool isValid() const;

@@ -28,7 +28,11 @@ class SORVANE_EXPORT Message
 public:
     /// The provider's status number of a message. The underlying int holds any number a server
     /// sends, not only the ones named here.
-    enum Status : int { Unread = 0, Read = 1, Answered = 2 };
+    enum Status : int {
+        Unread = 0,  ///< not read yet
+        Read = 1,    ///< read, not answered
+        Answered = 2 ///< answered
+    };
     Q_ENUM(Status)
 
     /// Reads "message" elements.
@@ -39,23 +43,41 @@ public:
         Message parseXml(QXmlStreamReader &xml) override;
     };
 
+    /// The server's id of the message, as requestMessage() takes it.
+    ///@{
     QString id() const;
     void setId(const QString &id);
-    /// The sender's person id.
+    ///@}
+    /// The sender's person id ("messagefrom").
+    ///@{
     QString from() const;
     void setFrom(const QString &from);
-    /// The recipient's person id.
+    ///@}
+    /// The recipient's person id ("messageto"); postMessage() sends it.
+    ///@{
     QString to() const;
     void setTo(const QString &to);
+    ///@}
     /// When it was sent, with the offset the server gave.
+    ///@{
     QDateTime sent() const;
     void setSent(const QDateTime &sent);
+    ///@}
+    /// The status number the server gave, kept also when it has no name here.
+    ///@{
     Status status() const;
     void setStatus(Status status);
+    ///@}
+    /// The subject line.
+    ///@{
     QString subject() const;
     void setSubject(const QString &subject);
+    ///@}
+    /// The message text; postMessage() sends it as "message".
+    ///@{
     QString body() const;
     void setBody(const QString &body);
+    ///@}
 
     /// True when the message has an id.
     bool isValid() const;
