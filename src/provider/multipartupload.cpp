@@ -33,9 +33,9 @@ PostJob *ProviderPrivate::postMultipartDevice(const OcsPath &path, const QueryIt
     // The body must go out again when the server answers with a challenge first: only a device
     // that seeks can give its bytes twice without keeping them.
     if (!MultipartDevice::canStream(file.device)) {
-        qCWarning(SORVANE_JOBS).noquote() << "Provider: cannot upload" << file.fileName << "to"
-                             << path.toString() + QLatin1Char(':')
-                             << unstreamableReason(file.device);
+        qCWarning(SORVANE_JOBS).noquote()
+            << "Provider: cannot upload" << file.fileName << "to"
+            << path.toString() + QLatin1Char(':') << unstreamableReason(file.device);
         return nullptr;
     }
     // The byte path's own body with an empty file: whatever it writes before the file's bytes is

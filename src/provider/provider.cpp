@@ -503,9 +503,9 @@ bool Provider::hasPrivateDataService() const { return !d->privateDataVersion.isE
 
 // --- request construction -------------------------------------------------------------------
 
-QUrl Provider::createUrl(const QString &path) { return d->createUrl(path); }
-QNetworkRequest Provider::createRequest(const QUrl &url) { return d->createRequest(url); }
-QNetworkRequest Provider::createRequest(const QString &path)
+QUrl Provider::createUrl(const QString &path) const { return d->createUrl(path); }
+QNetworkRequest Provider::createRequest(const QUrl &url) const { return d->createRequest(url); }
+QNetworkRequest Provider::createRequest(const QString &path) const
 {
     return d->createRequest(d->createUrl(path));
 }

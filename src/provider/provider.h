@@ -198,48 +198,48 @@ public:
     bool hasPrivateDataService() const;
 
     /// The URL of a path relative to the base URL: the base URL's text with the path appended.
-    QUrl createUrl(const QString &path);
+    QUrl createUrl(const QString &path) const;
     /// A request with the common headers and, when the provider has a user name, its credentials
     /// as request attributes (never sent; they answer authentication challenges).
-    QNetworkRequest createRequest(const QUrl &url);
+    QNetworkRequest createRequest(const QUrl &url) const;
     /// The same for a path relative to the base URL.
-    QNetworkRequest createRequest(const QString &path);
+    QNetworkRequest createRequest(const QString &path) const;
 
     // Typed jobs for complete URLs, built as the operations build theirs: for applications that
     // reach a record through a path of their own. Each returns a new, unstarted job.
 
     /// The server configuration at the URL.
-    ItemJob<Config> *doRequestConfig(const QUrl &url);
+    ItemJob<Config> *doRequestConfig(const QUrl &url) const;
     /// One person at the URL.
-    ItemJob<Person> *doRequestPerson(const QUrl &url);
+    ItemJob<Person> *doRequestPerson(const QUrl &url) const;
     /// The account balance at the URL.
-    ItemJob<AccountBalance> *doRequestAccountBalance(const QUrl &url);
+    ItemJob<AccountBalance> *doRequestAccountBalance(const QUrl &url) const;
     /// The persons at the URL.
-    ListJob<Person> *doRequestPersonList(const QUrl &url);
+    ListJob<Person> *doRequestPersonList(const QUrl &url) const;
     /// The achievements at the URL.
-    ListJob<Achievement> *doRequestAchievementList(const QUrl &url);
+    ListJob<Achievement> *doRequestAchievementList(const QUrl &url) const;
     /// The activities at the URL.
-    ListJob<Activity> *doRequestActivityList(const QUrl &url);
+    ListJob<Activity> *doRequestActivityList(const QUrl &url) const;
     /// The message folders at the URL.
-    ListJob<Folder> *doRequestFolderList(const QUrl &url);
+    ListJob<Folder> *doRequestFolderList(const QUrl &url) const;
     /// The messages at the URL.
-    ListJob<Message> *doRequestMessageList(const QUrl &url);
+    ListJob<Message> *doRequestMessageList(const QUrl &url) const;
     /// The forums at the URL.
-    ListJob<Forum> *doRequestForumList(const QUrl &url);
+    ListJob<Forum> *doRequestForumList(const QUrl &url) const;
     /// The topics at the URL.
-    ListJob<Topic> *doRequestTopicList(const QUrl &url);
+    ListJob<Topic> *doRequestTopicList(const QUrl &url) const;
 
     // Content catalogue.
 
     /// The categories. While a categories job runs on this thread, every call on this thread
     /// returns that same job; one caller's abort() leaves it running for the others.
-    ListJob<Category> *requestCategories();
+    ListJob<Category> *requestCategories() const;
     /// The licenses under which the provider's items are published.
-    ListJob<License> *requestLicenses();
+    ListJob<License> *requestLicenses() const;
     /// The distributions the provider's items are built for.
-    ListJob<Distribution> *requestDistributions();
+    ListJob<Distribution> *requestDistributions() const;
     /// The kinds of home page that items link to.
-    ListJob<HomePageType> *requestHomePageTypes();
+    ListJob<HomePageType> *requestHomePageTypes() const;
 
     // Content items, downloads, publishing, comments and knowledge base.
 
@@ -248,222 +248,225 @@ public:
     ListJob<Content> *searchContents(const QList<Category> &categories, const QString &person,
                                      const QList<Distribution> &distributions,
                                      const QList<License> &licenses, const QString &search,
-                                     SortMode sortMode, uint page, uint pageSize);
+                                     SortMode sortMode, uint page, uint pageSize) const;
     /// Content items in any of the categories matching the search text.
     ListJob<Content> *searchContents(const QList<Category> &categories, const QString &search,
-                                     SortMode sortMode, uint page, uint pageSize);
+                                     SortMode sortMode, uint page, uint pageSize) const;
     /// Content items of the person in any of the categories matching the search text.
     ListJob<Content> *searchContentsByPerson(const QList<Category> &categories,
                                              const QString &person, const QString &search,
-                                             SortMode sortMode, uint page, uint pageSize);
+                                             SortMode sortMode, uint page, uint pageSize) const;
     /// One item with all its attributes.
-    ItemJob<Content> *requestContent(const QString &contentId);
+    ItemJob<Content> *requestContent(const QString &contentId) const;
 
     /// Where the download numbered itemId of the item can be fetched.
-    ItemJob<DownloadItem> *downloadLink(const QString &contentId, const QString &itemId);
+    ItemJob<DownloadItem> *downloadLink(const QString &contentId, const QString &itemId) const;
 
     /// Publishes the item in the category: its attributes and name are sent; null when the
     /// category has no id. The answer is the item as the provider stored it.
-    ItemPostJob<Content> *addNewContent(const Category &category, const Content &content);
+    ItemPostJob<Content> *addNewContent(const Category &category, const Content &content) const;
     /// Replaces the item's attributes, name and category as addNewContent() sends them.
     ItemPostJob<Content> *editContent(const Category &category, const QString &contentId,
-                                      const Content &content);
+                                      const Content &content) const;
     /// Removes the item. Sent as multipart form data, as the protocol's servers expect it.
-    PostJob *deleteContent(const QString &contentId);
+    PostJob *deleteContent(const QString &contentId) const;
     /// Uploads the item's download file.
     PostJob *setDownloadFile(const QString &contentId, const QString &fileName,
-                             const QByteArray &data);
+                             const QByteArray &data) const;
     /// Uploads the download file from the caller's device (a file open for reading), read as the
     /// body goes out; the job does not own the device, which must outlive it. Null for a device
     /// that is not open for reading or cannot seek.
-    PostJob *setDownloadFile(const QString &contentId, const QString &fileName, QIODevice *file);
+    PostJob *setDownloadFile(const QString &contentId, const QString &fileName,
+                             QIODevice *file) const;
     /// Removes the item's download file.
-    PostJob *deleteDownloadFile(const QString &contentId);
+    PostJob *deleteDownloadFile(const QString &contentId) const;
     /// Uploads the item's preview image of that number.
     PostJob *setPreviewImage(const QString &contentId, const QString &previewId,
-                             const QString &fileName, const QByteArray &image);
+                             const QString &fileName, const QByteArray &image) const;
     /// Uploads the preview image from the caller's device, as setDownloadFile() reads it.
     PostJob *setPreviewImage(const QString &contentId, const QString &previewId,
-                             const QString &fileName, QIODevice *image);
+                             const QString &fileName, QIODevice *image) const;
     /// Removes the item's preview image of that number.
-    PostJob *deletePreviewImage(const QString &contentId, const QString &previewId);
+    PostJob *deletePreviewImage(const QString &contentId, const QString &previewId) const;
     /// Votes 0 to 100 on the item; a higher rating is sent as 100, with a warning.
-    PostJob *voteForContent(const QString &contentId, uint rating);
+    PostJob *voteForContent(const QString &contentId, uint rating) const;
 
     /// The comments on the object that the type and the two ids name; null for a type without a
     /// wire code.
     ListJob<Comment> *requestComments(Comment::Type type, const QString &id, const QString &id2,
-                                      int page, int pageSize);
+                                      int page, int pageSize) const;
     /// Comments on the object, answering the comment parentId (empty for none); null for a type
     /// without a wire code.
     ItemPostJob<Comment> *addNewComment(Comment::Type type, const QString &id, const QString &id2,
                                         const QString &parentId, const QString &subject,
-                                        const QString &message);
+                                        const QString &message) const;
     /// Votes 0 to 100 on the comment; null for a higher rating.
-    PostJob *voteForComment(const QString &id, uint rating);
+    PostJob *voteForComment(const QString &id, uint rating) const;
 
     /// One question of the knowledge base with its answer.
-    ItemJob<KnowledgeBaseEntry> *requestKnowledgeBaseEntry(const QString &id);
+    ItemJob<KnowledgeBaseEntry> *requestKnowledgeBaseEntry(const QString &id) const;
     /// Knowledge-base entries matching the search text, about the item when it is valid.
     ListJob<KnowledgeBaseEntry> *searchKnowledgeBase(const Content &content, const QString &search,
-                                                     SortMode mode, int page, int pageSize);
+                                                     SortMode mode, int page, int pageSize) const;
 
     // Persons, friends and fans, messages and activities.
 
     /// The person of that id; null for an empty id.
-    ItemJob<Person> *requestPerson(const QString &id);
+    ItemJob<Person> *requestPerson(const QString &id) const;
     /// The account of the user whose credentials the provider holds.
-    ItemJob<Person> *requestPersonSelf();
+    ItemJob<Person> *requestPersonSelf() const;
     /// Persons whose names match the text (sent also when empty).
-    ListJob<Person> *requestPersonSearchByName(const QString &name);
+    ListJob<Person> *requestPersonSearchByName(const QString &name) const;
     /// Persons near the position, within distance kilometres when it is above 0. Positions and
     /// distance are sent as the shortest text that reads back to the same number.
     ListJob<Person> *requestPersonSearchByLocation(double latitude, double longitude,
-                                                   double distance, int page, int pageSize);
+                                                   double distance, int page, int pageSize) const;
     /// Stores the user's position and home town.
     PostJob *postLocation(double latitude, double longitude, const QString &city,
-                          const QString &country);
+                          const QString &country) const;
     /// Asks whether the login and password are valid; the answer's status tells.
-    PostJob *checkLogin(const QString &login, const QString &password);
+    PostJob *checkLogin(const QString &login, const QString &password) const;
     /// Creates an account; the server's status says why it refused one.
     PostJob *registerAccount(const QString &login, const QString &password, const QString &mail,
-                             const QString &firstName, const QString &lastName);
+                             const QString &firstName, const QString &lastName) const;
 
     /// The friends of the person; null for an empty id.
-    ListJob<Person> *requestFriends(const QString &id, int page, int pageSize);
+    ListJob<Person> *requestFriends(const QString &id, int page, int pageSize) const;
     /// The persons the user invited who have not answered yet.
-    ListJob<Person> *requestSentInvitations(int page, int pageSize);
+    ListJob<Person> *requestSentInvitations(int page, int pageSize) const;
     /// The persons who invited the user.
-    ListJob<Person> *requestReceivedInvitations(int page, int pageSize);
+    ListJob<Person> *requestReceivedInvitations(int page, int pageSize) const;
     /// Invites the person to be the user's friend, with the message (sent also when empty).
-    PostJob *inviteFriend(const QString &to, const QString &message);
+    PostJob *inviteFriend(const QString &to, const QString &message) const;
     /// Accepts the invitation received from the person.
-    PostJob *approveFriendship(const QString &to);
+    PostJob *approveFriendship(const QString &to) const;
     /// Declines the invitation received from the person.
-    PostJob *declineFriendship(const QString &to);
+    PostJob *declineFriendship(const QString &to) const;
     /// Ends the friendship with the person.
-    PostJob *cancelFriendship(const QString &to);
+    PostJob *cancelFriendship(const QString &to) const;
     /// The fans of the content item.
-    ListJob<Person> *requestFans(const QString &contentId, uint page, uint pageSize);
+    ListJob<Person> *requestFans(const QString &contentId, uint page, uint pageSize) const;
     /// Makes the user a fan of the content item. Sent as multipart form data, with the
     /// provider's credentials like the other multipart writes.
-    PostJob *becomeFan(const QString &contentId);
+    PostJob *becomeFan(const QString &contentId) const;
 
     /// The user's message folders.
-    ListJob<Folder> *requestFolders();
+    ListJob<Folder> *requestFolders() const;
     /// The messages of the folder; null for a folder without an id.
-    ListJob<Message> *requestMessages(const Folder &folder);
+    ListJob<Message> *requestMessages(const Folder &folder) const;
     /// The messages of the folder with that status number.
-    ListJob<Message> *requestMessages(const Folder &folder, Message::Status status);
+    ListJob<Message> *requestMessages(const Folder &folder, Message::Status status) const;
     /// One message of the folder; null when the folder or the id is empty.
-    ItemJob<Message> *requestMessage(const Folder &folder, const QString &id);
+    ItemJob<Message> *requestMessage(const Folder &folder, const QString &id) const;
     /// Sends the message's subject and body to its recipient; the server sets the rest.
-    PostJob *postMessage(const Message &message);
+    PostJob *postMessage(const Message &message) const;
 
     /// The activity feed of the user and the user's friends.
-    ListJob<Activity> *requestActivities();
+    ListJob<Activity> *requestActivities() const;
     /// Posts a text to the user's activity feed.
-    PostJob *postActivity(const QString &message);
+    PostJob *postActivity(const QString &message) const;
 
     // Forums and topics, events and achievements.
 
     /// The forums, each with its whole tree of sub-forums.
-    ListJob<Forum> *requestForums(uint page, uint pageSize);
+    ListJob<Forum> *requestForums(uint page, uint pageSize) const;
     /// The topics of the forum matching the search text and description; "new" and "alpha" are
     /// the orders topic lists know, any other mode sends none.
     ListJob<Topic> *requestTopics(const QString &forum, const QString &search,
                                   const QString &description, SortMode mode, int page,
-                                  int pageSize);
+                                  int pageSize) const;
     /// Posts a new topic in the forum; the three fields are sent also when empty.
-    PostJob *postTopic(const QString &forumId, const QString &subject, const QString &content);
+    PostJob *postTopic(const QString &forumId, const QString &subject,
+                       const QString &content) const;
 
     /// One event.
-    ItemJob<Event> *requestEvent(const QString &id);
+    ItemJob<Event> *requestEvent(const QString &id) const;
     /// Events from the start date on, in the country and matching the search text (either left
     /// out when empty); "new" and "alpha" are the orders event lists know.
     ListJob<Event> *requestEvent(const QString &country, const QString &search,
-                                 const QDate &startAt, SortMode mode, int page, int pageSize);
+                                 const QDate &startAt, SortMode mode, int page, int pageSize) const;
 
     /// The achievements of the content item (the one of achievementId, when not empty) with the
     /// progress of the user.
     ListJob<Achievement> *requestAchievements(const QString &contentId,
-                                              const QString &achievementId, const QString &userId);
+                                              const QString &achievementId,
+                                              const QString &userId) const;
     /// Defines a new achievement of the content item from the record's fields.
     ItemPostJob<Achievement> *addNewAchievement(const QString &contentId,
-                                                const Achievement &achievement);
+                                                const Achievement &achievement) const;
     /// Replaces the achievement's fields as addNewAchievement() sends them. Null for an empty
     /// achievement id and without a platform object that can send PUT requests.
     ItemPutJob<Achievement> *editAchievement(const QString &contentId, const QString &achievementId,
-                                             const Achievement &achievement);
+                                             const Achievement &achievement) const;
     /// Removes the achievement. Null for an empty achievement id and without a platform object
     /// that can send DELETE requests.
     ItemDeleteJob<Achievement> *deleteAchievement(const QString &contentId,
-                                                  const QString &achievementId);
+                                                  const QString &achievementId) const;
     /// Sets the user's progress towards the achievement: a number or a step's name as its text,
     /// the names reached of a set achievement (a string list) one field each.
     ItemPostJob<Achievement> *setAchievementProgress(const QString &id, const QVariant &progress,
-                                                     const QDateTime &timestamp);
+                                                     const QDateTime &timestamp) const;
     /// Resets the user's progress. Null without a platform object that can send DELETE requests.
-    ItemDeleteJob<Achievement> *resetAchievementProgress(const QString &id);
+    ItemDeleteJob<Achievement> *resetAchievementProgress(const QString &id) const;
 
     // Build service: projects, build jobs, publishers and remote accounts.
 
     /// The user's projects on the build service.
-    ListJob<Project> *requestProjects();
-    ItemJob<Project> *requestProject(const QString &id);
+    ListJob<Project> *requestProjects() const;
+    ItemJob<Project> *requestProject(const QString &id) const;
     /// Creates the project from its non-empty fields; the new id is the answer's resultingId().
-    PostJob *createProject(const Project &project);
+    PostJob *createProject(const Project &project) const;
     /// Replaces the fields of the project that has the record's id.
-    PostJob *editProject(const Project &project);
+    PostJob *editProject(const Project &project) const;
     /// Removes the project that has the record's id (the protocol sends its fields along).
-    PostJob *deleteProject(const Project &project);
+    PostJob *deleteProject(const Project &project) const;
 
     /// The build services of the provider with their targets.
-    ListJob<BuildService> *requestBuildServices();
-    ItemJob<BuildService> *requestBuildService(const QString &id);
+    ListJob<BuildService> *requestBuildServices() const;
+    ItemJob<BuildService> *requestBuildService(const QString &id) const;
     /// The build jobs of the project.
-    ListJob<BuildServiceJob> *requestBuildServiceJobs(const Project &project);
-    ItemJob<BuildServiceJob> *requestBuildServiceJob(const QString &id);
+    ListJob<BuildServiceJob> *requestBuildServiceJobs(const Project &project) const;
+    ItemJob<BuildServiceJob> *requestBuildServiceJob(const QString &id) const;
     /// What the build job of that id wrote.
-    ItemJob<BuildServiceJobOutput> *requestBuildServiceJobOutput(const QString &id);
+    ItemJob<BuildServiceJobOutput> *requestBuildServiceJobOutput(const QString &id) const;
     /// Starts a build of the job's project by its build service for its target; the new job's
     /// id is the answer's resultingId().
-    PostJob *createBuildServiceJob(const BuildServiceJob &job);
-    PostJob *cancelBuildServiceJob(const BuildServiceJob &job);
+    PostJob *createBuildServiceJob(const BuildServiceJob &job) const;
+    PostJob *cancelBuildServiceJob(const BuildServiceJob &job) const;
     /// Uploads a source archive for the project, as a multipart body.
     PostJob *uploadTarballToBuildService(const QString &projectId, const QString &fileName,
-                                         const QByteArray &payload);
+                                         const QByteArray &payload) const;
     /// Uploads the source archive from the caller's device (open for reading, able to seek),
     /// read as the body goes out; the job does not own the device, which must outlive it.
     PostJob *uploadTarballToBuildService(const QString &projectId, const QString &fileName,
-                                         QIODevice *payload);
+                                         QIODevice *payload) const;
 
     /// The publishers with the fields they ask for and their targets.
-    ListJob<Publisher> *requestPublishers();
-    ItemJob<Publisher> *requestPublisher(const QString &id);
+    ListJob<Publisher> *requestPublishers() const;
+    ItemJob<Publisher> *requestPublisher(const QString &id) const;
     /// Saves the value of one publisher field for the project.
-    PostJob *savePublisherField(const Project &project, const PublisherField &field);
+    PostJob *savePublisherField(const Project &project, const PublisherField &field) const;
     /// Publishes the result of the build job through the publisher.
-    PostJob *publishBuildJob(const BuildServiceJob &job, const Publisher &publisher);
+    PostJob *publishBuildJob(const BuildServiceJob &job, const Publisher &publisher) const;
 
     /// The user's accounts on remote services.
-    ListJob<RemoteAccount> *requestRemoteAccounts();
-    ItemJob<RemoteAccount> *requestRemoteAccount(const QString &id);
-    PostJob *createRemoteAccount(const RemoteAccount &account);
+    ListJob<RemoteAccount> *requestRemoteAccounts() const;
+    ItemJob<RemoteAccount> *requestRemoteAccount(const QString &id) const;
+    PostJob *createRemoteAccount(const RemoteAccount &account) const;
     /// Replaces the fields of the account that has the record's id.
-    PostJob *editRemoteAccount(const RemoteAccount &account);
-    PostJob *deleteRemoteAccount(const QString &id);
+    PostJob *editRemoteAccount(const RemoteAccount &account) const;
+    PostJob *deleteRemoteAccount(const QString &id) const;
 
     // Account data: configuration, private data and balance.
 
     /// The provider's description of itself.
-    ItemJob<Config> *requestConfig();
+    ItemJob<Config> *requestConfig() const;
     /// The value and time of one key of the application's private data.
-    ItemJob<PrivateData> *requestPrivateData(const QString &app, const QString &key);
+    ItemJob<PrivateData> *requestPrivateData(const QString &app, const QString &key) const;
     /// Stores the value under the application's key, as a multipart body.
-    PostJob *setPrivateData(const QString &app, const QString &key, const QString &value);
+    PostJob *setPrivateData(const QString &app, const QString &key, const QString &value) const;
     /// The balance of the account whose credentials the request carries.
-    ItemJob<AccountBalance> *requestAccountBalance();
+    ItemJob<AccountBalance> *requestAccountBalance() const;
 
 private:
     friend class ProviderPrivate;

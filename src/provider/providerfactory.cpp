@@ -23,52 +23,52 @@ template<class Job> Job *factoryJob(const ProviderPrivate &d, const QUrl &url)
 }
 } // namespace
 
-ItemJob<Config> *Provider::doRequestConfig(const QUrl &url)
+ItemJob<Config> *Provider::doRequestConfig(const QUrl &url) const
 {
     return factoryJob<ItemJob<Config>>(*d, url);
 }
 
-ItemJob<Person> *Provider::doRequestPerson(const QUrl &url)
+ItemJob<Person> *Provider::doRequestPerson(const QUrl &url) const
 {
     return factoryJob<ItemJob<Person>>(*d, url);
 }
 
-ItemJob<AccountBalance> *Provider::doRequestAccountBalance(const QUrl &url)
+ItemJob<AccountBalance> *Provider::doRequestAccountBalance(const QUrl &url) const
 {
     return factoryJob<ItemJob<AccountBalance>>(*d, url);
 }
 
-ListJob<Person> *Provider::doRequestPersonList(const QUrl &url)
+ListJob<Person> *Provider::doRequestPersonList(const QUrl &url) const
 {
     return factoryJob<ListJob<Person>>(*d, url);
 }
 
-ListJob<Achievement> *Provider::doRequestAchievementList(const QUrl &url)
+ListJob<Achievement> *Provider::doRequestAchievementList(const QUrl &url) const
 {
     return factoryJob<ListJob<Achievement>>(*d, url);
 }
 
-ListJob<Activity> *Provider::doRequestActivityList(const QUrl &url)
+ListJob<Activity> *Provider::doRequestActivityList(const QUrl &url) const
 {
     return factoryJob<ListJob<Activity>>(*d, url);
 }
 
-ListJob<Folder> *Provider::doRequestFolderList(const QUrl &url)
+ListJob<Folder> *Provider::doRequestFolderList(const QUrl &url) const
 {
     return factoryJob<ListJob<Folder>>(*d, url);
 }
 
-ListJob<Message> *Provider::doRequestMessageList(const QUrl &url)
+ListJob<Message> *Provider::doRequestMessageList(const QUrl &url) const
 {
     return factoryJob<ListJob<Message>>(*d, url);
 }
 
-ListJob<Forum> *Provider::doRequestForumList(const QUrl &url)
+ListJob<Forum> *Provider::doRequestForumList(const QUrl &url) const
 {
     return factoryJob<ListJob<Forum>>(*d, url);
 }
 
-ListJob<Topic> *Provider::doRequestTopicList(const QUrl &url)
+ListJob<Topic> *Provider::doRequestTopicList(const QUrl &url) const
 {
     return factoryJob<ListJob<Topic>>(*d, url);
 }

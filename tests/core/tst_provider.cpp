@@ -7,6 +7,7 @@
 #include <Sorvane/activity.h>
 #include <Sorvane/category.h>
 #include <Sorvane/config.h>
+#include <Sorvane/content.h>
 #include <Sorvane/distribution.h>
 #include <Sorvane/folder.h>
 #include <Sorvane/forum.h>
@@ -112,6 +113,7 @@ private Q_SLOTS:
     void refusedCredentials();
     void enabledThroughThePlatform();
     void factoryOperations();
+    void operationsOnAConstHandle();
 };
 
 void ProviderTest::init()
@@ -474,4 +476,31 @@ void ProviderTest::factoryOperations()
 }
 
 QTEST_GUILESS_MAIN(ProviderTest)
+// ProviderManager::providerAdded hands its slots a const Provider &: a shared handle, on which
+// every request operation can be called.
+void ProviderTest::operationsOnAConstHandle()
+{
+    LocalService service;
+    QVERIFY(service.listen());
+    service.reset();
+    service.server.routePrefix("/", [](const HttpRequest &) {
+        return HttpResponse::ocs("<category><id>1</id><name>a</name></category>");
+    });
+    const Provider &provider = service.provider;
+    const QList<BaseJob *> jobs{
+        provider.requestCategories(),
+        provider.requestContent(QStringLiteral("7")),
+        provider.doRequestConfig(service.server.url(QStringLiteral("own/config"))),
+    };
+    for (BaseJob *job : jobs) {
+        QVERIFY(job);
+        QVERIFY(runJob(job).finishedOnce());
+    }
+    const QList<HttpRequest> requests = service.server.requests();
+    QCOMPARE(requests.size(), 3);
+    QVERIFY(requests.at(0).path.endsWith("/content/categories"));
+    QVERIFY(requests.at(1).path.endsWith("/content/data/7"));
+    QCOMPARE(requests.at(2).path, QByteArray("/own/config"));
+}
+
 #include "tst_provider.moc"

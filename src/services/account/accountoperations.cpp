@@ -9,9 +9,9 @@
 
 namespace Sorvane {
 
-ItemJob<Config> *Provider::requestConfig() { return d->get<ItemJob<Config>>("config"); }
+ItemJob<Config> *Provider::requestConfig() const { return d->get<ItemJob<Config>>("config"); }
 
-ItemJob<PrivateData> *Provider::requestPrivateData(const QString &app, const QString &key)
+ItemJob<PrivateData> *Provider::requestPrivateData(const QString &app, const QString &key) const
 {
     // An empty application or key would address another one's data.
     if (app.isEmpty() || key.isEmpty()) {
@@ -20,7 +20,8 @@ ItemJob<PrivateData> *Provider::requestPrivateData(const QString &app, const QSt
     return d->get<ItemJob<PrivateData>>(OcsPath("privatedata/getattribute/%1/%2", {app, key}));
 }
 
-PostJob *Provider::setPrivateData(const QString &app, const QString &key, const QString &value)
+PostJob *Provider::setPrivateData(const QString &app, const QString &key,
+                                  const QString &value) const
 {
     if (app.isEmpty() || key.isEmpty()) {
         return nullptr;
@@ -29,7 +30,7 @@ PostJob *Provider::setPrivateData(const QString &app, const QString &key, const 
                             {{QStringLiteral("value"), value}});
 }
 
-ItemJob<AccountBalance> *Provider::requestAccountBalance()
+ItemJob<AccountBalance> *Provider::requestAccountBalance() const
 {
     return d->get<ItemJob<AccountBalance>>("person/balance");
 }

@@ -77,12 +77,12 @@ QMap<QString, QString> dummyForm()
 
 // --- projects -----------------------------------------------------------------------------
 
-ListJob<Project> *Provider::requestProjects()
+ListJob<Project> *Provider::requestProjects() const
 {
     return d->get<ListJob<Project>>("buildservice/project/list");
 }
 
-ItemJob<Project> *Provider::requestProject(const QString &id)
+ItemJob<Project> *Provider::requestProject(const QString &id) const
 {
     if (!haveIds({id})) {
         return nullptr;
@@ -90,12 +90,12 @@ ItemJob<Project> *Provider::requestProject(const QString &id)
     return d->get<ItemJob<Project>>(OcsPath("buildservice/project/get/%1", {id}));
 }
 
-PostJob *Provider::createProject(const Project &project)
+PostJob *Provider::createProject(const Project &project) const
 {
     return d->post<PostJob>("buildservice/project/create", projectForm(project));
 }
 
-PostJob *Provider::editProject(const Project &project)
+PostJob *Provider::editProject(const Project &project) const
 {
     if (!haveIds({project.id()})) {
         return nullptr;
@@ -104,7 +104,7 @@ PostJob *Provider::editProject(const Project &project)
                             projectForm(project));
 }
 
-PostJob *Provider::deleteProject(const Project &project)
+PostJob *Provider::deleteProject(const Project &project) const
 {
     if (!haveIds({project.id()})) {
         return nullptr;
@@ -115,12 +115,12 @@ PostJob *Provider::deleteProject(const Project &project)
 
 // --- build services and jobs -----------------------------------------------------------------
 
-ListJob<BuildService> *Provider::requestBuildServices()
+ListJob<BuildService> *Provider::requestBuildServices() const
 {
     return d->get<ListJob<BuildService>>("buildservice/buildservices/list");
 }
 
-ItemJob<BuildService> *Provider::requestBuildService(const QString &id)
+ItemJob<BuildService> *Provider::requestBuildService(const QString &id) const
 {
     if (!haveIds({id})) {
         return nullptr;
@@ -128,7 +128,7 @@ ItemJob<BuildService> *Provider::requestBuildService(const QString &id)
     return d->get<ItemJob<BuildService>>(OcsPath("buildservice/buildservices/get/%1", {id}));
 }
 
-ListJob<BuildServiceJob> *Provider::requestBuildServiceJobs(const Project &project)
+ListJob<BuildServiceJob> *Provider::requestBuildServiceJobs(const Project &project) const
 {
     if (!haveIds({project.id()})) {
         return nullptr;
@@ -136,7 +136,7 @@ ListJob<BuildServiceJob> *Provider::requestBuildServiceJobs(const Project &proje
     return d->get<ListJob<BuildServiceJob>>(OcsPath("buildservice/jobs/list/%1", {project.id()}));
 }
 
-ItemJob<BuildServiceJob> *Provider::requestBuildServiceJob(const QString &id)
+ItemJob<BuildServiceJob> *Provider::requestBuildServiceJob(const QString &id) const
 {
     if (!haveIds({id})) {
         return nullptr;
@@ -144,7 +144,7 @@ ItemJob<BuildServiceJob> *Provider::requestBuildServiceJob(const QString &id)
     return d->get<ItemJob<BuildServiceJob>>(OcsPath("buildservice/jobs/get/%1", {id}));
 }
 
-ItemJob<BuildServiceJobOutput> *Provider::requestBuildServiceJobOutput(const QString &id)
+ItemJob<BuildServiceJobOutput> *Provider::requestBuildServiceJobOutput(const QString &id) const
 {
     if (!haveIds({id})) {
         return nullptr;
@@ -152,7 +152,7 @@ ItemJob<BuildServiceJobOutput> *Provider::requestBuildServiceJobOutput(const QSt
     return d->get<ItemJob<BuildServiceJobOutput>>(OcsPath("buildservice/jobs/getoutput/%1", {id}));
 }
 
-PostJob *Provider::createBuildServiceJob(const BuildServiceJob &job)
+PostJob *Provider::createBuildServiceJob(const BuildServiceJob &job) const
 {
     if (!haveIds({job.projectId(), job.buildServiceId(), job.target()})) {
         return nullptr;
@@ -162,7 +162,7 @@ PostJob *Provider::createBuildServiceJob(const BuildServiceJob &job)
                             dummyForm());
 }
 
-PostJob *Provider::cancelBuildServiceJob(const BuildServiceJob &job)
+PostJob *Provider::cancelBuildServiceJob(const BuildServiceJob &job) const
 {
     if (!haveIds({job.id()})) {
         return nullptr;
@@ -171,7 +171,7 @@ PostJob *Provider::cancelBuildServiceJob(const BuildServiceJob &job)
 }
 
 PostJob *Provider::uploadTarballToBuildService(const QString &projectId, const QString &fileName,
-                                               const QByteArray &payload)
+                                               const QByteArray &payload) const
 {
     if (!haveIds({projectId})) {
         return nullptr;
@@ -182,7 +182,7 @@ PostJob *Provider::uploadTarballToBuildService(const QString &projectId, const Q
 }
 
 PostJob *Provider::uploadTarballToBuildService(const QString &projectId, const QString &fileName,
-                                               QIODevice *payload)
+                                               QIODevice *payload) const
 {
     if (!haveIds({projectId})) {
         return nullptr;
@@ -194,12 +194,12 @@ PostJob *Provider::uploadTarballToBuildService(const QString &projectId, const Q
 
 // --- publishing ---------------------------------------------------------------------------
 
-ListJob<Publisher> *Provider::requestPublishers()
+ListJob<Publisher> *Provider::requestPublishers() const
 {
     return d->get<ListJob<Publisher>>("buildservice/publishing/getpublishingcapabilities");
 }
 
-ItemJob<Publisher> *Provider::requestPublisher(const QString &id)
+ItemJob<Publisher> *Provider::requestPublisher(const QString &id) const
 {
     if (!haveIds({id})) {
         return nullptr;
@@ -207,7 +207,7 @@ ItemJob<Publisher> *Provider::requestPublisher(const QString &id)
     return d->get<ItemJob<Publisher>>(OcsPath("buildservice/publishing/getpublisher/%1", {id}));
 }
 
-PostJob *Provider::savePublisherField(const Project &project, const PublisherField &field)
+PostJob *Provider::savePublisherField(const Project &project, const PublisherField &field) const
 {
     if (!haveIds({project.id()})) {
         return nullptr;
@@ -218,7 +218,7 @@ PostJob *Provider::savePublisherField(const Project &project, const PublisherFie
                              {QStringLiteral("fields[0][data]"), field.data()}});
 }
 
-PostJob *Provider::publishBuildJob(const BuildServiceJob &job, const Publisher &publisher)
+PostJob *Provider::publishBuildJob(const BuildServiceJob &job, const Publisher &publisher) const
 {
     if (!haveIds({job.id(), publisher.id()})) {
         return nullptr;
@@ -230,12 +230,12 @@ PostJob *Provider::publishBuildJob(const BuildServiceJob &job, const Publisher &
 
 // --- remote accounts ----------------------------------------------------------------------
 
-ListJob<RemoteAccount> *Provider::requestRemoteAccounts()
+ListJob<RemoteAccount> *Provider::requestRemoteAccounts() const
 {
     return d->get<ListJob<RemoteAccount>>("buildservice/remoteaccounts/list/");
 }
 
-ItemJob<RemoteAccount> *Provider::requestRemoteAccount(const QString &id)
+ItemJob<RemoteAccount> *Provider::requestRemoteAccount(const QString &id) const
 {
     if (!haveIds({id})) {
         return nullptr;
@@ -243,12 +243,12 @@ ItemJob<RemoteAccount> *Provider::requestRemoteAccount(const QString &id)
     return d->get<ItemJob<RemoteAccount>>(OcsPath("buildservice/remoteaccounts/get/%1", {id}));
 }
 
-PostJob *Provider::createRemoteAccount(const RemoteAccount &account)
+PostJob *Provider::createRemoteAccount(const RemoteAccount &account) const
 {
     return d->post<PostJob>("buildservice/remoteaccounts/add", accountForm(account));
 }
 
-PostJob *Provider::editRemoteAccount(const RemoteAccount &account)
+PostJob *Provider::editRemoteAccount(const RemoteAccount &account) const
 {
     if (!haveIds({account.id()})) {
         return nullptr;
@@ -257,7 +257,7 @@ PostJob *Provider::editRemoteAccount(const RemoteAccount &account)
                             accountForm(account));
 }
 
-PostJob *Provider::deleteRemoteAccount(const QString &id)
+PostJob *Provider::deleteRemoteAccount(const QString &id) const
 {
     if (!haveIds({id})) {
         return nullptr;

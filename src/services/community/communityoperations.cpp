@@ -110,14 +110,14 @@ QMap<QString, QString> progressFields(const QVariant &progress, const QDateTime 
 
 // --- forums and topics --------------------------------------------------------------------
 
-ListJob<Forum> *Provider::requestForums(uint page, uint pageSize)
+ListJob<Forum> *Provider::requestForums(uint page, uint pageSize) const
 {
     return d->get<ListJob<Forum>>("forum/list", pagingItems(page, pageSize));
 }
 
 ListJob<Topic> *Provider::requestTopics(const QString &forum, const QString &search,
                                         const QString &description, SortMode mode, int page,
-                                        int pageSize)
+                                        int pageSize) const
 {
     QueryItems query{
         {QStringLiteral("forum"), forum},
@@ -129,7 +129,8 @@ ListJob<Topic> *Provider::requestTopics(const QString &forum, const QString &sea
     return d->get<ListJob<Topic>>("forum/topics/list", query);
 }
 
-PostJob *Provider::postTopic(const QString &forumId, const QString &subject, const QString &content)
+PostJob *Provider::postTopic(const QString &forumId, const QString &subject,
+                             const QString &content) const
 {
     return d->post<PostJob>("forum/topic/add", {{QStringLiteral("subject"), subject},
                                                 {QStringLiteral("content"), content},
@@ -138,13 +139,14 @@ PostJob *Provider::postTopic(const QString &forumId, const QString &subject, con
 
 // --- events -------------------------------------------------------------------------------
 
-ItemJob<Event> *Provider::requestEvent(const QString &id)
+ItemJob<Event> *Provider::requestEvent(const QString &id) const
 {
     return d->get<ItemJob<Event>>(OcsPath("event/data/%1", {id}));
 }
 
 ListJob<Event> *Provider::requestEvent(const QString &country, const QString &search,
-                                       const QDate &startAt, SortMode mode, int page, int pageSize)
+                                       const QDate &startAt, SortMode mode, int page,
+                                       int pageSize) const
 {
     QueryItems query;
     if (!search.isEmpty()) {
@@ -164,7 +166,7 @@ ListJob<Event> *Provider::requestEvent(const QString &country, const QString &se
 
 ListJob<Achievement> *Provider::requestAchievements(const QString &contentId,
                                                     const QString &achievementId,
-                                                    const QString &userId)
+                                                    const QString &userId) const
 {
     return d->get<ListJob<Achievement>>(achievementPath("achievements/content/%1/%2",
                                                         "achievements/content/%1", contentId,
@@ -173,7 +175,7 @@ ListJob<Achievement> *Provider::requestAchievements(const QString &contentId,
 }
 
 ItemPostJob<Achievement> *Provider::addNewAchievement(const QString &contentId,
-                                                      const Achievement &achievement)
+                                                      const Achievement &achievement) const
 {
     return d->post<ItemPostJob<Achievement>>(OcsPath("achievements/content/%1", {contentId}),
                                              achievementFields(achievement));
@@ -181,7 +183,7 @@ ItemPostJob<Achievement> *Provider::addNewAchievement(const QString &contentId,
 
 ItemPutJob<Achievement> *Provider::editAchievement(const QString &contentId,
                                                    const QString &achievementId,
-                                                   const Achievement &achievement)
+                                                   const Achievement &achievement) const
 {
     // Edit and delete name one achievement: without its id the path would name the content
     // item's whole set (and "achievements/progress/12" is the reset of progress 12), so an empty
@@ -192,7 +194,7 @@ ItemPutJob<Achievement> *Provider::editAchievement(const QString &contentId,
 }
 
 ItemDeleteJob<Achievement> *Provider::deleteAchievement(const QString &contentId,
-                                                        const QString &achievementId)
+                                                        const QString &achievementId) const
 {
     return d->deleteResource<ItemDeleteJob<Achievement>>(
         OcsPath("achievements/progress/%1/%2", {contentId, achievementId}));
@@ -200,13 +202,13 @@ ItemDeleteJob<Achievement> *Provider::deleteAchievement(const QString &contentId
 
 ItemPostJob<Achievement> *Provider::setAchievementProgress(const QString &id,
                                                            const QVariant &progress,
-                                                           const QDateTime &timestamp)
+                                                           const QDateTime &timestamp) const
 {
     return d->post<ItemPostJob<Achievement>>(OcsPath("achievements/progress/%1", {id}),
                                              progressFields(progress, timestamp));
 }
 
-ItemDeleteJob<Achievement> *Provider::resetAchievementProgress(const QString &id)
+ItemDeleteJob<Achievement> *Provider::resetAchievementProgress(const QString &id) const
 {
     return d->deleteResource<ItemDeleteJob<Achievement>>(OcsPath("achievements/progress/%1", {id}));
 }

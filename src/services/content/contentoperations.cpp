@@ -75,7 +75,7 @@ constexpr uint MaxVote = 100;
 
 } // namespace
 
-ListJob<Category> *Provider::requestCategories()
+ListJob<Category> *Provider::requestCategories() const
 {
     if (!isValid()) {
         return nullptr;
@@ -89,17 +89,17 @@ ListJob<Category> *Provider::requestCategories()
     return job;
 }
 
-ListJob<License> *Provider::requestLicenses()
+ListJob<License> *Provider::requestLicenses() const
 {
     return d->get<ListJob<License>>("content/licenses");
 }
 
-ListJob<Distribution> *Provider::requestDistributions()
+ListJob<Distribution> *Provider::requestDistributions() const
 {
     return d->get<ListJob<Distribution>>("content/distributions");
 }
 
-ListJob<HomePageType> *Provider::requestHomePageTypes()
+ListJob<HomePageType> *Provider::requestHomePageTypes() const
 {
     return d->get<ListJob<HomePageType>>("content/homepages");
 }
@@ -109,7 +109,7 @@ ListJob<HomePageType> *Provider::requestHomePageTypes()
 ListJob<Content> *Provider::searchContents(const QList<Category> &categories, const QString &person,
                                            const QList<Distribution> &distributions,
                                            const QList<License> &licenses, const QString &search,
-                                           SortMode sortMode, uint page, uint pageSize)
+                                           SortMode sortMode, uint page, uint pageSize) const
 {
     QueryItems query{
         {QStringLiteral("categories"),
@@ -133,31 +133,33 @@ ListJob<Content> *Provider::searchContents(const QList<Category> &categories, co
 }
 
 ListJob<Content> *Provider::searchContents(const QList<Category> &categories, const QString &search,
-                                           SortMode sortMode, uint page, uint pageSize)
+                                           SortMode sortMode, uint page, uint pageSize) const
 {
     return searchContents(categories, QString(), {}, {}, search, sortMode, page, pageSize);
 }
 
 ListJob<Content> *Provider::searchContentsByPerson(const QList<Category> &categories,
                                                    const QString &person, const QString &search,
-                                                   SortMode sortMode, uint page, uint pageSize)
+                                                   SortMode sortMode, uint page,
+                                                   uint pageSize) const
 {
     return searchContents(categories, person, {}, {}, search, sortMode, page, pageSize);
 }
 
-ItemJob<Content> *Provider::requestContent(const QString &contentId)
+ItemJob<Content> *Provider::requestContent(const QString &contentId) const
 {
     return d->get<ItemJob<Content>>(OcsPath("content/data/%1", {contentId}));
 }
 
-ItemJob<DownloadItem> *Provider::downloadLink(const QString &contentId, const QString &itemId)
+ItemJob<DownloadItem> *Provider::downloadLink(const QString &contentId, const QString &itemId) const
 {
     return d->get<ItemJob<DownloadItem>>(OcsPath("content/download/%1/%2", {contentId, itemId}));
 }
 
 // --- publishing ---------------------------------------------------------------------------
 
-ItemPostJob<Content> *Provider::addNewContent(const Category &category, const Content &content)
+ItemPostJob<Content> *Provider::addNewContent(const Category &category,
+                                              const Content &content) const
 {
     if (!category.isValid()) {
         return nullptr;
@@ -166,20 +168,20 @@ ItemPostJob<Content> *Provider::addNewContent(const Category &category, const Co
 }
 
 ItemPostJob<Content> *Provider::editContent(const Category &category, const QString &contentId,
-                                            const Content &content)
+                                            const Content &content) const
 {
     return d->post<ItemPostJob<Content>>(OcsPath("content/edit/%1", {contentId}),
                                          contentFields(category, content));
 }
 
-PostJob *Provider::deleteContent(const QString &contentId)
+PostJob *Provider::deleteContent(const QString &contentId) const
 {
     return d->postMultipart(OcsPath("content/delete/%1", {contentId}),
                             {{QStringLiteral("contentid"), contentId}});
 }
 
 PostJob *Provider::setDownloadFile(const QString &contentId, const QString &fileName,
-                                   const QByteArray &data)
+                                   const QByteArray &data) const
 {
     const FilePart file{fileName, data, QStringLiteral("localfile")};
     return d->postMultipart(OcsPath("content/uploaddownload/%1", {contentId}),
@@ -187,21 +189,21 @@ PostJob *Provider::setDownloadFile(const QString &contentId, const QString &file
 }
 
 PostJob *Provider::setDownloadFile(const QString &contentId, const QString &fileName,
-                                   QIODevice *file)
+                                   QIODevice *file) const
 {
     const FilePart part{fileName, {}, QStringLiteral("localfile"), file};
     return d->postMultipartDevice(OcsPath("content/uploaddownload/%1", {contentId}),
                                   {{QStringLiteral("contentid"), contentId}}, part);
 }
 
-PostJob *Provider::deleteDownloadFile(const QString &contentId)
+PostJob *Provider::deleteDownloadFile(const QString &contentId) const
 {
     return d->postMultipart(OcsPath("content/deletedownload/%1", {contentId}),
                             {{QStringLiteral("contentid"), contentId}});
 }
 
 PostJob *Provider::setPreviewImage(const QString &contentId, const QString &previewId,
-                                   const QString &fileName, const QByteArray &image)
+                                   const QString &fileName, const QByteArray &image) const
 {
     const FilePart file{fileName, image, QStringLiteral("localfile")};
     return d->postMultipart(
@@ -211,7 +213,7 @@ PostJob *Provider::setPreviewImage(const QString &contentId, const QString &prev
 }
 
 PostJob *Provider::setPreviewImage(const QString &contentId, const QString &previewId,
-                                   const QString &fileName, QIODevice *image)
+                                   const QString &fileName, QIODevice *image) const
 {
     const FilePart part{fileName, {}, QStringLiteral("localfile"), image};
     return d->postMultipartDevice(
@@ -219,14 +221,14 @@ PostJob *Provider::setPreviewImage(const QString &contentId, const QString &prev
         {{QStringLiteral("contentid"), contentId}, {QStringLiteral("previewid"), previewId}}, part);
 }
 
-PostJob *Provider::deletePreviewImage(const QString &contentId, const QString &previewId)
+PostJob *Provider::deletePreviewImage(const QString &contentId, const QString &previewId) const
 {
     return d->postMultipart(
         OcsPath("content/deletepreview/%1/%2", {contentId, previewId}),
         {{QStringLiteral("contentid"), contentId}, {QStringLiteral("previewid"), previewId}});
 }
 
-PostJob *Provider::voteForContent(const QString &contentId, uint rating)
+PostJob *Provider::voteForContent(const QString &contentId, uint rating) const
 {
     if (!isValid()) {
         return nullptr;
@@ -241,7 +243,7 @@ PostJob *Provider::voteForContent(const QString &contentId, uint rating)
 // --- comments -----------------------------------------------------------------------------
 
 ListJob<Comment> *Provider::requestComments(Comment::Type type, const QString &id,
-                                            const QString &id2, int page, int pageSize)
+                                            const QString &id2, int page, int pageSize) const
 {
     const QString code = Comment::commentTypeToString(type);
     if (code.isNull()) {
@@ -254,7 +256,7 @@ ListJob<Comment> *Provider::requestComments(Comment::Type type, const QString &i
 
 ItemPostJob<Comment> *Provider::addNewComment(Comment::Type type, const QString &id,
                                               const QString &id2, const QString &parentId,
-                                              const QString &subject, const QString &message)
+                                              const QString &subject, const QString &message) const
 {
     const QString code = Comment::commentTypeToString(type);
     if (code.isNull()) {
@@ -268,7 +270,7 @@ ItemPostJob<Comment> *Provider::addNewComment(Comment::Type type, const QString 
                                                           {QStringLiteral("message"), message}});
 }
 
-PostJob *Provider::voteForComment(const QString &id, uint rating)
+PostJob *Provider::voteForComment(const QString &id, uint rating) const
 {
     if (rating > MaxVote) {
         return nullptr;
@@ -278,14 +280,14 @@ PostJob *Provider::voteForComment(const QString &id, uint rating)
 
 // --- knowledge base -----------------------------------------------------------------------
 
-ItemJob<KnowledgeBaseEntry> *Provider::requestKnowledgeBaseEntry(const QString &id)
+ItemJob<KnowledgeBaseEntry> *Provider::requestKnowledgeBaseEntry(const QString &id) const
 {
     return d->get<ItemJob<KnowledgeBaseEntry>>(OcsPath("knowledgebase/data/%1", {id}));
 }
 
 ListJob<KnowledgeBaseEntry> *Provider::searchKnowledgeBase(const Content &content,
                                                            const QString &search, SortMode mode,
-                                                           int page, int pageSize)
+                                                           int page, int pageSize) const
 {
     QueryItems query;
     if (content.isValid()) {

@@ -25,20 +25,24 @@ QString coordinate(double value)
 
 // --- persons and accounts -------------------------------------------------------------------
 
-ItemJob<Person> *Provider::requestPerson(const QString &id)
+ItemJob<Person> *Provider::requestPerson(const QString &id) const
 {
     return d->get<ItemJob<Person>>(OcsPath("person/data/%1", {id}));
 }
 
-ItemJob<Person> *Provider::requestPersonSelf() { return d->get<ItemJob<Person>>("person/self"); }
+ItemJob<Person> *Provider::requestPersonSelf() const
+{
+    return d->get<ItemJob<Person>>("person/self");
+}
 
-ListJob<Person> *Provider::requestPersonSearchByName(const QString &name)
+ListJob<Person> *Provider::requestPersonSearchByName(const QString &name) const
 {
     return d->get<ListJob<Person>>("person/data", {{QStringLiteral("name"), name}});
 }
 
 ListJob<Person> *Provider::requestPersonSearchByLocation(double latitude, double longitude,
-                                                         double distance, int page, int pageSize)
+                                                         double distance, int page,
+                                                         int pageSize) const
 {
     QueryItems query{{QStringLiteral("latitude"), coordinate(latitude)},
                      {QStringLiteral("longitude"), coordinate(longitude)}};
@@ -50,7 +54,7 @@ ListJob<Person> *Provider::requestPersonSearchByLocation(double latitude, double
 }
 
 PostJob *Provider::postLocation(double latitude, double longitude, const QString &city,
-                                const QString &country)
+                                const QString &country) const
 {
     return d->post<PostJob>("person/self", {{QStringLiteral("latitude"), coordinate(latitude)},
                                             {QStringLiteral("longitude"), coordinate(longitude)},
@@ -58,7 +62,7 @@ PostJob *Provider::postLocation(double latitude, double longitude, const QString
                                             {QStringLiteral("country"), country}});
 }
 
-PostJob *Provider::checkLogin(const QString &login, const QString &password)
+PostJob *Provider::checkLogin(const QString &login, const QString &password) const
 {
     return d->post<PostJob>(
         "person/check", {{QStringLiteral("login"), login}, {QStringLiteral("password"), password}});
@@ -66,7 +70,7 @@ PostJob *Provider::checkLogin(const QString &login, const QString &password)
 
 PostJob *Provider::registerAccount(const QString &login, const QString &password,
                                    const QString &mail, const QString &firstName,
-                                   const QString &lastName)
+                                   const QString &lastName) const
 {
     return d->post<PostJob>("person/add", {{QStringLiteral("login"), login},
                                            {QStringLiteral("password"), password},
@@ -77,50 +81,50 @@ PostJob *Provider::registerAccount(const QString &login, const QString &password
 
 // --- friends and fans -----------------------------------------------------------------------
 
-ListJob<Person> *Provider::requestFriends(const QString &id, int page, int pageSize)
+ListJob<Person> *Provider::requestFriends(const QString &id, int page, int pageSize) const
 {
     return d->get<ListJob<Person>>(OcsPath("friend/data/%1", {id}), pagingItems(page, pageSize));
 }
 
-ListJob<Person> *Provider::requestSentInvitations(int page, int pageSize)
+ListJob<Person> *Provider::requestSentInvitations(int page, int pageSize) const
 {
     return d->get<ListJob<Person>>("friend/sentinvitations", pagingItems(page, pageSize));
 }
 
-ListJob<Person> *Provider::requestReceivedInvitations(int page, int pageSize)
+ListJob<Person> *Provider::requestReceivedInvitations(int page, int pageSize) const
 {
     return d->get<ListJob<Person>>("friend/receivedinvitations", pagingItems(page, pageSize));
 }
 
-PostJob *Provider::inviteFriend(const QString &to, const QString &message)
+PostJob *Provider::inviteFriend(const QString &to, const QString &message) const
 {
     return d->post<PostJob>(OcsPath("friend/invite/%1", {to}),
                             {{QStringLiteral("message"), message}});
 }
 
-PostJob *Provider::approveFriendship(const QString &to)
+PostJob *Provider::approveFriendship(const QString &to) const
 {
     return d->post<PostJob>(OcsPath("friend/approve/%1", {to}));
 }
 
-PostJob *Provider::declineFriendship(const QString &to)
+PostJob *Provider::declineFriendship(const QString &to) const
 {
     return d->post<PostJob>(OcsPath("friend/decline/%1", {to}));
 }
 
-PostJob *Provider::cancelFriendship(const QString &to)
+PostJob *Provider::cancelFriendship(const QString &to) const
 {
     return d->post<PostJob>(OcsPath("friend/cancel/%1", {to}));
 }
 
-ListJob<Person> *Provider::requestFans(const QString &contentId, uint page, uint pageSize)
+ListJob<Person> *Provider::requestFans(const QString &contentId, uint page, uint pageSize) const
 {
     QueryItems query{{QStringLiteral("contentid"), contentId}};
     query += pagingItems(page, pageSize);
     return d->get<ListJob<Person>>(OcsPath("fan/data/%1", {contentId}), query);
 }
 
-PostJob *Provider::becomeFan(const QString &contentId)
+PostJob *Provider::becomeFan(const QString &contentId) const
 {
     return d->postMultipart(OcsPath("fan/add/%1", {contentId}),
                             {{QStringLiteral("contentid"), contentId}});
@@ -128,25 +132,25 @@ PostJob *Provider::becomeFan(const QString &contentId)
 
 // --- messages and folders -------------------------------------------------------------------
 
-ListJob<Folder> *Provider::requestFolders() { return d->get<ListJob<Folder>>("message"); }
+ListJob<Folder> *Provider::requestFolders() const { return d->get<ListJob<Folder>>("message"); }
 
-ListJob<Message> *Provider::requestMessages(const Folder &folder)
+ListJob<Message> *Provider::requestMessages(const Folder &folder) const
 {
     return d->get<ListJob<Message>>(OcsPath("message/%1", {folder.id()}));
 }
 
-ListJob<Message> *Provider::requestMessages(const Folder &folder, Message::Status status)
+ListJob<Message> *Provider::requestMessages(const Folder &folder, Message::Status status) const
 {
     return d->get<ListJob<Message>>(OcsPath("message/%1", {folder.id()}),
                                     {{QStringLiteral("status"), QString::number(int(status))}});
 }
 
-ItemJob<Message> *Provider::requestMessage(const Folder &folder, const QString &id)
+ItemJob<Message> *Provider::requestMessage(const Folder &folder, const QString &id) const
 {
     return d->get<ItemJob<Message>>(OcsPath("message/%1/%2", {folder.id(), id}));
 }
 
-PostJob *Provider::postMessage(const Message &message)
+PostJob *Provider::postMessage(const Message &message) const
 {
     // Only what the sender writes: the server sets the id, the sender, the date and the status.
     return d->post<PostJob>("message/2", {{QStringLiteral("message"), message.body()},
@@ -156,9 +160,12 @@ PostJob *Provider::postMessage(const Message &message)
 
 // --- activities -----------------------------------------------------------------------------
 
-ListJob<Activity> *Provider::requestActivities() { return d->get<ListJob<Activity>>("activity"); }
+ListJob<Activity> *Provider::requestActivities() const
+{
+    return d->get<ListJob<Activity>>("activity");
+}
 
-PostJob *Provider::postActivity(const QString &message)
+PostJob *Provider::postActivity(const QString &message) const
 {
     return d->post<PostJob>("activity", {{QStringLiteral("message"), message}});
 }
