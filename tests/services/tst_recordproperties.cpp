@@ -161,7 +161,7 @@ void RecordPropertiesTest::records()
     row(PrivateData::staticMetaObject, u"keys"_s, u"keys"_s);
     row(BuildService::staticMetaObject, u"id name url targets"_s, u"targets"_s);
     row(BuildServiceJob::staticMetaObject,
-        u"id name running completed failed progress projectId target buildServiceId url "
+        u"id name running completed failed status progress projectId target buildServiceId url "
         u"message"_s,
         u"running completed failed"_s);
     row(BuildServiceJobOutput::staticMetaObject, u"output"_s, {});

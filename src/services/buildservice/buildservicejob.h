@@ -19,6 +19,7 @@ class SORVANE_EXPORT BuildServiceJob
     Q_PROPERTY(bool running READ isRunning)
     Q_PROPERTY(bool completed READ isCompleted)
     Q_PROPERTY(bool failed READ isFailed)
+    Q_PROPERTY(int status READ status WRITE setStatus)
     Q_PROPERTY(double progress READ progress WRITE setProgress)
     Q_PROPERTY(QString projectId READ projectId WRITE setProjectId)
     Q_PROPERTY(QString target READ target WRITE setTarget)
