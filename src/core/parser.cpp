@@ -167,15 +167,15 @@ void warnMetaError(const QXmlStreamReader &xml)
 void warnParseError(const QXmlStreamReader &xml, const QString &document)
 {
     qCWarning(SORVANE_PARSER) << "parse():: XML Error: " << xml.errorString() << "\nIn XML:\n"
-               << printedDocument(document, xml.characterOffset());
+                              << printedDocument(document, xml.characterOffset());
 }
 
 void warnParseListError(const QXmlStreamReader &xml, const QString &document)
 {
-    qCWarning(SORVANE_PARSER) << "parseList():: XML Error: " << xml.errorString() << "\nIn xml name" << xml.name()
-               << "with text" << xml.text() << "at offset:\n"
-               << xml.characterOffset() << "\nIn XML:\n"
-               << printedDocument(document, xml.characterOffset());
+    qCWarning(SORVANE_PARSER) << "parseList():: XML Error: " << xml.errorString() << "\nIn xml name"
+                              << xml.name() << "with text" << xml.text() << "at offset:\n"
+                              << xml.characterOffset() << "\nIn XML:\n"
+                              << printedDocument(document, xml.characterOffset());
 }
 
 } // namespace Internal

@@ -26,8 +26,9 @@ QNetworkReply *PutJob::executeRequest()
     if (!platform) {
         return nullptr;
     }
-    return m_body->device ? platform->put(withCurrentCredentials(m_body->request), m_body->rewoundDevice())
-                          : platform->put(withCurrentCredentials(m_body->request), m_body->bytes);
+    return m_body->device
+               ? platform->put(withCurrentCredentials(m_body->request), m_body->rewoundDevice())
+               : platform->put(withCurrentCredentials(m_body->request), m_body->bytes);
 }
 
 void PutJob::parse(const QString &xml) { setMetadata(Internal::readPostAnswer(xml)); }

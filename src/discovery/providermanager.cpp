@@ -94,8 +94,9 @@ void ProviderManagerPrivate::read(QXmlStreamReader &xml, const QUrl &file, qsize
         // Nothing usable came of the file: the application hears of it as of a failed download.
         const QString reason = xml.hasError() ? xml.errorString()
                                               : QStringLiteral("no provider entry with a location");
-        qCWarning(SORVANE_DISCOVERY) << "ProviderManager: the provider file yields no provider:" << displayUrl(file)
-                   << reason;
+        qCWarning(SORVANE_DISCOVERY)
+            << "ProviderManager: the provider file yields no provider:" << displayUrl(file)
+            << reason;
         Q_EMIT q->failedToLoad(file, QNetworkReply::UnknownContentError);
         return;
     }
@@ -177,8 +178,9 @@ void ProviderManager::addProviderFile(const QUrl &file)
     if (file.isLocalFile() || path) {
         QFile localFile(path ? file.path() : file.toLocalFile());
         if (!localFile.open(QIODevice::ReadOnly)) {
-            qCWarning(SORVANE_DISCOVERY) << "ProviderManager::addProviderFile: could not open provider file: "
-                       << displayUrl(file) << localFile.errorString();
+            qCWarning(SORVANE_DISCOVERY)
+                << "ProviderManager::addProviderFile: could not open provider file: "
+                << displayUrl(file) << localFile.errorString();
             Q_EMIT failedToLoad(file, localFile.exists() ? QNetworkReply::ContentAccessDenied
                                                          : QNetworkReply::ContentNotFoundError);
             return;
@@ -206,7 +208,7 @@ void ProviderManager::addProviderFile(const QUrl &file)
         return;
     }
     qCDebug(SORVANE_DISCOVERY) << "executing" << operationName(reply->operation()) << "for"
-                         << reply->url();
+                               << reply->url();
     connect(reply, &QNetworkReply::finished, this, [this, key] { fileFinished(key); });
     // Deleted once finished even when the manager is gone by then.
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
@@ -294,13 +296,15 @@ void ProviderManager::authenticate(QNetworkReply *reply, QAuthenticator *authent
     // The authenticator is left as it is, so the request ends with the server's 401 and its
     // headers; each pair answers one challenge at most, so nothing is sent again.
     if (firstChallenge) {
-        qCWarning(SORVANE_DISCOVERY) << "ProviderManager::authenticate: No authentication credentials provided, "
-                      "aborting."
-                   << displayUrl(url);
+        qCWarning(SORVANE_DISCOVERY)
+            << "ProviderManager::authenticate: No authentication credentials provided, "
+               "aborting."
+            << displayUrl(url);
     } else {
-        qCWarning(SORVANE_DISCOVERY) << "ProviderManager::authenticate: The provider refused the credentials, "
-                      "aborting."
-                   << displayUrl(url);
+        qCWarning(SORVANE_DISCOVERY)
+            << "ProviderManager::authenticate: The provider refused the credentials, "
+               "aborting."
+            << displayUrl(url);
     }
     Q_EMIT authenticationCredentialsMissing(d->providers.value(baseUrl));
 }
