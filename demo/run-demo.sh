@@ -35,6 +35,9 @@ stop_provider() {
 }
 trap stop_provider EXIT
 
+# The files exist before the provider writes to them: the wait below reads them at once.
+: >"$work/provider.out"
+: >"$work/provider.err"
 # --exit-after is a safety net: the provider goes away even if this script is killed hard.
 "$provider_bin" --port 0 --exit-after 600 >"$work/provider.out" 2>"$work/provider.err" &
 provider_pid=$!

@@ -45,14 +45,18 @@ QString directoryOf(const CachePolicy &policy)
 // One lock per cache folder in the process: each thread's manager has a cache of its own (Qt
 // makes a cache belong to one manager), and caches on one folder that trimmed it each on its own
 // would remove each other's files.
-QRecursiveMutex *folderLock(const QString &directory)
+// Each cache holds its folder's lock, so a lock lives as long as the last cache on its folder,
+// even one that outlives the table at the end of the process.
+std::shared_ptr<QRecursiveMutex> folderLock(const QString &directory)
 {
     static QMutex tableLock;
-    static QHash<QString, QRecursiveMutex *> locks;
+    static QHash<QString, std::weak_ptr<QRecursiveMutex>> locks;
     QMutexLocker locker(&tableLock);
-    QRecursiveMutex *&lock = locks[directory];
+    std::weak_ptr<QRecursiveMutex> &entry = locks[directory];
+    std::shared_ptr<QRecursiveMutex> lock = entry.lock();
     if (!lock) {
-        lock = new QRecursiveMutex; // lives as long as the process
+        lock = std::make_shared<QRecursiveMutex>();
+        entry = lock;
     }
     return lock;
 }
@@ -96,7 +100,7 @@ public:
     UserSeparatedCache(const QString &directory, qint64 maximumSize)
         : m_directory(directory), m_lock(folderLock(directory))
     {
-        QMutexLocker locker(m_lock);
+        QMutexLocker locker(m_lock.get());
         m_salt = folderSalt(directory);
         setCacheDirectory(directory);
         setMaximumCacheSize(maximumSize);
@@ -142,7 +146,7 @@ public:
         if (!known) {
             return QNetworkCacheMetaData();
         }
-        QMutexLocker locker(m_lock);
+        QMutexLocker locker(m_lock.get());
         QNetworkCacheMetaData data = QNetworkDiskCache::metaData(stored);
         if (data.isValid() && !isWhole(stored, data)) {
             // A cut or damaged entry would be served as the answer, or stall the reply that
@@ -163,7 +167,7 @@ public:
             return;
         }
         // Qt's own update reads and writes through the overrides again, with the stored URL.
-        QMutexLocker locker(m_lock);
+        QMutexLocker locker(m_lock.get());
         std::unique_ptr<QIODevice> old(QNetworkDiskCache::data(stored));
         if (!old) {
             return;
@@ -183,12 +187,12 @@ public:
         if (!known) {
             return nullptr;
         }
-        QMutexLocker locker(m_lock);
+        QMutexLocker locker(m_lock.get());
         return QNetworkDiskCache::data(stored);
     }
     bool remove(const QUrl &url) override
     {
-        QMutexLocker locker(m_lock);
+        QMutexLocker locker(m_lock.get());
         // Qt drops the entry of a URL that a write went to: every identity's entry goes.
         bool removed = QNetworkDiskCache::remove(url);
         for (const QString &key : std::as_const(m_keys)) {
@@ -207,17 +211,17 @@ public:
         }
         QNetworkCacheMetaData data = metaData;
         data.setUrl(stored);
-        QMutexLocker locker(m_lock);
+        QMutexLocker locker(m_lock.get());
         return prepareStored(data);
     }
     void insert(QIODevice *device) override
     {
-        QMutexLocker locker(m_lock);
+        QMutexLocker locker(m_lock.get());
         QNetworkDiskCache::insert(device);
     }
     void clear() override
     {
-        QMutexLocker locker(m_lock);
+        QMutexLocker locker(m_lock.get());
         QNetworkDiskCache::clear();
     }
 
@@ -225,7 +229,7 @@ public:
     /// that identity read from it stale. Entries of other identities stay.
     void dropEntries(const QString &base, const QString &key)
     {
-        QMutexLocker locker(m_lock);
+        QMutexLocker locker(m_lock.get());
         QDirIterator files(cacheDirectory(), {QStringLiteral("*.d")}, QDir::Files,
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
@@ -239,7 +243,7 @@ public:
 protected:
     qint64 expire() override
     {
-        QMutexLocker locker(m_lock);
+        QMutexLocker locker(m_lock.get());
         return QNetworkDiskCache::expire();
     }
 
@@ -298,7 +302,7 @@ private:
     }
 
     QString m_directory;
-    QRecursiveMutex *m_lock;
+    std::shared_ptr<QRecursiveMutex> m_lock;
     QByteArray m_salt;
     QHash<QUrl, QStringList> m_pending;
     /// The identities whose entries this cache has seen.

@@ -307,8 +307,9 @@ void DeviceUploadTest::shortenedFileFails()
                                [](const HttpRequest &) { return HttpResponse::ocs(QByteArray()); });
     PostJob *job = service.provider.setDownloadFile(u"1"_s, u"cut.bin"_s, &file);
     QVERIFY(job);
+    // Outlives the connection, which ends with the job.
+    bool cut = false;
     if (whileSending) {
-        bool cut = false;
         connect(job, &BaseJob::uploadProgress, this, [&cut, &written, shortened](qint64 sent) {
             if (!cut && sent > 0) {
                 cut = true;
