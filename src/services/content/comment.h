@@ -51,29 +51,45 @@ public:
     static QString commentTypeToString(Type type);
 
     /// The provider's id of the comment.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
     /// The comment's title.
+    ///@{
     QString subject() const;
     void setSubject(const QString &subject);
+    ///@}
     /// The comment's text.
+    ///@{
     QString text() const;
     void setText(const QString &text);
+    ///@}
     /// The number of answers as the provider reports it, whatever children() holds.
+    ///@{
     int childCount() const;
     void setChildCount(int childCount);
+    ///@}
     /// The author's user id.
+    ///@{
     QString user() const;
     void setUser(const QString &user);
+    ///@}
     /// When it was written, in UTC.
+    ///@{
     QDateTime date() const;
     void setDate(const QDateTime &date);
+    ///@}
     /// The comment's rating as the provider reports it.
+    ///@{
     int score() const;
     void setScore(int score);
+    ///@}
     /// The answers the provider sent, each with answers of its own.
+    ///@{
     QList<Comment> children() const;
     void setChildren(QList<Comment> children);
+    ///@}
 
     /// True when the comment has an id.
     bool isValid() const;
