@@ -157,7 +157,8 @@ template<class T> T listRecordOf(ListJob<T> *);
 /// auto *job = Sorvane::allPages(
 ///     [provider](int page, int size) {
 ///         return provider.requestComments(Sorvane::Comment::CommentType1,
-///                                         QStringLiteral("1001"), QString(), page, size);
+///                                         QStringLiteral("1001"), QStringLiteral("0"), page,
+///                                         size);
 ///     },
 ///     100);
 /// if (!job) {

@@ -38,7 +38,9 @@ class SORVANE_EXPORT ListModel : public QAbstractListModel
 
 public:
     /// The record itself; the roles of its properties follow, in the order of its meta-object.
-    enum Role { RecordRole = Qt::UserRole };
+    enum Role {
+        RecordRole = Qt::UserRole ///< "record": the whole record, as a QVariant of its type
+    };
     Q_ENUM(Role)
 
     /// A model without an operation: empty until setOperation().

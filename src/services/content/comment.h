@@ -31,7 +31,12 @@ class SORVANE_EXPORT Comment
 public:
     /// The kind of object commented on. The type is int-sized, so that any number passed in is a
     /// value of it; those without a wire code are refused.
-    enum Type : int { CommentType1 = 0, CommentType4 = 1, CommentType7 = 2, CommentType8 = 3 };
+    enum Type : int {
+        CommentType1 = 0, ///< code "1": a content item
+        CommentType4 = 1, ///< code "4": a forum topic
+        CommentType7 = 2, ///< code "7": a knowledge base entry
+        CommentType8 = 3  ///< code "8": an event
+    };
     Q_ENUM(Type)
 
     /// Reads "comment" elements with their answers. A tree nested deeper than 256 levels ends
