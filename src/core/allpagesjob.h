@@ -165,7 +165,7 @@ template<class T> T listRecordOf(ListJob<T> *);
 ///     return; // the operation built no request for the first page
 /// }
 /// QObject::connect(job, &Sorvane::AllPagesJobBase::finished, [job] {
-///     qDebug() << job->itemList().size() << "comments";
+///     QTextStream(stdout) << job->itemList().size() << " comments\n";
 /// });
 /// job->start();
 /// \endcode

@@ -23,7 +23,7 @@ namespace Sorvane {
 ///     Sorvane::ListJob<Sorvane::Category> *job = provider.requestCategories();
 ///     Sorvane::connectFinished(job, window, [](Sorvane::ListJob<Sorvane::Category> *done) {
 ///         for (const Sorvane::Category &category : done->itemList()) {
-///             qInfo() << category.displayName();
+///             QTextStream(stdout) << category.displayName() << '\n';
 ///         }
 ///     });
 ///     if (job) {

@@ -101,9 +101,12 @@ template<class Result, class Job, class Take> QFuture<Result> bindFuture(Job *jo
 /// {
 ///     Sorvane::toFuture(provider.searchContents({}, QStringLiteral("dark"),
 ///                                               Sorvane::Provider::SortNewest, 0, 20))
-///         .then(window, [](const QList<Sorvane::Content> &items) { qInfo() << items.size(); })
+///         .then(window,
+///               [](const QList<Sorvane::Content> &items) {
+///                   QTextStream(stdout) << items.size() << " items\n";
+///               })
 ///         .onFailed(window, [](const Sorvane::JobFailure &failure) {
-///             qWarning() << failure.metadata().errorString();
+///             QTextStream(stderr) << failure.metadata().errorString() << '\n';
 ///         });
 /// }
 /// \endcode

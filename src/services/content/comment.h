@@ -32,10 +32,10 @@ public:
     /// The kind of object commented on. The type is int-sized, so that any number passed in is a
     /// value of it; those without a wire code are refused.
     enum Type : int {
-        CommentType1 = 0, ///< code "1": a content item
-        CommentType4 = 1, ///< code "4": a forum topic
-        CommentType7 = 2, ///< code "7": a knowledge base entry
-        CommentType8 = 3  ///< code "8": an event
+        CommentType1 = 0, ///< code "1": comments on a content item
+        CommentType4 = 1, ///< code "4": on the forum
+        CommentType7 = 2, ///< code "7": on a knowledge base entry
+        CommentType8 = 3  ///< code "8": on an event
     };
     Q_ENUM(Type)
 
