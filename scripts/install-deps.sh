@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev nginx-light)
 # The format check of scripts/test.sh.
 packages+=(clang-format)
+# The API reference (the docs target, which scripts/test.sh builds with warnings as errors).
+packages+=(doxygen)
 # The fuzz targets: clang and the compiler runtime that holds libFuzzer and the sanitizers.
 packages+=(clang libclang-rt-dev)
 # The keychain platform plugin (qtkeychain) and its suite: a private D-Bus session bus with a

@@ -24,6 +24,9 @@ echo "== build and test ($build)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSORVANE_DEVELOPER_BUILD=ON
 cmake --build "$build" -j "$jobs"
+# The API reference: a public member without a doc line, or any other Doxygen warning, fails.
+echo "== API reference ($build)"
+cmake --build "$build" --target docs
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer ($asan_build)"

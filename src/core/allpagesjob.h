@@ -46,16 +46,22 @@ public:
     /// Incomplete a StatusError whose message says where the list broke off; for Failed the
     /// lowest failing page's metadata. Final once finished() has been emitted.
     Metadata metadata() const;
+    /// How the list ended; read it with metadata() and itemList() once finished() was emitted.
     Outcome outcome() const;
+    /// Whether abort() was called (outcome() is then Aborted).
     bool isAborted() const;
 
     /// How many page requests may be in flight at once (values below 1 count as 1; 4 unless set).
+    ///@{
     void setMaxInFlight(int count);
     int maxInFlight() const;
+    ///@}
     /// Stops once this many records were read (DefaultMaxRecords unless set; 0 or less: no
     /// bound, for a server that is trusted); later pages are not requested.
+    ///@{
     void setMaxRecords(int count);
     int maxRecords() const;
+    ///@}
 
 Q_SIGNALS:
     /// Emitted once, after the last page, a failure or abort(); the job deletes itself after.
@@ -72,6 +78,7 @@ public Q_SLOTS:
     void abort();
 
 protected:
+    /// Takes over `firstPage`, the unstarted job of page 0, and asks for the others in `pageSize`.
     AllPagesJobBase(BaseJob *firstPage, int pageSize);
 
     /// A new, unstarted job for one page, or null when none can be built.
@@ -97,6 +104,7 @@ public:
     /// The paged list operation: page number (from 0) and page size to a new, unstarted job.
     using PageOperation = std::function<ListJob<T> *(int page, int pageSize)>;
 
+    /// Takes over `firstPage` (the job `operation` gave for page 0); allPages() builds one.
     AllPagesJob(PageOperation operation, ListJob<T> *firstPage, int pageSize)
         : AllPagesJobBase(firstPage, pageSize), m_operation(std::move(operation))
     {}
@@ -145,11 +153,22 @@ template<class T> T listRecordOf(ListJob<T> *);
 /// One job for every page of a paged list operation, or null when the operation gives no job for
 /// the first page. `operation` takes the page number and the page size and returns the list
 /// operation's job, for example
-///
-///     auto *job = Sorvane::allPages([provider](int page, int size) {
-///         return provider.requestComments(type, id, QString(), page, size);
-///     }, 100);
-///
+/// \code
+/// auto *job = Sorvane::allPages(
+///     [provider](int page, int size) {
+///         return provider.requestComments(Sorvane::Comment::CommentType1,
+///                                         QStringLiteral("1001"), QStringLiteral("0"), page,
+///                                         size);
+///     },
+///     100);
+/// if (!job) {
+///     return; // the operation built no request for the first page
+/// }
+/// QObject::connect(job, &Sorvane::AllPagesJobBase::finished, [job] {
+///     QTextStream(stdout) << job->itemList().size() << " comments\n";
+/// });
+/// job->start();
+/// \endcode
 /// The records are the pages' records one after another: a list that changes while it is read
 /// may repeat or miss a record at a page boundary. A page size below 1 is taken as 1.
 template<class Operation> auto allPages(Operation operation, int pageSize = 100)

@@ -27,9 +27,13 @@ public:
 
     /// The outcome of the request; final once finished() has been emitted.
     Metadata metadata() const;
+    /// Whether abort() was called; an aborted job that still finishes reports Success with no
+    /// records, so check this before taking an empty result for an empty list.
     bool isAborted() const;
 
 Q_SIGNALS:
+    /// Emitted once when the request has ended, whatever the outcome (see metadata()); the job
+    /// deletes itself after the slots returned, so do not keep the pointer.
     void finished(Sorvane::BaseJob *job);
     /// The request's body as it goes out: bytes sent of the total (-1 while unknown), as
     /// QNetworkReply::uploadProgress() reports them; the last one has sent equal to total.
@@ -45,9 +49,13 @@ public Q_SLOTS:
     void abort();
 
 protected Q_SLOTS:
+    /// Reads the finished reply: follows a GET's redirection, retries or answers a challenge,
+    /// otherwise sets the metadata, hands the body to parse() and emits finished().
     void dataFinished();
 
 protected:
+    /// A job that sends its request through `internals`, the provider's platform object (which
+    /// outlives its jobs).
     explicit BaseJob(PlatformDependent *internals);
 
     /// Runs the work step that start() scheduled; a finished job's deferred deletion takes its
@@ -56,10 +64,12 @@ protected:
     /// Forwards the reply's progress from the moment someone listens to it.
     void connectNotify(const QMetaMethod &signal) override;
 
+    /// The platform object that sends the request, for executeRequest().
     PlatformDependent *internals();
     /// The request as it goes out: with its own pair as Basic credentials (or the pair offered
     /// to the server's challenge), and never with a pair Qt kept from another request.
     QNetworkRequest withCurrentCredentials(const QNetworkRequest &request);
+    /// Replaces the outcome, for parse() as it reads the answer's "meta" section.
     void setMetadata(const Metadata &data) const;
     /// Reads the answer's bytes, cut at the first zero byte, in place of parse().
     using AnswerReader = void (*)(BaseJob *job, QByteArray &&body);

@@ -17,9 +17,20 @@ namespace Sorvane {
 /// cast. The slot is a functor taking that pointer, or a member function of `context` taking it;
 /// like QObject::connect(), the connection ends when `context` is destroyed, and the slot runs in
 /// the thread of `context`. finished(BaseJob *) itself stays as it is.
-///
-///     Sorvane::connectFinished(provider.requestCategories(), this,
-///                              [](Sorvane::ListJob<Sorvane::Category> *job) { ... });
+/// \code
+/// void showCategories(const Sorvane::Provider &provider, QObject *window)
+/// {
+///     Sorvane::ListJob<Sorvane::Category> *job = provider.requestCategories();
+///     Sorvane::connectFinished(job, window, [](Sorvane::ListJob<Sorvane::Category> *done) {
+///         for (const Sorvane::Category &category : done->itemList()) {
+///             QTextStream(stdout) << category.displayName() << '\n';
+///         }
+///     });
+///     if (job) {
+///         job->start();
+///     }
+/// }
+/// \endcode
 template<class Job, class Context, class Slot>
 QMetaObject::Connection connectFinished(Job *job, const Context *context, Slot &&slot)
 {

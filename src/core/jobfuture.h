@@ -23,17 +23,23 @@ namespace Sorvane {
 class SORVANE_EXPORT JobFailure : public QException
 {
 public:
+    /// The failure of a job that ended with `metadata`.
     explicit JobFailure(const Metadata &metadata);
     ~JobFailure() override;
+    /// Copies, as QFuture copies the exception it holds to every catch.
+    ///@{
     JobFailure(const JobFailure &other);
     JobFailure &operator=(const JobFailure &other);
+    ///@}
 
     /// The job's outcome: TransportError or StatusError with the status code and texts.
     Metadata metadata() const;
     /// The status text or the server's message, for a log line.
     const char *what() const noexcept override;
 
+    /// Throws a copy, for QFuture, which carries the exception across threads.
     void raise() const override;
+    /// A copy on the heap, which the future owns.
     JobFailure *clone() const override;
 
 private:
@@ -90,12 +96,20 @@ template<class Result, class Job, class Take> QFuture<Result> bindFuture(Job *jo
 } // namespace Internal
 
 /// Starts the job and returns a future of its records, usable with then() and onFailed():
-///
-///     Sorvane::toFuture(provider.searchContents(categories, u"dark"_s, Provider::SortNewest, 0,
-///     20))
-///         .then(this, [](const QList<Sorvane::Content> &items) { ... })
-///         .onFailed(this, [](const Sorvane::JobFailure &failure) { ... });
-///
+/// \code
+/// void searchDark(const Sorvane::Provider &provider, QObject *window)
+/// {
+///     Sorvane::toFuture(provider.searchContents({}, QStringLiteral("dark"),
+///                                               Sorvane::Provider::SortNewest, 0, 20))
+///         .then(window,
+///               [](const QList<Sorvane::Content> &items) {
+///                   QTextStream(stdout) << items.size() << " items\n";
+///               })
+///         .onFailed(window, [](const Sorvane::JobFailure &failure) {
+///             QTextStream(stderr) << failure.metadata().errorString() << '\n';
+///         });
+/// }
+/// \endcode
 /// A job that fails makes the future fail with JobFailure; a null job (the operation could not
 /// build the request) gives a future that has already failed; an aborted job cancels the future,
 /// and cancelling the future aborts the job. The job is still the one that deletes itself.

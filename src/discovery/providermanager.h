@@ -25,6 +25,7 @@ class SORVANE_EXPORT ProviderManager : public QObject
     Q_OBJECT
 
 public:
+    /// How the manager chooses its platform; combined as ProviderFlags.
     enum ProviderFlag {
         /// Use the built-in platform even when the platform plugin is installed.
         DefaultPlatformOnly = 1

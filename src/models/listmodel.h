@@ -38,7 +38,9 @@ class SORVANE_EXPORT ListModel : public QAbstractListModel
 
 public:
     /// The record itself; the roles of its properties follow, in the order of its meta-object.
-    enum Role { RecordRole = Qt::UserRole };
+    enum Role {
+        RecordRole = Qt::UserRole ///< "record": the whole record, as a QVariant of its type
+    };
     Q_ENUM(Role)
 
     /// A model without an operation: empty until setOperation().
@@ -76,8 +78,11 @@ public:
             pageSize);
     }
 
+    /// The records read so far; a list has rows under the invisible root only.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    /// The record (RecordRole) or one of its properties; invalid for an index outside the rows.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    /// "record" and the record's property names, for QML delegates.
     QHash<int, QByteArray> roleNames() const override;
     /// True while no page failed, none is in flight and the list has not ended.
     bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
@@ -91,10 +96,13 @@ public:
     /// The record of that row, for a caller that knows the type.
     template<class T> T recordAt(int row) const { return record(row).template value<T>(); }
 
+    /// The number of rows read so far (rowCount() for QML).
     int count() const;
+    /// True while a page is in flight.
     bool isLoading() const;
     /// The last answer's "totalitems"; 0 before the first one.
     int totalItems() const;
+    /// The page size asked for, at least 1.
     int pageSize() const;
     /// Whether a page failed; paging stops until reload().
     bool hasError() const;
@@ -108,10 +116,15 @@ public Q_SLOTS:
     void reload();
 
 Q_SIGNALS:
+    /// A page went out or its answer arrived.
     void loadingChanged();
+    /// A page failed, or reload() or setOperation() cleared the failure.
     void errorChanged();
+    /// Rows were added or dropped.
     void countChanged();
+    /// An answer announced another "totalitems", or the rows were dropped.
     void totalItemsChanged();
+    /// setOperation() took another page size.
     void pageSizeChanged();
 
 private:

@@ -99,22 +99,22 @@ public:
     /// The order of a search's results. Each search sends its own "sortmode" word for it; a value
     /// outside the four sends none. The type is int-sized, so that any number is a value of it.
     enum SortMode : int {
-        SortNewest = 0,
-        SortAlphabetical = 1,
-        SortHighestRated = 2,
-        SortMostDownloaded = 3
+        SortNewest = 0,        ///< newest first ("new" in the content search)
+        SortAlphabetical = 1,  ///< by name ("alpha" in the content search)
+        SortHighestRated = 2,  ///< best rated first ("high" in the content search)
+        SortMostDownloaded = 3 ///< most downloaded first ("down" in the content search)
     };
 
     /// An empty, invalid provider.
     Provider();
     /// Another handle on the same provider.
     Provider(const Provider &other);
+    /// Makes this a handle on the other's provider; the one held before is not changed.
     Provider &operator=(const Provider &other);
     ~Provider();
 
     /// A provider at the base URL with the service versions of its provider file (an empty
     /// version for a service it does not list), requesting through the platform object.
-
     Provider(PlatformDependent *internals, const QUrl &baseUrl, const QString &name,
              const QUrl &icon, const QString &person, const QString &friendV,
              const QString &message, const QString &achievement, const QString &activity,
@@ -151,8 +151,10 @@ public:
     const QString &getRegisterAccountUrl() const;
 
     /// Appended to the user agent of every request built from now on, as "app/version (+info)".
+    ///@{
     void setAdditionalAgentInformation(const QString &additionalInformation);
     QString additionalAgentInformation() const;
+    ///@}
 
     /// Whether credentials are in use or the platform holds credentials for this provider.
     bool hasCredentials();
@@ -165,6 +167,7 @@ public:
 
     /// The version of each service the provider file lists; an empty string for a service it
     /// does not list.
+    ///@{
     QString personServiceVersion() const;
     QString friendServiceVersion() const;
     QString messageServiceVersion() const;
@@ -176,12 +179,16 @@ public:
     QString knowledgebaseServiceVersion() const;
     QString eventServiceVersion() const;
     QString commentServiceVersion() const;
+    ///@}
     /// The build service with its projects, jobs, publishers and remote accounts.
     QString buildServiceVersion() const;
     /// The server configuration ("config").
     QString configServiceVersion() const;
+    /// The private data of applications ("privatedata").
     QString privateDataServiceVersion() const;
-    /// Whether the provider file lists each service.
+    /// Whether the provider file lists each service: its version is not empty. Operations of a
+    /// service that is not listed still build their jobs; the server decides.
+    ///@{
     bool hasPersonService() const;
     bool hasFriendService() const;
     bool hasMessageService() const;
@@ -196,6 +203,7 @@ public:
     bool hasBuildService() const;
     bool hasConfigService() const;
     bool hasPrivateDataService() const;
+    ///@}
 
     /// The URL of a path relative to the base URL: the base URL's text with the path appended.
     QUrl createUrl(const QString &path) const;
@@ -413,6 +421,7 @@ public:
 
     /// The user's projects on the build service.
     ListJob<Project> *requestProjects() const;
+    /// One project with its fields.
     ItemJob<Project> *requestProject(const QString &id) const;
     /// Creates the project from its non-empty fields; the new id is the answer's resultingId().
     PostJob *createProject(const Project &project) const;
@@ -423,15 +432,18 @@ public:
 
     /// The build services of the provider with their targets.
     ListJob<BuildService> *requestBuildServices() const;
+    /// One build service with its targets.
     ItemJob<BuildService> *requestBuildService(const QString &id) const;
     /// The build jobs of the project.
     ListJob<BuildServiceJob> *requestBuildServiceJobs(const Project &project) const;
+    /// One build job with its status and progress; ask again to follow a running build.
     ItemJob<BuildServiceJob> *requestBuildServiceJob(const QString &id) const;
     /// What the build job of that id wrote.
     ItemJob<BuildServiceJobOutput> *requestBuildServiceJobOutput(const QString &id) const;
     /// Starts a build of the job's project by its build service for its target; the new job's
     /// id is the answer's resultingId().
     PostJob *createBuildServiceJob(const BuildServiceJob &job) const;
+    /// Stops the build job that has the record's id; only the id is read.
     PostJob *cancelBuildServiceJob(const BuildServiceJob &job) const;
     /// Uploads a source archive for the project, as a multipart body.
     PostJob *uploadTarballToBuildService(const QString &projectId, const QString &fileName,
@@ -443,6 +455,7 @@ public:
 
     /// The publishers with the fields they ask for and their targets.
     ListJob<Publisher> *requestPublishers() const;
+    /// One publisher with its fields and targets.
     ItemJob<Publisher> *requestPublisher(const QString &id) const;
     /// Saves the value of one publisher field for the project.
     PostJob *savePublisherField(const Project &project, const PublisherField &field) const;
@@ -451,10 +464,14 @@ public:
 
     /// The user's accounts on remote services.
     ListJob<RemoteAccount> *requestRemoteAccounts() const;
+    /// One remote account of the user.
     ItemJob<RemoteAccount> *requestRemoteAccount(const QString &id) const;
+    /// Adds the account from its login, password, type, remote service id and data, empty or
+    /// not; the new id is the answer's resultingId().
     PostJob *createRemoteAccount(const RemoteAccount &account) const;
     /// Replaces the fields of the account that has the record's id.
     PostJob *editRemoteAccount(const RemoteAccount &account) const;
+    /// Removes the account of that id.
     PostJob *deleteRemoteAccount(const QString &id) const;
 
     // Account data: configuration, private data and balance.

@@ -37,35 +37,59 @@ public:
         BuildServiceJob parseXml(QXmlStreamReader &xml) override;
     };
 
+    /// The provider's id of the build job ("id"), used to follow or cancel it.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
+    /// The job's name.
+    ///@{
     QString name() const;
     void setName(const QString &name);
+    ///@}
     /// The state as the protocol numbers it: 1 running, 2 completed, 3 failed; 0 (and any other
     /// number) is none of them. A provider may number further states (queued, cancelled, ...):
     /// status() gives the number as it came.
+    ///@{
     int status() const;
     void setStatus(int status);
+    ///@}
+    /// Status 1: the build is under way.
     bool isRunning() const;
+    /// Status 2: the build ended and its result can be published.
     bool isCompleted() const;
+    /// Status 3: the build ended without a result; requestBuildServiceJobOutput() says why.
     bool isFailed() const;
     /// The progress as the provider reports it; the protocol sends single precision.
+    ///@{
     double progress() const;
     void setProgress(double progress);
+    ///@}
     /// The id of the project built.
+    ///@{
     QString projectId() const;
     void setProjectId(const QString &projectId);
+    ///@}
     /// The id of the target built for.
+    ///@{
     QString target() const;
     void setTarget(const QString &target);
+    ///@}
     /// The id of the build service that runs the job.
+    ///@{
     QString buildServiceId() const;
     void setBuildServiceId(const QString &buildServiceId);
+    ///@}
+    /// An address of the job as the provider gives it, as text: often where its log or result is.
+    ///@{
     QString url() const;
     void setUrl(const QString &url);
+    ///@}
     /// What the provider says about the job.
+    ///@{
     QString message() const;
     void setMessage(const QString &message);
+    ///@}
 
     /// True when the job has an id.
     bool isValid() const;

@@ -39,35 +39,62 @@ public:
         Project parseXml(QXmlStreamReader &xml) override;
     };
 
+    /// The provider's id of the project ("projectid"); edits and deletes address the project by it.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
+    /// The project's name.
+    ///@{
     QString name() const;
     void setName(const QString &name);
+    ///@}
+    /// The version of the software.
+    ///@{
     QString version() const;
     void setVersion(const QString &version);
+    ///@}
+    /// The license of the software, as text.
+    ///@{
     QString license() const;
     void setLicense(const QString &license);
+    ///@}
     /// The home page, as the server wrote it.
+    ///@{
     QString url() const;
     void setUrl(const QString &url);
+    ///@}
+    /// A one-line summary.
+    ///@{
     QString summary() const;
     void setSummary(const QString &summary);
+    ///@}
+    /// The longer description.
+    ///@{
     QString description() const;
     void setDescription(const QString &description);
+    ///@}
     /// One entry per developer; the protocol writes them one per line.
+    ///@{
     QList<QString> developers() const;
     void setDevelopers(const QList<QString> &developers);
+    ///@}
     /// The build requirements, as sent with writes and read from an answer.
+    ///@{
     QString requirements() const;
     void setRequirements(const QString &requirements);
+    ///@}
     /// The package specification file. A null text is not sent; an empty one is.
+    ///@{
     QString specFile() const;
     void setSpecFile(const QString &specFile);
+    ///@}
 
     /// Inserts or replaces an attribute of the project's own; these are never sent or read.
     void addExtendedAttribute(const QString &key, const QString &value);
     /// The attribute's value, or an empty string when the project has none of that key.
     QString extendedAttribute(const QString &key) const;
+    /// Every attribute of the project's own, in key order.
     QMap<QString, QString> extendedAttributes() const;
 
     /// True when the project has an id.

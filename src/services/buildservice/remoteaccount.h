@@ -31,20 +31,37 @@ public:
         RemoteAccount parseXml(QXmlStreamReader &xml) override;
     };
 
+    /// The provider's id of the account; edits travel with it in the path only.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
     /// The kind of remote service.
+    ///@{
     QString type() const;
     void setType(const QString &type);
+    ///@}
+    /// The id of the remote service ("typeid").
+    ///@{
     QString remoteServiceId() const;
     void setRemoteServiceId(const QString &remoteServiceId);
+    ///@}
     /// Further data of the account, as text.
+    ///@{
     QString data() const;
     void setData(const QString &data);
+    ///@}
+    /// The user's login on the remote service.
+    ///@{
     QString login() const;
     void setLogin(const QString &login);
+    ///@}
+    /// The user's password on the remote service. Left out of the JSON form and of debug
+    /// output, so that it is not logged by accident.
+    ///@{
     QString password() const;
     void setPassword(const QString &password);
+    ///@}
 
     /// True when the account has an id.
     bool isValid() const;

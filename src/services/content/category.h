@@ -30,14 +30,20 @@ public:
     };
 
     /// The provider's id of the category, used in searches.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
     /// The provider's internal name.
+    ///@{
     QString name() const;
     void setName(const QString &name);
+    ///@}
     /// The name to show to users.
+    ///@{
     QString displayName() const;
     void setDisplayName(const QString &displayName);
+    ///@}
 
     /// True when the category has an id.
     bool isValid() const;

@@ -31,7 +31,12 @@ class SORVANE_EXPORT Comment
 public:
     /// The kind of object commented on. The type is int-sized, so that any number passed in is a
     /// value of it; those without a wire code are refused.
-    enum Type : int { CommentType1 = 0, CommentType4 = 1, CommentType7 = 2, CommentType8 = 3 };
+    enum Type : int {
+        CommentType1 = 0, ///< code "1": comments on a content item
+        CommentType4 = 1, ///< code "4": on the forum
+        CommentType7 = 2, ///< code "7": on a knowledge base entry
+        CommentType8 = 3  ///< code "8": on an event
+    };
     Q_ENUM(Type)
 
     /// Reads "comment" elements with their answers. A tree nested deeper than 256 levels ends
@@ -51,29 +56,45 @@ public:
     static QString commentTypeToString(Type type);
 
     /// The provider's id of the comment.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
     /// The comment's title.
+    ///@{
     QString subject() const;
     void setSubject(const QString &subject);
+    ///@}
     /// The comment's text.
+    ///@{
     QString text() const;
     void setText(const QString &text);
+    ///@}
     /// The number of answers as the provider reports it, whatever children() holds.
+    ///@{
     int childCount() const;
     void setChildCount(int childCount);
+    ///@}
     /// The author's user id.
+    ///@{
     QString user() const;
     void setUser(const QString &user);
+    ///@}
     /// When it was written, in UTC.
+    ///@{
     QDateTime date() const;
     void setDate(const QDateTime &date);
+    ///@}
     /// The comment's rating as the provider reports it.
+    ///@{
     int score() const;
     void setScore(int score);
+    ///@}
     /// The answers the provider sent, each with answers of its own.
+    ///@{
     QList<Comment> children() const;
     void setChildren(QList<Comment> children);
+    ///@}
 
     /// True when the comment has an id.
     bool isValid() const;

@@ -68,36 +68,56 @@ public:
     };
 
     /// The provider's id of the item.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
     /// The item's title.
+    ///@{
     QString name() const;
     void setName(const QString &name);
+    ///@}
     /// How often the item was downloaded.
+    ///@{
     int downloads() const;
     void setDownloads(int downloads);
+    ///@}
     /// The number of comments on the item.
+    ///@{
     int numberOfComments() const;
     void setNumberOfComments(int numberOfComments);
+    ///@}
     /// The score as the provider reports it.
+    ///@{
     int rating() const;
     void setRating(int rating);
+    ///@}
     /// When the item was published: with the provider's offset when it sent one, local time
     /// otherwise.
+    ///@{
     QDateTime created() const;
     void setCreated(const QDateTime &created);
+    ///@}
     /// When the item was last changed; read as created() when the provider gives no change.
+    ///@{
     QDateTime updated() const;
     void setUpdated(const QDateTime &updated);
+    ///@}
     /// The item's icons, one per "icon" element.
+    ///@{
     QList<Icon> icons() const;
     void setIcons(QList<Icon> icons);
+    ///@}
     /// The item's video links, one per "video" element.
+    ///@{
     QList<QUrl> videos() const;
     void setVideos(QList<QUrl> videos);
+    ///@}
     /// The item's tags, split at commas; empty parts are kept.
+    ///@{
     QList<QString> tags() const;
     void setTags(const QList<QString> &tags);
+    ///@}
 
     /// Sets the attribute, replacing an earlier value of the key.
     void addAttribute(const QString &key, const QString &value);

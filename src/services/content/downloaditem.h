@@ -37,26 +37,40 @@ public:
     };
 
     /// Where the file can be fetched.
+    ///@{
     QUrl url() const;
     void setUrl(const QUrl &url);
+    ///@}
     /// The file's MIME type.
+    ///@{
     QString mimeType() const;
     void setMimeType(const QString &mimeType);
+    ///@}
     /// The name of the package that holds the download.
+    ///@{
     QString packageName() const;
     void setPackageName(const QString &packageName);
+    ///@}
     /// The repository of that package.
+    ///@{
     QString packageRepository() const;
     void setPackageRepository(const QString &packageRepository);
+    ///@}
     /// The fingerprint of the key that signed the file.
+    ///@{
     QString gpgFingerprint() const;
     void setGpgFingerprint(const QString &gpgFingerprint);
+    ///@}
     /// The file's signature.
+    ///@{
     QString gpgSignature() const;
     void setGpgSignature(const QString &gpgSignature);
+    ///@}
     /// The provider's "downloadway", taken as it is.
+    ///@{
     DownloadDescription::Type type() const;
     void setType(DownloadDescription::Type type);
+    ///@}
 };
 
 } // namespace Sorvane

@@ -52,30 +52,53 @@ public:
     };
 
     /// The id used in person and friend paths.
+    ///@{
     QString id() const;
     void setId(const QString &id);
+    ///@}
+    /// The first name ("firstname"), as the person entered it.
+    ///@{
     QString firstName() const;
     void setFirstName(const QString &firstName);
+    ///@}
+    /// The last name ("lastname").
+    ///@{
     QString lastName() const;
     void setLastName(const QString &lastName);
+    ///@}
     /// The invalid date when the server sent none or one not written yyyy-MM-dd.
+    ///@{
     QDate birthday() const;
     void setBirthday(const QDate &birthday);
+    ///@}
+    /// The country the person lives in, as text.
+    ///@{
     QString country() const;
     void setCountry(const QString &country);
-    /// Degrees, read at the single precision that OCS servers send.
+    ///@}
+    /// Where the person is: the latitude and the longitude in degrees, read at the single
+    /// precision that OCS servers send (0 when the server sent none).
+    ///@{
     double latitude() const;
     void setLatitude(double latitude);
     double longitude() const;
     void setLongitude(double longitude);
+    ///@}
     /// Empty unless the server said the person has an avatar.
+    ///@{
     QUrl avatarUrl() const;
     void setAvatarUrl(const QUrl &avatarUrl);
+    ///@}
     /// The person's home page as the server wrote it.
+    ///@{
     QString homepage() const;
     void setHomepage(const QString &homepage);
+    ///@}
+    /// The town the person lives in.
+    ///@{
     QString city() const;
     void setCity(const QString &city);
+    ///@}
 
     /// Stores a further profile field; a second value for a key replaces the first.
     void addExtendedAttribute(const QString &key, const QString &value);
