@@ -288,19 +288,23 @@ void knowledgeBase(Invocation &invocation)
 namespace {
 
 // Each type by its wire code and its word.
-const std::pair<QStringList, Comment::Type> commentTypes[] = {
-    {{u"1"_s, u"content"_s}, Comment::CommentType1},
-    {{u"4"_s, u"forum"_s}, Comment::CommentType4},
-    {{u"7"_s, u"knowledgebase"_s}, Comment::CommentType7},
-    {{u"8"_s, u"event"_s}, Comment::CommentType8},
-};
+const QList<std::pair<QStringList, Comment::Type>> &commentTypes()
+{
+    static const QList<std::pair<QStringList, Comment::Type>> types = {
+        {{u"1"_s, u"content"_s}, Comment::CommentType1},
+        {{u"4"_s, u"forum"_s}, Comment::CommentType4},
+        {{u"7"_s, u"knowledgebase"_s}, Comment::CommentType7},
+        {{u"8"_s, u"event"_s}, Comment::CommentType8},
+    };
+    return types;
+}
 
 } // namespace
 
 Comment::Type commentType(const Invocation &invocation, qsizetype index)
 {
     const QString text = invocation.argument(index);
-    for (const auto &[names, type] : commentTypes) {
+    for (const auto &[names, type] : commentTypes()) {
         if (names.contains(text)) {
             return type;
         }
@@ -312,7 +316,7 @@ Choices commentTypeChoices()
 {
     // The words only: the wire codes are what a script writes, not what a person types.
     QStringList words;
-    for (const auto &type : commentTypes) {
+    for (const auto &type : commentTypes()) {
         words.append(type.first.constLast());
     }
     return {u"TYPE"_s, words};
