@@ -211,11 +211,17 @@ private Q_SLOTS:
     void shortVersionOption();
 
     void bashCompletion();
+    void bashCompletionOfValues_data();
+    void bashCompletionOfValues();
     void zshCompletion();
+    void zshCompletionOfValues_data();
+    void zshCompletionOfValues();
     void completionOfAnUnknownShell();
     void manPage();
 
     void examplesInTheHelp();
+    void examplesRunAgainstTheDemoStore_data();
+    void examplesRunAgainstTheDemoStore();
 
     void configPrecedenceOfProviderFiles_data();
     void configPrecedenceOfProviderFiles();
@@ -231,11 +237,14 @@ private:
     /// A config folder (for XDG_CONFIG_HOME) whose sorvane/config holds `lines`.
     QString configHome(const QString &name, const QByteArray &lines);
     QString writeFile(const QString &path, const QByteArray &contents);
+    /// What the bash script offers after the words typed so far, sorted.
+    QStringList bashComplete(const QStringList &words);
 
     DemoProvider m_demo;
     QTemporaryDir m_dir;
     OcsServer m_server;
     Commands m_commands;
+    QString m_bashScript;
 };
 
 void CliConventionsTest::initTestCase()
@@ -287,40 +296,100 @@ void CliConventionsTest::shortVersionOption()
     QCOMPARE(run.err, QString());
 }
 
+QStringList CliConventionsTest::bashComplete(const QStringList &words)
+{
+    if (m_bashScript.isEmpty()) {
+        const Run script = runSorvane({u"completion"_s, u"bash"_s});
+        if (script.status != 0) {
+            qWarning().noquote() << "completion bash failed:" << script.err;
+        }
+        m_bashScript = writeFile(m_dir.filePath(u"sorvane.bash"_s), script.out.toUtf8());
+    }
+    const Shell run = runShell(u"bash"_s, QStringList{u"-c"_s,
+                                                      u"source \"$0\"; COMP_WORDS=(\"$@\"); "
+                                                      u"COMP_CWORD=$(($# - 1)); _sorvane; "
+                                                      u"printf '%s\\n' \"${COMPREPLY[@]}\""_s,
+                                                      m_bashScript} +
+                                              words);
+    if (run.status != 0 || !run.err.isEmpty()) {
+        qWarning().noquote() << words << run.err;
+    }
+    return sorted(run.out.split(u'\n', Qt::SkipEmptyParts));
+}
+
 void CliConventionsTest::bashCompletion()
 {
     const Run script = runSorvane({u"completion"_s, u"bash"_s});
     QCOMPARE(script.status, 0);
-    const QString path = writeFile(m_dir.filePath(u"sorvane.bash"_s), script.out.toUtf8());
+    const QString path = writeFile(m_dir.filePath(u"sorvane-syntax.bash"_s), script.out.toUtf8());
     const Shell syntax = runShell(u"bash"_s, {u"-n"_s, path});
     QVERIFY2(syntax.status == 0, qPrintable(syntax.err));
 
     // The script at work: what it offers after the words typed so far.
-    const auto complete = [&path](const QStringList &words) {
-        const Shell run = runShell(u"bash"_s, QStringList{u"-c"_s,
-                                                          u"source \"$0\"; COMP_WORDS=(\"$@\"); "
-                                                          u"COMP_CWORD=$(($# - 1)); _sorvane; "
-                                                          u"printf '%s\\n' \"${COMPREPLY[@]}\""_s,
-                                                          path} +
-                                                  words);
-        if (run.status != 0 || !run.err.isEmpty()) {
-            qWarning().noquote() << words << run.err;
-        }
-        return sorted(run.out.split(u'\n', Qt::SkipEmptyParts));
-    };
-    QCOMPARE(complete({u"sorvane"_s, QString()}),
+    QCOMPARE(bashComplete({u"sorvane"_s, QString()}),
              sorted(m_commands.names + QStringList{u"help"_s}));
-    QCOMPARE(complete({u"sorvane"_s, u"-"_s}), sorted(m_commands.global));
+    QCOMPARE(bashComplete({u"sorvane"_s, u"-"_s}), sorted(m_commands.global));
     for (const QString &command : std::as_const(m_commands.names)) {
-        QCOMPARE(complete({u"sorvane"_s, command, u"-"_s}), sorted(m_commands.after(command)));
+        QCOMPARE(bashComplete({u"sorvane"_s, command, u"-"_s}), sorted(m_commands.after(command)));
         // Global options with their values before the command do not hide it.
-        QCOMPARE(complete({u"sorvane"_s, u"--timeout"_s, u"9"_s, command, u"-"_s}),
+        QCOMPARE(bashComplete({u"sorvane"_s, u"--timeout"_s, u"9"_s, command, u"-"_s}),
                  sorted(m_commands.after(command)));
     }
-    QCOMPARE(complete({u"sorvane"_s, u"help"_s, u"sea"_s}), QStringList{u"search"_s});
-    QCOMPARE(complete({u"sorvane"_s, u"completion"_s, QString()}),
+    QCOMPARE(bashComplete({u"sorvane"_s, u"help"_s, u"sea"_s}), QStringList{u"search"_s});
+    QCOMPARE(bashComplete({u"sorvane"_s, u"completion"_s, QString()}),
              (QStringList{u"bash"_s, u"zsh"_s}));
-    QCOMPARE(complete({u"sorvane"_s, u"search"_s, u"--sort"_s, QString()}), QStringList());
+}
+
+void CliConventionsTest::bashCompletionOfValues_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("offered");
+    const QStringList fourOrders = {u"alpha"_s, u"down"_s, u"high"_s, u"new"_s};
+    const QStringList twoOrders = {u"alpha"_s, u"new"_s};
+    const QStringList commentTypes = {u"content"_s, u"event"_s, u"forum"_s, u"knowledgebase"_s};
+    QTest::newRow("search --sort")
+        << QStringList{u"search"_s, u"--sort"_s, QString()} << fourOrders;
+    QTest::newRow("search --sort, begun")
+        << QStringList{u"search"_s, u"aurora"_s, u"--sort"_s, u"h"_s} << QStringList{u"high"_s};
+    QTest::newRow("kb --sort") << QStringList{u"kb"_s, u"search"_s, u"--sort"_s, QString()}
+                               << fourOrders;
+    // Topics and events know two orders only.
+    QTest::newRow("topics --sort")
+        << QStringList{u"topics"_s, u"4"_s, u"--sort"_s, QString()} << twoOrders;
+    QTest::newRow("events --sort") << QStringList{u"events"_s, u"--sort"_s, QString()} << twoOrders;
+    QTest::newRow("messages --status")
+        << QStringList{u"messages"_s, u"0"_s, u"--status"_s, QString()}
+        << QStringList{u"answered"_s, u"read"_s, u"unread"_s};
+    QTest::newRow("add-achievement --type")
+        << QStringList{u"add-achievement"_s, u"1083"_s, u"--type"_s, QString()}
+        << QStringList{u"flowing"_s, u"namedsteps"_s, u"set"_s, u"stepped"_s};
+    QTest::newRow("edit-achievement --visibility")
+        << QStringList{u"edit-achievement"_s, u"--visibility"_s, u"s"_s}
+        << QStringList{u"secret"_s};
+    QTest::newRow("comments TYPE") << QStringList{u"comments"_s, QString()} << commentTypes;
+    QTest::newRow("comment TYPE, begun")
+        << QStringList{u"comment"_s, u"--subject"_s, u"Thanks"_s, u"k"_s}
+        << QStringList{u"knowledgebase"_s};
+    QTest::newRow("after global options")
+        << QStringList{u"--json"_s, u"--timeout"_s, u"9"_s, u"comments"_s, QString()}
+        << commentTypes;
+    // Words of the command line itself stay as they were.
+    QTest::newRow("data action") << QStringList{u"data"_s, QString()}
+                                 << QStringList{u"get"_s, u"set"_s};
+    // Open values and the arguments after TYPE are left to the user.
+    QTest::newRow("comments ID") << QStringList{u"comments"_s, u"content"_s, QString()}
+                                 << QStringList();
+    QTest::newRow("search --category")
+        << QStringList{u"search"_s, u"--category"_s, QString()} << QStringList();
+    QTest::newRow("another command's --type")
+        << QStringList{u"publisher-field"_s, u"2"_s, u"--type"_s, QString()} << QStringList();
+}
+
+void CliConventionsTest::bashCompletionOfValues()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, offered);
+    QCOMPARE(bashComplete(QStringList{u"sorvane"_s} + words), offered);
 }
 
 void CliConventionsTest::zshCompletion()
@@ -351,6 +420,48 @@ void CliConventionsTest::zshCompletion()
     const QString path = writeFile(m_dir.filePath(u"_sorvane"_s), script.out.toUtf8());
     const Shell syntax = runShell(zsh, {u"-n"_s, path});
     QVERIFY2(syntax.status == 0, qPrintable(syntax.err));
+}
+
+void CliConventionsTest::zshCompletionOfValues_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("specs");
+    const auto sort = [](const QString &words) -> QString {
+        return u"'*--sort=[Order the results - "_s + words + u"]:ORDER:("_s;
+    };
+    QTest::newRow("search") << u"search"_s
+                            << QStringList{
+                                   sort(u"new, alpha, high (rating) or down (downloads)"_s) +
+                                   u"new alpha high down)'"_s};
+    QTest::newRow("topics") << u"topics"_s
+                            << QStringList{sort(u"new or alpha"_s) + u"new alpha)'"_s};
+    QTest::newRow("messages") << u"messages"_s << QStringList{u":STATUS:(unread read answered)'"_s};
+    QTest::newRow("comments") << u"comments"_s
+                              << QStringList{u"':TYPE:(content forum knowledgebase event)'"_s};
+    QTest::newRow("comment") << u"comment"_s
+                             << QStringList{u"':TYPE:(content forum knowledgebase event)'"_s};
+    QTest::newRow("add-achievement") << u"add-achievement"_s
+                                     << QStringList{u":TYPE:(flowing stepped namedsteps set)'"_s,
+                                                    u":WORD:(visible dependents secret)'"_s};
+}
+
+void CliConventionsTest::zshCompletionOfValues()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, specs);
+    const Run script = runSorvane({u"completion"_s, u"zsh"_s});
+    QCOMPARE(script.status, 0);
+    const qsizetype start = script.out.indexOf(u"\n        ("_s + command + u")\n"_s);
+    QVERIFY2(start >= 0, qPrintable(command));
+    const QString branch = script.out.mid(start, script.out.indexOf(u";;"_s, start) - start);
+    for (const QString &spec : specs) {
+        QVERIFY2(branch.contains(spec), qPrintable(spec + u'\n' + branch));
+    }
+    // The values belong to their command: the publisher field's --type is free text.
+    const qsizetype other = script.out.indexOf(u"\n        (publisher-field)\n"_s);
+    QVERIFY(other >= 0);
+    const QString free = script.out.mid(other, script.out.indexOf(u";;"_s, other) - other);
+    QVERIFY2(free.contains(u"]:TYPE: '"_s), qPrintable(free));
 }
 
 void CliConventionsTest::completionOfAnUnknownShell()
@@ -395,19 +506,23 @@ void CliConventionsTest::manPage()
     }
 }
 
+// The examples of a command's help, as the help prints them.
+QStringList helpExamples(const QString &command)
+{
+    return section(runSorvane({u"help"_s, command}).out, u"Examples:"_s);
+}
+
 void CliConventionsTest::examplesInTheHelp()
 {
-    // Each command of the first release shows examples; every example of every command uses
-    // options and arguments the command takes (--help after them parses them first).
-    const QStringList documented = {
-        u"providers"_s, u"categories"_s, u"licenses"_s,  u"distributions"_s, u"homepages"_s,
-        u"search"_s,    u"content"_s,    u"downloads"_s, u"download"_s,      u"comments"_s,
-        u"kb"_s,        u"publish"_s,    u"edit"_s,      u"delete"_s,        u"upload"_s,
-        u"preview"_s,   u"vote"_s,       u"comment"_s,   u"completion"_s};
+    // Every command shows examples, as the last part of its help; every example uses options
+    // and arguments the command takes (--help after them parses them first).
     for (const QString &command : std::as_const(m_commands.names)) {
         const Run help = runSorvane({u"help"_s, command});
+        QCOMPARE(help.status, 0);
         const QStringList examples = section(help.out, u"Examples:"_s);
-        QVERIFY2(!documented.contains(command) || !examples.isEmpty(), qPrintable(command));
+        QVERIFY2(!examples.isEmpty(), qPrintable(command));
+        QVERIFY2(help.out.endsWith(u"\nExamples:\n"_s + examples.join(u'\n') + u'\n'),
+                 qPrintable(help.out));
         for (const QString &example : examples) {
             QVERIFY2(example.startsWith(u"  "_s), qPrintable(example));
             QStringList words = QProcess::splitCommand(example.trimmed());
@@ -426,6 +541,54 @@ void CliConventionsTest::examplesInTheHelp()
             QVERIFY2(parsed.out.startsWith(u"Usage: sorvane "_s + command), qPrintable(example));
         }
     }
+}
+
+void CliConventionsTest::examplesRunAgainstTheDemoStore_data()
+{
+    QTest::addColumn<QString>("command");
+    // login and logout need a keyring daemon, and their suite runs them against one; the
+    // example of register stands for a password that only its reader knows; completion talks to
+    // no provider.
+    const QStringList elsewhere = {u"login"_s, u"logout"_s, u"register"_s, u"completion"_s};
+    for (const QString &command : std::as_const(m_commands.names)) {
+        if (!elsewhere.contains(command)) {
+            QTest::newRow(qPrintable(command)) << command;
+        }
+    }
+}
+
+void CliConventionsTest::examplesRunAgainstTheDemoStore()
+{
+    // Each example as a reader would paste it, against a demo store of its own so that the
+    // writes of one command leave the others' data alone. Examples that talk to another
+    // provider or feed a pipe or a file of the shell are read by examplesInTheHelp() only.
+    QFETCH(QString, command);
+    DemoProvider demo;
+    QVERIFY(demo.start());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    int ran = 0;
+    for (const QString &example : helpExamples(command)) {
+        const QStringList words = QProcess::splitCommand(example.trimmed());
+        const bool elsewhere = words.contains(u"--providers"_s) || words.contains(u"--provider"_s);
+        if (words.value(0) != u"sorvane"_s || words.contains(u"|"_s) || words.contains(u">"_s) ||
+            elsewhere) {
+            continue;
+        }
+        // The files an example uploads, made up where it runs.
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            static const QRegularExpression upload(u"^[\\w.-]+\\.(tar\\.gz|png)$"_s);
+            if (upload.match(words.at(i)).hasMatch() && words.at(i - 1) != u"--output"_s) {
+                writeFile(folder.filePath(words.at(i)), QByteArray(2048, 'x'));
+            }
+        }
+        const Run run =
+            demo.run(words.mid(1), {u"SORVANE_PASSWORD="_s + demoPassword}, folder.path());
+        QVERIFY2(run.status == 0, qPrintable(example + u": "_s + run.err));
+        QVERIFY2(!run.out.isEmpty(), qPrintable(example));
+        ++ran;
+    }
+    QVERIFY2(ran > 0, "no example of the command runs against the demo store");
 }
 
 void CliConventionsTest::configPrecedenceOfProviderFiles_data()

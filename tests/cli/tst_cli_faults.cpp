@@ -282,6 +282,21 @@ void CliFaultsTest::commandNamedOnce_data()
     QTest::newRow("option value")
         << QStringList{u"search"_s, u"--sort"_s, u"random"_s}
         << u"sorvane: search: --sort takes new, alpha, high or down, not 'random'\n"_s;
+    // The closed sets of the command table, each with the words of its own command.
+    QTest::newRow("two orders") << QStringList{u"topics"_s, u"4"_s, u"--sort"_s, u"high"_s}
+                                << u"sorvane: topics: --sort takes new or alpha, not 'high'\n"_s;
+    QTest::newRow("empty order")
+        << QStringList{u"kb"_s, u"search"_s, u"--sort"_s, QString()}
+        << u"sorvane: kb: --sort takes new, alpha, high or down, not ''\n"_s;
+    QTest::newRow("achievement type")
+        << QStringList{u"add-achievement"_s, u"1083"_s,   u"--name"_s,
+                       u"Spiral"_s,          u"--type"_s, u"spiral"_s}
+        << u"sorvane: add-achievement: --type takes flowing, stepped, namedsteps or set, not "
+           u"'spiral'\n"_s;
+    QTest::newRow("achievement visibility")
+        << QStringList{u"edit-achievement"_s, u"1083"_s, u"2"_s, u"--visibility"_s, u"Secret"_s}
+        << u"sorvane: edit-achievement: --visibility takes visible, dependents or secret, not "
+           u"'Secret'\n"_s;
     QTest::newRow("required option") << QStringList{u"publish"_s, u"--category"_s, u"100"_s}
                                      << u"sorvane: publish: --name is required\n"_s;
     QTest::newRow("nothing to change")

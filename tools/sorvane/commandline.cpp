@@ -62,6 +62,16 @@ QList<QCommandLineOption> globalOptions()
     };
 }
 
+QStringList choiceWords(const Command &command, const QString &name)
+{
+    for (const Choices &choices : command.choices) {
+        if (choices.name == name) {
+            return choices.words;
+        }
+    }
+    return {};
+}
+
 QCommandLineOption helpOption() { return {{u"h"_s, u"help"_s}, u"Show this help."_s}; }
 
 QString synopsis(const Command &command)
@@ -179,14 +189,15 @@ void printCommandHelp(const Command &command)
                    wrapped(command.summary + u". "_s + command.help, 0, helpWidth) + u'\n';
     QList<QCommandLineOption> options = command.options;
     options.append(helpOption());
-    text += u"\nOptions:\n"_s + optionsText(options);
+    text += u"\nOptions:\n"_s + optionsText(options) +
+            u"\nThe global options (sorvane --help) may stand before or after the command.\n"_s;
+    // Last, where a reader who scrolled past the options looks first.
     if (!command.examples.isEmpty()) {
         text += u"\nExamples:\n"_s;
         for (const QString &example : command.examples) {
             text += u"  "_s + example + u'\n';
         }
     }
-    text += u"\nThe global options (sorvane --help) may stand before or after the command.\n"_s;
     printText(text);
 }
 
@@ -241,6 +252,31 @@ void checkUrl(const QString &text, const QString &what, bool required)
     if (!web || !url.isValid() || url.host().isEmpty()) {
         throw Failure{Exit::Usage,
                       u"%1 takes an http(s) URL, not '%2' (see sorvane --help)"_s.arg(what, text)};
+    }
+}
+
+// A word outside a closed set is refused before the command sends anything or asks for a
+// password.
+void checkChoices(const Command &command, const QCommandLineParser &parser)
+{
+    for (const Choices &choices : command.choices) {
+        const bool option = std::any_of(command.options.cbegin(), command.options.cend(),
+                                        [&choices](const QCommandLineOption &own) {
+                                            return own.names().contains(choices.name);
+                                        });
+        if (choices.open || !option || !parser.isSet(choices.name)) {
+            continue;
+        }
+        const QString value = parser.value(choices.name);
+        if (choices.words.contains(value)) {
+            continue;
+        }
+        QString list = choices.words.join(u", "_s);
+        if (choices.words.size() > 1) {
+            list.replace(list.lastIndexOf(u", "_s), 2, u" or "_s);
+        }
+        throw Failure{Exit::Usage, u"%1: --%2 takes %3, not '%4'"_s.arg(command.name, choices.name,
+                                                                        list, value)};
     }
 }
 
@@ -314,6 +350,12 @@ QString Invocation::required(const QString &option) const
 uint Invocation::number(const QString &option, uint maximum) const
 {
     return parseNumber(m_parser.value(option), maximum, u"--"_s + option);
+}
+
+QString Invocation::choice(const QString &option) const
+{
+    // parseCommandLine() has checked the value against the words.
+    return m_parser.isSet(option) ? m_parser.value(option) : QString();
 }
 
 void Invocation::usageError(const QString &message) const
@@ -403,6 +445,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QList<Command> 
         return line;
     }
     checkArgumentCount(command, after->positionalArguments());
+    checkChoices(command, *after);
     if (index >= commands.size()) {
         const QString shell = after->positionalArguments().constFirst();
         if (!completionShells().contains(shell)) {

@@ -21,6 +21,18 @@ class Invocation;
 class Output;
 class Report;
 
+/// The closed set of words that an option or a positional argument takes: what the shell
+/// completion offers for it, and for an option what the command line accepts.
+struct Choices
+{
+    /// The option's long name ("sort"), or the argument as Command::arguments writes it ("TYPE").
+    QString name;
+    QStringList words;
+    /// Whether other values are taken too (a number besides the words): then the words are only
+    /// offered, not checked.
+    bool open = false;
+};
+
 /// One command of the program: what its --help says and the function that runs it.
 struct Command
 {
@@ -40,6 +52,8 @@ struct Command
     bool readOnly = false;
     /// Command lines that show the command at work, for the EXAMPLES of its --help.
     QStringList examples = {};
+    /// The values of the options and arguments that take a closed set.
+    QList<Choices> choices = {};
     /// Whether the pair that `sorvane login` stored stands in for --user and its password.
     bool storedLogin = true;
 };
@@ -48,6 +62,8 @@ struct Command
 QList<QCommandLineOption> globalOptions();
 /// The -h, --help that every command takes.
 QCommandLineOption helpOption();
+/// The words of the command's Choices for an option or argument; empty when it takes any value.
+QStringList choiceWords(const Command &command, const QString &name);
 /// The command's name with its options and arguments, as its usage line shows it.
 QString synopsis(const Command &command);
 
@@ -83,6 +99,9 @@ public:
     QString required(const QString &option) const;
     /// The option's value, or its default, as a number from 0 to `maximum`.
     uint number(const QString &option, uint maximum = UINT_MAX) const;
+    /// The value of an option with Choices in the command table: one of their words, checked
+    /// before the command runs, or empty when the option is not given.
+    QString choice(const QString &option) const;
 
     [[noreturn]] void usageError(const QString &message) const;
 

@@ -38,21 +38,6 @@ QCommandLineOption sortOption()
             u"ORDER"_s};
 }
 
-// A mode outside the four makes the library send no "sortmode" at all.
-Provider::SortMode sortMode(const Invocation &invocation)
-{
-    if (!invocation.isSet(u"sort"_s)) {
-        return Provider::SortMode(-1);
-    }
-    static const QStringList words = {u"new"_s, u"alpha"_s, u"high"_s, u"down"_s};
-    const qsizetype mode = words.indexOf(invocation.value(u"sort"_s));
-    if (mode < 0) {
-        invocation.usageError(
-            u"--sort takes new, alpha, high or down, not '%1'"_s.arg(invocation.value(u"sort"_s)));
-    }
-    return Provider::SortMode(mode);
-}
-
 template<class T> Report listReport(const Answer<QList<T>> &answer, const QList<Column> &columns)
 {
     const QJsonArray rows = recordRows(answer.value);
@@ -300,21 +285,41 @@ void knowledgeBase(Invocation &invocation)
 
 } // namespace
 
-Comment::Type commentType(const Invocation &invocation, qsizetype index)
+namespace {
+
+// Each type by its wire code and its word.
+const QList<std::pair<QStringList, Comment::Type>> &commentTypes()
 {
-    static const std::pair<QStringList, Comment::Type> types[] = {
+    static const QList<std::pair<QStringList, Comment::Type>> types = {
         {{u"1"_s, u"content"_s}, Comment::CommentType1},
         {{u"4"_s, u"forum"_s}, Comment::CommentType4},
         {{u"7"_s, u"knowledgebase"_s}, Comment::CommentType7},
         {{u"8"_s, u"event"_s}, Comment::CommentType8},
     };
+    return types;
+}
+
+} // namespace
+
+Comment::Type commentType(const Invocation &invocation, qsizetype index)
+{
     const QString text = invocation.argument(index);
-    for (const auto &[names, type] : types) {
+    for (const auto &[names, type] : commentTypes()) {
         if (names.contains(text)) {
             return type;
         }
     }
     invocation.usageError(u"TYPE is one of %1, not '%2'"_s.arg(commentTypeWords(), text));
+}
+
+Choices commentTypeChoices()
+{
+    // The words only: the wire codes are what a script writes, not what a person types.
+    QStringList words;
+    for (const auto &type : commentTypes()) {
+        words.append(type.first.constLast());
+    }
+    return {u"TYPE"_s, words};
 }
 
 QString commentTypeWords() { return u"content (1), forum (4), knowledgebase (7) or event (8)"_s; }
@@ -379,7 +384,7 @@ QList<Command> readingCommands()
                            idAndName + QList<Column>{{u"Link"_s, u"url"_s}});
          },
          true,
-         {u"sorvane licenses"_s}},
+         {u"sorvane licenses"_s, u"sorvane --json licenses"_s}},
         {u"distributions"_s,
          {},
          u"List the distributions content is made for"_s,
@@ -416,9 +421,10 @@ QList<Command> readingCommands()
          Service::Content,
          search,
          true,
-         {u"sorvane search lantern"_s,
+         {u"sorvane search aurora"_s,
           u"sorvane search --category 100,101 --sort high --pagesize 5"_s,
-          u"sorvane search --user mara --sort new --page 1"_s}},
+          u"sorvane search --publisher kaiaw --sort new --page 1"_s},
+         {{u"sort"_s, sortWords()}}},
         {u"content"_s,
          {u"ID"_s},
          u"Show one content item with its downloads"_s,
@@ -437,7 +443,7 @@ QList<Command> readingCommands()
          Service::Content,
          listDownloads,
          true,
-         {u"sorvane downloads 1001"_s}},
+         {u"sorvane downloads 1001"_s, u"sorvane downloads 1011"_s}},
         {u"download"_s,
          {u"ID"_s, u"ITEM"_s},
          u"Download a file of a content item"_s,
@@ -451,7 +457,7 @@ QList<Command> readingCommands()
          Service::Content,
          download,
          true,
-         {u"sorvane download 1001 1"_s, u"sorvane download 1001 2 --output lantern-theme.tar.gz"_s,
+         {u"sorvane download 1001 1"_s, u"sorvane download 1001 2 --output aurora-1440p.tar.gz"_s,
           u"sorvane download 1001 1 --output - | tar -tz"_s}},
         {u"comments"_s,
          {u"TYPE"_s, u"ID"_s, u"[ID2]"_s},
@@ -463,7 +469,8 @@ QList<Command> readingCommands()
          Service::Comment,
          listComments,
          true,
-         {u"sorvane comments content 1001"_s, u"sorvane comments forum 12 0 --page 1"_s}},
+         {u"sorvane comments content 1001"_s, u"sorvane comments knowledgebase 2 0 --pagesize 5"_s},
+         {commentTypeChoices()}},
         {u"kb"_s,
          {u"search|ID"_s, u"[TEXT...]"_s},
          u"Search the knowledge base, or show one entry"_s,
@@ -478,7 +485,9 @@ QList<Command> readingCommands()
          Service::KnowledgeBase,
          knowledgeBase,
          true,
-         {u"sorvane kb search --content 1001 install"_s, u"sorvane kb 7"_s}},
+         {u"sorvane kb search --content 1001 slideshow"_s, u"sorvane kb search --sort new"_s,
+          u"sorvane kb 7"_s},
+         {{u"sort"_s, sortWords()}}},
     };
 }
 

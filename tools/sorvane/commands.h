@@ -23,6 +23,8 @@ QList<Command> writingCommands();
 
 /// The comment type that the argument names: a wire code (1, 4, 7, 8) or its word.
 Sorvane::Comment::Type commentType(const Invocation &invocation, qsizetype index);
+/// The words of TYPE that the shell completion offers.
+Choices commentTypeChoices();
 /// The words that commentType() takes, for the help texts.
 QString commentTypeWords();
 /// The fields that show one content item.

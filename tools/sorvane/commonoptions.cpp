@@ -21,6 +21,17 @@ QList<QCommandLineOption> pagingOptions()
     };
 }
 
+QStringList sortWords(qsizetype count)
+{
+    return QStringList{u"new"_s, u"alpha"_s, u"high"_s, u"down"_s}.mid(0, count);
+}
+
+Sorvane::Provider::SortMode sortMode(const Invocation &invocation)
+{
+    const QString word = invocation.choice(u"sort"_s);
+    return Sorvane::Provider::SortMode(word.isEmpty() ? -1 : sortWords().indexOf(word));
+}
+
 QString pagingLine(const Sorvane::Metadata &metadata, uint page, uint pageSize, qsizetype shown,
                    const QString &what, const QString &none, qsizetype rows)
 {

@@ -38,22 +38,6 @@ QCommandLineOption sortOption()
             u"ORDER"_s};
 }
 
-// Topic and event lists know two orders; a mode outside the four sends no "sortmode".
-Provider::SortMode sortMode(const Invocation &invocation)
-{
-    if (!invocation.isSet(u"sort"_s)) {
-        return Provider::SortMode(-1);
-    }
-    const QString word = invocation.value(u"sort"_s);
-    if (word == u"new"_s) {
-        return Provider::SortNewest;
-    }
-    if (word == u"alpha"_s) {
-        return Provider::SortAlphabetical;
-    }
-    invocation.usageError(u"--sort takes new or alpha, not '%1'"_s.arg(word));
-}
-
 // --- forums and topics --------------------------------------------------------------------
 
 void listForums(Invocation &invocation)
@@ -229,6 +213,14 @@ QList<QCommandLineOption> achievementOptions()
     };
 }
 
+QList<Choices> achievementChoices()
+{
+    return {
+        {u"type"_s, {u"flowing"_s, u"stepped"_s, u"namedsteps"_s, u"set"_s}},
+        {u"visibility"_s, {u"visible"_s, u"dependents"_s, u"secret"_s}},
+    };
+}
+
 // Fills the achievement from the options given; reports whether any was.
 bool applyAchievementOptions(const Invocation &invocation, Achievement &achievement)
 {
@@ -259,24 +251,13 @@ bool applyAchievementOptions(const Invocation &invocation, Achievement &achievem
                                  : QUrl::fromLocalFile(QFileInfo(image).absoluteFilePath()));
         any = true;
     }
-    if (invocation.isSet(u"type"_s)) {
-        const QString word = invocation.value(u"type"_s);
-        const Achievement::Type type = Achievement::stringToAchievementType(word);
-        if (Achievement::achievementTypeToString(type) != word) {
-            invocation.usageError(
-                u"--type takes flowing, stepped, namedsteps or set, not '%1'"_s.arg(word));
-        }
-        achievement.setType(type);
+    // The command's Choices hold the words that the library's conversions know.
+    if (const QString word = invocation.choice(u"type"_s); !word.isEmpty()) {
+        achievement.setType(Achievement::stringToAchievementType(word));
         any = true;
     }
-    if (invocation.isSet(u"visibility"_s)) {
-        const QString word = invocation.value(u"visibility"_s);
-        const Achievement::Visibility visibility = Achievement::stringToAchievementVisibility(word);
-        if (Achievement::achievementVisibilityToString(visibility) != word) {
-            invocation.usageError(
-                u"--visibility takes visible, dependents or secret, not '%1'"_s.arg(word));
-        }
-        achievement.setVisibility(visibility);
+    if (const QString word = invocation.choice(u"visibility"_s); !word.isEmpty()) {
+        achievement.setVisibility(Achievement::stringToAchievementVisibility(word));
         any = true;
     }
     if (invocation.isSet(u"depends"_s)) {
@@ -400,7 +381,8 @@ QList<Command> communityCommands()
          pagingOptions(),
          Service::Forum,
          listForums,
-         true},
+         true,
+         {u"sorvane forums"_s, u"sorvane forums --pagesize 2"_s}},
         {u"topics"_s,
          {u"FORUM"_s},
          u"List the topics of a forum"_s,
@@ -415,7 +397,9 @@ QList<Command> communityCommands()
              pagingOptions(),
          Service::Forum,
          listTopics,
-         true},
+         true,
+         {u"sorvane topics 4"_s, u"sorvane topics 4 --search fonts --sort alpha"_s},
+         {{u"sort"_s, sortWords(2)}}},
         {u"post-topic"_s,
          {u"FORUM"_s},
          u"Post a new topic in a forum"_s,
@@ -423,7 +407,9 @@ QList<Command> communityCommands()
          {{u"subject"_s, u"The topic's subject line (required)."_s, u"TEXT"_s},
           {u"message"_s, u"The topic's text (required)."_s, u"TEXT"_s}},
          Service::Forum,
-         postTopic},
+         postTopic,
+         false,
+         {u"sorvane --user demo post-topic 5 --subject \"Blank panel icons\" --message \"They come back after a restart.\""_s}},
         {u"events"_s,
          {},
          u"List events, by country, text and start date"_s,
@@ -440,7 +426,9 @@ QList<Command> communityCommands()
              pagingOptions(),
          Service::Event,
          listEvents,
-         true},
+         true,
+         {u"sorvane events --country DE"_s, u"sorvane events --from 2024-06-01 --sort alpha"_s},
+         {{u"sort"_s, sortWords(2)}}},
         {u"event"_s,
          {u"ID"_s},
          u"Show one event"_s,
@@ -448,7 +436,8 @@ QList<Command> communityCommands()
          {},
          Service::Event,
          showEvent,
-         true},
+         true,
+         {u"sorvane event 1"_s}},
         {u"achievements"_s,
          {u"CONTENT-ID"_s, u"[ACHIEVEMENT-ID]"_s},
          u"List the achievements of a content item"_s,
@@ -457,28 +446,37 @@ QList<Command> communityCommands()
          {{u"person"_s, u"Show the progress of the person NAME."_s, u"NAME"_s}},
          Service::Achievement,
          listAchievements,
-         true},
+         true,
+         {u"sorvane achievements 1083"_s, u"sorvane achievements 1083 2 --person demo"_s}},
         {u"add-achievement"_s,
          {u"CONTENT-ID"_s},
          u"Define a new achievement of a content item"_s,
          u"Needs --name; the other options set the achievement's fields."_s,
          achievementOptions(),
          Service::Achievement,
-         addAchievement},
+         addAchievement,
+         false,
+         {u"sorvane --user demo add-achievement 1083 --name \"Long haul\" --type stepped --steps 10 --points 30"_s},
+         achievementChoices()},
         {u"edit-achievement"_s,
          {u"CONTENT-ID"_s, u"ACHIEVEMENT-ID"_s},
          u"Change an achievement of a content item"_s,
          u"Fetches the achievement and sends it back with the fields given changed."_s,
          achievementOptions(),
          Service::Achievement,
-         editAchievement},
+         editAchievement,
+         false,
+         {u"sorvane --user demo edit-achievement 1083 2 --points 25 --visibility secret"_s},
+         achievementChoices()},
         {u"delete-achievement"_s,
          {u"CONTENT-ID"_s, u"ACHIEVEMENT-ID"_s},
          u"Delete an achievement of a content item"_s,
          u"Asks nothing: the achievement is gone once the provider says so."_s,
          {},
          Service::Achievement,
-         deleteAchievement},
+         deleteAchievement,
+         false,
+         {u"sorvane --user demo delete-achievement 1001 5"_s}},
         {u"progress"_s,
          {u"ACHIEVEMENT-ID"_s, u"VALUE..."_s},
          u"Set your progress towards an achievement"_s,
@@ -486,14 +484,19 @@ QList<Command> communityCommands()
          u"or --set, are the names reached of a set achievement."_s,
          {{u"set"_s, u"The values are the names reached of a set achievement."_s}},
          Service::Achievement,
-         setProgress},
+         setProgress,
+         false,
+         {u"sorvane --user demo progress 2 3"_s, u"sorvane --user demo progress 3 adept"_s,
+          u"sorvane --user demo progress 4 --set short walk"_s}},
         {u"reset-progress"_s,
          {u"ACHIEVEMENT-ID"_s},
          u"Reset your progress towards an achievement"_s,
          u"Asks nothing: the progress is gone once the provider says so."_s,
          {},
          Service::Achievement,
-         resetProgress},
+         resetProgress,
+         false,
+         {u"sorvane --user demo reset-progress 1"_s}},
     };
 }
 

@@ -61,18 +61,34 @@ QList<QCommandLineOption> optionsAfter(const Command &command,
 bool takesFile(const QString &valueName) { return valueName.contains(u"FILE"_s); }
 
 // The words that an argument such as "search|ID" or "bash|zsh" stands for: its lower-case
-// alternatives. Upper-case ones are placeholders.
-QStringList argumentWords(const QString &argument)
+// alternatives, and for a placeholder such as "TYPE" the words of the command's Choices.
+QStringList argumentWords(const Command &command, const QString &argument)
 {
     QString bare = argument;
     bare.remove(u'[').remove(u']').remove(u"..."_s);
     QStringList words;
     for (const QString &word : bare.split(u'|')) {
-        if (!word.isEmpty() && word == word.toLower()) {
+        if (word.isEmpty()) {
+            continue;
+        }
+        if (word == word.toLower()) {
             words.append(word);
+        } else {
+            words += choiceWords(command, word);
         }
     }
     return words;
+}
+
+// The words of an option that takes a closed set, under whichever of its names.
+QStringList optionWords(const Command &command, const QCommandLineOption &option)
+{
+    for (const QString &name : option.names()) {
+        if (const QStringList words = choiceWords(command, name); !words.isEmpty()) {
+            return words;
+        }
+    }
+    return {};
 }
 
 QString firstSentence(const QString &text)
@@ -108,6 +124,7 @@ QString bashScript(const QList<Command> &commands, const QList<QCommandLineOptio
     QStringList names{u"help"_s};
     QStringList files = valued(global, true);
     QString optionCases;
+    QString valueCases;
     QString argumentCases;
     for (const Command &command : commands) {
         names.append(command.name);
@@ -115,13 +132,23 @@ QString bashScript(const QList<Command> &commands, const QList<QCommandLineOptio
         files += valued(options, true);
         optionCases += u"    %1) options='%2'; values='%3' ;;\n"_s.arg(
             command.name, words(options), valued(options, false).join(u' '));
+        for (const QCommandLineOption &option : options) {
+            if (const QStringList choices = optionWords(command, option); !choices.isEmpty()) {
+                for (const QString &name : optionNames(option)) {
+                    valueCases +=
+                        u"        %1:%2) COMPREPLY=($(compgen -W '%3' -- \"$cur\")) ;;\n"_s.arg(
+                            command.name, name, choices.join(u' '));
+                }
+            }
+        }
         for (qsizetype i = 0; i < command.arguments.size(); ++i) {
             const QString &argument = command.arguments.at(i);
             if (takesFile(argument)) {
                 argumentCases += u"    %1:%2) compopt -o filenames 2>/dev/null; "
                                  u"COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"_s.arg(command.name)
                                      .arg(i);
-            } else if (const QStringList choices = argumentWords(argument); !choices.isEmpty()) {
+            } else if (const QStringList choices = argumentWords(command, argument);
+                       !choices.isEmpty()) {
                 argumentCases += u"    %1:%2) COMPREPLY=($(compgen -W '%3' -- \"$cur\")) ;;\n"_s
                                      .arg(command.name)
                                      .arg(i)
@@ -165,9 +192,13 @@ QString bashScript(const QList<Command> &commands, const QList<QCommandLineOptio
            u"    done\n"
            u"    case \" $values \" in\n"
            u"    *\" $prev \"*)\n"
-           u"        case \" $files \" in\n"
-           u"        *\" $prev \"*) compopt -o filenames 2>/dev/null; "
+           u"        case $command:$prev in\n"
+           u"%7"
+           u"        *)\n"
+           u"            case \" $files \" in\n"
+           u"            *\" $prev \"*) compopt -o filenames 2>/dev/null; "
            u"COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
+           u"            esac ;;\n"
            u"        esac\n"
            u"        return ;;\n"
            u"    esac\n"
@@ -186,7 +217,7 @@ QString bashScript(const QList<Command> &commands, const QList<QCommandLineOptio
            u"}\n"
            u"complete -F _sorvane sorvane\n"_s.arg(names.join(u' '), words(global),
                                                    globalValues.join(u' '), files.join(u' '),
-                                                   optionCases, argumentCases);
+                                                   optionCases, argumentCases, valueCases);
 }
 
 // --- zsh ---
@@ -208,16 +239,26 @@ QString zshDescription(const QString &text)
     return zshQuoted(result);
 }
 
-QString zshOptionSpecs(const QList<QCommandLineOption> &options, const QString &indent)
+// The specs of `options`; those that take a closed set among the Choices of `command` complete
+// its words.
+QString zshOptionSpecs(const QList<QCommandLineOption> &options, const QString &indent,
+                       const Command *command = nullptr)
 {
     QString specs;
     for (const QCommandLineOption &option : options) {
+        const QStringList choices = command ? optionWords(*command, option) : QStringList();
+        QString action = u" "_s;
+        if (!choices.isEmpty()) {
+            action = u'(' + zshQuoted(choices.join(u' ')) + u')';
+        } else if (takesFile(option.valueName())) {
+            action = u"_files"_s;
+        }
         for (const QString &name : optionNames(option)) {
             QString spec = u'*' + name;
             if (!option.valueName().isEmpty()) {
                 spec += (name.size() > 2 ? u"="_s : QString()) + u'[' +
                         zshDescription(option.description()) + u"]:"_s + option.valueName() + u':' +
-                        (takesFile(option.valueName()) ? u"_files"_s : u" "_s);
+                        action;
             } else {
                 spec += u'[' + zshDescription(option.description()) + u']';
             }
@@ -235,7 +276,7 @@ QString zshArgumentSpecs(const Command &command, const QString &indent)
         const bool rest = argument.contains(u"..."_s);
         QString message = argument;
         message.remove(u'[').remove(u']').remove(u"..."_s);
-        const QStringList choices = argumentWords(argument);
+        const QStringList choices = argumentWords(command, argument);
         QString action = u" "_s;
         if (takesFile(argument)) {
             action = u"_files"_s;
@@ -257,8 +298,9 @@ QString zshScript(const QList<Command> &commands, const QList<QCommandLineOption
         list += u"        '"_s + zshQuoted(name.replace(u":"_s, u"\\:"_s)) + u':' +
                 zshQuoted(command.summary) + u"'\n"_s;
         cases += u"        (%1)\n            _arguments \\\n"_s.arg(command.name);
-        QString specs = zshOptionSpecs(optionsAfter(command, global), u"                "_s) +
-                        zshArgumentSpecs(command, u"                "_s);
+        QString specs =
+            zshOptionSpecs(optionsAfter(command, global), u"                "_s, &command) +
+            zshArgumentSpecs(command, u"                "_s);
         specs.chop(1);
         cases += specs.replace(u"\n"_s, u" \\\n"_s) + u" && ret=0 ;;\n"_s;
     }

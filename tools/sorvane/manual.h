@@ -28,7 +28,8 @@ HelpRows optionRows(const QList<QCommandLineOption> &options);
 /// The shells that completionScript() writes for.
 QStringList completionShells();
 /// A completion script for bash or zsh that offers the commands of `commands` with their
-/// options and the global options. It is written from the table the program runs with, so a
+/// options and the global options, and the words of the options and arguments that take a
+/// closed set (Command::choices). It is written from the table the program runs with, so a
 /// command added to the table is completed without further work.
 QString completionScript(const QString &shell, const QList<Command> &commands,
                          const QList<QCommandLineOption> &global);
