@@ -216,10 +216,7 @@ QXmlStreamReader &AnswerBody::reader()
 
 AnswerBody::~AnswerBody() = default;
 
-QString AnswerBody::document() const
-{
-    return m_asBytes ? QString::fromUtf8(m_bytes) : m_text;
-}
+QString AnswerBody::document() const { return m_asBytes ? QString::fromUtf8(m_bytes) : m_text; }
 
 } // namespace Internal
 

@@ -2,6 +2,7 @@
 #include "parser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
@@ -17,6 +18,12 @@ namespace {
 constexpr qsizetype Piece = 64 * 1024;
 
 thread_local FastReader *t_serving = nullptr;
+
+#ifndef SORVANE_FAST_READER
+#define SORVANE_FAST_READER 1
+#endif
+std::atomic<bool> s_enabled{SORVANE_FAST_READER != 0};
+std::atomic<quint64> s_answersRead{0};
 
 bool isAscii(const xmlChar *bytes, int size)
 {
@@ -87,12 +94,8 @@ struct ParseCallbacks
                              const xmlChar **attributes)
     {
         FastReader &r = reader(data);
-        FastReader::TokenEntry token{FastReader::StartElement,
-                                     name(r, localName),
-                                     0,
-                                     0,
-                                     quint32(r.m_attributes.size()),
-                                     0};
+        FastReader::TokenEntry token{
+            FastReader::StartElement, name(r, localName), 0, 0, quint32(r.m_attributes.size()), 0};
         for (int i = 0; i < attributeCount; ++i) {
             const xmlChar **attribute = attributes + 5 * i;
             // Qt's reader finds an attribute by its qualified name: one with a prefix is not
@@ -505,10 +508,8 @@ bool readMeta(FastReader &reader, Metadata &metadata, bool *totalItemsRead)
 } // namespace
 
 FastReader::GivenUp FastReader::readAnswer(QByteArrayView document, const QStringList &elements,
-                                           bool list,
-                                           void (*onRecord)(void *, QXmlStreamReader &),
-                                           void *context, Metadata &metadata,
-                                           bool *totalItemsRead)
+                                           bool list, void (*onRecord)(void *, QXmlStreamReader &),
+                                           void *context, Metadata &metadata, bool *totalItemsRead)
 {
     FastReader reader(document);
     EnvelopeSeen envelope;
@@ -546,13 +547,21 @@ FastReader::GivenUp FastReader::readAnswer(QByteArrayView document, const QStrin
     return GivenUp::No;
 }
 
+void FastReader::setEnabled(bool enabled) { s_enabled.store(enabled); }
+bool FastReader::isEnabled() { return s_enabled.load(std::memory_order_relaxed); }
+quint64 FastReader::answersRead() { return s_answersRead.load(std::memory_order_relaxed); }
+
 int readAnswerFast(QByteArrayView bytes, const QStringList &elements, bool list,
                    void (*onRecord)(void *context, QXmlStreamReader &xml), void *context,
                    Metadata &metadata, bool *totalItemsRead)
 {
+    if (!FastReader::isEnabled()) {
+        return 1;
+    }
     switch (FastReader::readAnswer(bytes, elements, list, onRecord, context, metadata,
                                    totalItemsRead)) {
     case FastReader::GivenUp::No:
+        s_answersRead.fetch_add(1, std::memory_order_relaxed);
         return 0;
     case FastReader::GivenUp::Document:
         return 1;

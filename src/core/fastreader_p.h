@@ -81,6 +81,13 @@ public:
                               void (*onRecord)(void *context, QXmlStreamReader &standIn),
                               void *context, Metadata &metadata, bool *totalItemsRead);
 
+    /// Whether the typed jobs read on this reader (on unless the build says otherwise); off,
+    /// every answer is read with Qt's reader. For comparing the two.
+    static void setEnabled(bool enabled);
+    static bool isEnabled();
+    /// How many answers this reader has read to their end, in this process.
+    static quint64 answersRead();
+
     struct Parse;
 
 private:

@@ -6,14 +6,14 @@
 
 #include <atomic>
 #include <optional>
-#include <QByteArrayView>
-#include <type_traits>
 #include <QBuffer>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <type_traits>
 #include <utility>
 
 namespace Sorvane {
@@ -290,7 +290,8 @@ struct AnswerReading
     template<class T> static std::pair<QList<T>, Metadata> list(QByteArray &&body)
     {
         AnswerBody answer(std::move(body));
-        if (std::optional<std::pair<QList<T>, Metadata>> fast = readFast<T, QList<T>>(answer, true)) {
+        if (std::optional<std::pair<QList<T>, Metadata>> fast =
+                readFast<T, QList<T>>(answer, true)) {
             return std::move(*fast);
         }
         typename T::Parser parser;

@@ -7,8 +7,8 @@
 
 namespace Sorvane::Xml {
 
-/// A text hook that reads the text as a decimal int and keeps its bits as uint: the catalogue records
-/// number their entries so, and "-1" stays all bits set, as a default id is.
+/// A text hook that reads the text as a decimal int and keeps its bits as uint: the catalogue
+/// records number their entries so, and "-1" stays all bits set, as a default id is.
 template<auto Member, class Record> void readIntBits(const Element &element, Record &record)
 {
     record.*Member = uint(element.text().toInt());
