@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev nginx-light)
 # The format check of scripts/test.sh.
 packages+=(clang-format)
+# The streaming XML parser the built-in records are read on (a private dependency of the library).
+packages+=(libxml2-dev)
 # The fuzz targets: clang and the compiler runtime that holds libFuzzer and the sanitizers.
 packages+=(clang libclang-rt-dev)
 # The keychain platform plugin (qtkeychain) and its suite: a private D-Bus session bus with a
