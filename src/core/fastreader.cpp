@@ -190,7 +190,8 @@ xmlSAXHandler callbacks()
 
 FastReader::FastReader(QByteArrayView document) : m_parse(new Parse), m_document(document)
 {
-    static xmlSAXHandler handler = callbacks();
+    // libxml2's global state, set up once before any thread parses.
+    static xmlSAXHandler handler = (xmlInitParser(), callbacks());
     m_parse->context = xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr);
     if (!m_parse->context) {
         m_givenUp = GivenUp::Document;
