@@ -80,7 +80,13 @@ template<class Result, class Read> std::pair<Result, Reading> reading(bool fast,
 template<class Result, class Read> QString compare(Read &&read)
 {
     auto [qtRecords, qt] = reading<Result>(false, read);
+    const quint64 before = Internal::FastReader::answersRead();
     auto [fastRecords, fast] = reading<Result>(true, read);
+    // Left to Qt's reader, the answer was read by the same code twice: what differs then is the
+    // record's own (a time of reading), not the reader's.
+    if (Internal::FastReader::answersRead() == before) {
+        return QString();
+    }
     if (!(qtRecords == fastRecords)) {
         return QStringLiteral("records differ:\n  Qt   %1\n  fast %2")
             .arg(qt.records, fast.records);
