@@ -7,6 +7,8 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev nginx-light)
 packages+=(clang-format)
 # The API reference (the docs target, which scripts/test.sh builds with warnings as errors).
 packages+=(doxygen)
+# The streaming XML parser the built-in records are read on (a private dependency of the library).
+packages+=(libxml2-dev)
 # The fuzz targets: clang and the compiler runtime that holds libFuzzer and the sanitizers.
 packages+=(clang libclang-rt-dev)
 # The keychain platform plugin (qtkeychain) and its suite: a private D-Bus session bus with a

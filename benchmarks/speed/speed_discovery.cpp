@@ -19,7 +19,7 @@ using namespace SpeedBench;
 
 namespace {
 
-constexpr double Target = 1.25;
+constexpr double Target = 1.0;
 
 // Not inlined, so that a profiler can count it alone (callgrind --toggle-collect='*walk*').
 Q_NEVER_INLINE void walk(const QString &xml)

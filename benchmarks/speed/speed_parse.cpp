@@ -21,8 +21,11 @@ using namespace SpeedBench;
 
 namespace {
 
-constexpr double ParseTarget = 1.20;
-constexpr double HeapTarget = 2.0;
+// The built-in records are read on libxml2's push parser: a content listing at 0.40 of Qt's bare
+// token walk, the other records at 0.50, a Content's heap at 1.6 of its XML bytes.
+constexpr double ParseTarget = 0.40;
+constexpr double OtherRecordTarget = 0.50;
+constexpr double HeapTarget = 1.6;
 
 // ListJob<Content> reads text in a protected member; this drives the reader alone.
 class ListingJob : public ListJob<Content>
@@ -32,12 +35,13 @@ public:
     using ListJob<Content>::parse;
 };
 
-// Runs one content list job against the platform's answer; returns its items.
-Q_NEVER_INLINE QList<Content> runJob(Provider &provider, double *cpuNs = nullptr)
+// Runs one list job against the platform's answer; returns its items.
+template<class T, class Start>
+Q_NEVER_INLINE QList<T> runListJob(Start &&startJob, double *cpuNs = nullptr)
 {
     QEventLoop loop;
-    QList<Content> items;
-    ListJob<Content> *job = provider.searchContents({}, QString(), Provider::SortNewest, 0, 100000);
+    QList<T> items;
+    ListJob<T> *job = startJob();
     qint64 start = 0;
     QObject::connect(job, &BaseJob::finished, &loop, [&] {
         if (cpuNs) {
@@ -52,6 +56,13 @@ Q_NEVER_INLINE QList<Content> runJob(Provider &provider, double *cpuNs = nullptr
     // The job deletes itself on the next pass.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return items;
+}
+
+QList<Content> runJob(Provider &provider, double *cpuNs = nullptr)
+{
+    return runListJob<Content>(
+        [&] { return provider.searchContents({}, QString(), Provider::SortNewest, 0, 100000); },
+        cpuNs);
 }
 
 template<typename Source> Q_NEVER_INLINE qsizetype walk(const Source &xml)
@@ -114,6 +125,43 @@ bool parseRow(int count)
     return row(what.constData(), median(jobs) / median(walks), ParseTarget);
 }
 
+QByteArray categoryAnswer(int count)
+{
+    QByteArray data;
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        data += "<category><id>" + n + "</id><name>Section " + n + "</name><display_name>Section " +
+                n + " of the store</display_name></category>\n";
+    }
+    return "<?xml version=\"1.0\"?>\n<ocs><meta><status>ok</status><statuscode>100</statuscode>"
+           "<message></message></meta><data>\n" +
+           data + "</data></ocs>\n";
+}
+
+// Another record type than Content: the categories, read through their field table alone.
+bool categoryRow(int count)
+{
+    MemoryPlatform platform;
+    platform.body = categoryAnswer(count);
+    Provider provider = SpeedBench::provider(&platform, QUrl(QStringLiteral("http://bench.test/")));
+    const auto start = [&] { return provider.requestCategories(); };
+    std::vector<double> walks, jobs;
+    runListJob<Category>(start); // warm-up
+    for (int round = 0; round < 11; ++round) {
+        const qint64 begin = threadCpuNs();
+        walk(platform.body);
+        walks.push_back(double(threadCpuNs() - begin));
+        double jobNs = 0;
+        if (runListJob<Category>(start, &jobNs).size() != count) {
+            std::printf("the job read the wrong number of categories\n");
+            return false;
+        }
+        jobs.push_back(jobNs);
+    }
+    const QByteArray what = "ListJob<Category> parse / token walk, " + countLabel(count) + " items";
+    return row(what.constData(), median(jobs) / median(walks), OtherRecordTarget);
+}
+
 bool heapRow(int count)
 {
     MemoryPlatform platform;
@@ -166,6 +214,9 @@ int main(int argc, char **argv)
     bool met = true;
     for (const int count : std::as_const(counts)) {
         met = (heap ? heapRow(count) : parseRow(count)) && met;
+    }
+    if (!heap) {
+        met = categoryRow(counts.constLast()) && met;
     }
     return met ? 0 : 1;
 }

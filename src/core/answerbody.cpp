@@ -190,26 +190,33 @@ AnswerBody::AnswerBody(QByteArray &&body)
     }
     if (readsAsItsText(body, scan.validUtf8)) {
         m_bytes = std::move(body);
-        if (m_bytes.size() < LargeBody) {
-            m_reader.emplace(m_bytes);
-        } else {
-            m_buffer.emplace(&m_bytes);
-            m_buffer->open(QIODevice::ReadOnly);
-            m_reader.emplace(&*m_buffer);
-        }
+        m_asBytes = true;
     } else {
         m_text = QString::fromUtf8(body);
         body = QByteArray();
-        m_reader.emplace(m_text);
     }
+}
+
+QXmlStreamReader &AnswerBody::reader()
+{
+    if (m_reader) {
+        return *m_reader;
+    }
+    if (!m_asBytes) {
+        m_reader.emplace(m_text);
+    } else if (m_bytes.size() < LargeBody) {
+        m_reader.emplace(m_bytes);
+    } else {
+        m_buffer.emplace(&m_bytes);
+        m_buffer->open(QIODevice::ReadOnly);
+        m_reader.emplace(&*m_buffer);
+    }
+    return *m_reader;
 }
 
 AnswerBody::~AnswerBody() = default;
 
-QString AnswerBody::document() const
-{
-    return m_text.isNull() ? QString::fromUtf8(m_bytes) : m_text;
-}
+QString AnswerBody::document() const { return m_asBytes ? QString::fromUtf8(m_bytes) : m_text; }
 
 } // namespace Internal
 

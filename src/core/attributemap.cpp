@@ -168,22 +168,33 @@ QString readCompactText(QXmlStreamReader &xml, ChildElements children)
 AttributeReader::AttributeReader() : m_keys(new AttributeKeys) {}
 AttributeReader::~AttributeReader() = default;
 
+quint32 AttributeReader::keyFor(QStringView name)
+{
+    const size_t at = m_pending.size();
+    if (at < m_previous.size() && m_keys->names.at(m_previous[at]) == name) {
+        return m_previous[at];
+    }
+    m_repeats = false;
+    // A name new to a table that maps already share goes into a copy of it.
+    if (m_keys->ref.loadRelaxed() > 1 &&
+        !m_keys->ids.contains(QString::fromRawData(name.data(), name.size()))) {
+        m_keys.detach();
+    }
+    return m_keys->id(name);
+}
+
+void AttributeReader::add(QStringView name, QStringView text, bool any)
+{
+    const quint32 key = keyFor(name);
+    const auto begin = quint32(m_text.size());
+    m_text.insert(m_text.end(), text.utf16(), text.utf16() + text.size());
+    m_pending.push_back(AttributeMap::Slot{key, begin, any ? qint32(text.size()) : -1});
+}
+
 void AttributeReader::read(QXmlStreamReader &xml, QStringView name, ChildElements children)
 {
     // The name is taken before the text: reading moves the reader and its buffer on.
-    const size_t at = m_pending.size();
-    quint32 key = 0;
-    if (at < m_previous.size() && m_keys->names.at(m_previous[at]) == name) {
-        key = m_previous[at];
-    } else {
-        m_repeats = false;
-        // A name new to a table that maps already share goes into a copy of it.
-        if (m_keys->ref.loadRelaxed() > 1 &&
-            !m_keys->ids.contains(QString::fromRawData(name.data(), name.size()))) {
-            m_keys.detach();
-        }
-        key = m_keys->id(name);
-    }
+    const quint32 key = keyFor(name);
     const auto begin = quint32(m_text.size());
     // The text is collected as readCompactText() collects it, straight into the item's block.
     bool isNull = true;

@@ -106,10 +106,15 @@ public:
     /// point into the reader's buffer.
     void read(QXmlStreamReader &xml, QStringView name,
               ChildElements children = ChildElements::Error);
+    /// Takes `text` as the attribute `name`, as read() takes the text it collects; `any` says
+    /// whether the element had any text (a null value when not).
+    void add(QStringView name, QStringView text, bool any);
     /// The attributes read since the last call; of a repeated key the last value stays.
     AttributeMap take();
 
 private:
+    /// The key of the next entry, named `name`.
+    quint32 keyFor(QStringView name);
     /// Sorts the pending entries into m_order and makes them the sequence to expect.
     void sortPending();
 

@@ -4,13 +4,16 @@
 #include "metadata.h"
 #include "sorvane_global.h"
 
+#include <atomic>
 #include <optional>
 #include <QBuffer>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <type_traits>
 #include <utility>
 
 namespace Sorvane {
@@ -94,19 +97,31 @@ public:
     AnswerBody(const AnswerBody &) = delete;
     AnswerBody &operator=(const AnswerBody &) = delete;
 
-    QXmlStreamReader &reader() { return *m_reader; }
+    /// Qt's reader of the answer, made when first asked for.
+    QXmlStreamReader &reader();
+    /// The answer's UTF-8 bytes when they are read as they stand (see above); null otherwise.
+    QByteArrayView bytes() const { return m_asBytes ? QByteArrayView(m_bytes) : QByteArrayView(); }
     /// The answer as text, for the warning that shows a document that could not be read.
     QString document() const;
 
 private:
     QByteArray m_bytes;
     QString m_text;
+    bool m_asBytes = false;
     // Made only for a large body: most answers are read whole, without a device.
     std::optional<QBuffer> m_buffer;
     std::optional<QXmlStreamReader> m_reader;
 };
 
 struct AnswerReading;
+
+/// Reads the answer's bytes on the library's fast reader (fastreader_p.h) as readItem() (`list`
+/// false) or readList() would read them, calling onRecord(context, xml) for every record element.
+/// Returns 0 when it read the answer, 1 when the answer is left to Qt's reader, 2 when the record
+/// parser is (its records read only with Qt's reader).
+SORVANE_EXPORT int readAnswerFast(QByteArrayView bytes, const QStringList &elements, bool list,
+                                  void (*onRecord)(void *context, QXmlStreamReader &xml),
+                                  void *context, Metadata &metadata, bool *totalItemsRead);
 } // namespace Internal
 
 /// Reads an OCS answer into records of type T and the answer's Metadata. Every record type has a
@@ -255,13 +270,18 @@ template<class T> T parseItem(const QString &xml, Metadata &metadata)
     return item;
 }
 
-/// The typed jobs' reading of an answer's bytes (see AnswerBody). The metadata is the parser's
-/// own, moved out: a job needs no second, empty one to receive it.
+/// The typed jobs' reading of an answer's bytes (see AnswerBody). The records of the library's own
+/// parsers are read on the fast reader where it reads the answer exactly as Qt's reader does;
+/// anything else, from the start, with Qt's reader. The metadata is the parser's own, moved out:
+/// a job needs no second, empty one to receive it.
 struct AnswerReading
 {
     template<class T> static std::pair<T, Metadata> item(QByteArray &&body)
     {
         AnswerBody answer(std::move(body));
+        if (std::optional<std::pair<T, Metadata>> fast = readFast<T, T>(answer, false)) {
+            return std::move(*fast);
+        }
         typename T::Parser parser;
         T item = parser.readItem(answer.reader(), [&answer] { return answer.document(); });
         return {std::move(item), std::move(parser.m_metadata)};
@@ -270,9 +290,59 @@ struct AnswerReading
     template<class T> static std::pair<QList<T>, Metadata> list(QByteArray &&body)
     {
         AnswerBody answer(std::move(body));
+        if (std::optional<std::pair<QList<T>, Metadata>> fast =
+                readFast<T, QList<T>>(answer, true)) {
+            return std::move(*fast);
+        }
         typename T::Parser parser;
         QList<T> items = parser.readList(answer.reader(), [&answer] { return answer.document(); });
         return {std::move(items), std::move(parser.m_metadata)};
+    }
+
+private:
+    /// Whether the records of T are left to Qt's reader: set once the fast reader found that
+    /// their parser needs it.
+    template<class T> static std::atomic<bool> &qtOnly()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+
+    template<class T, class Result>
+    static std::optional<std::pair<Result, Metadata>> readFast(AnswerBody &answer, bool list)
+    {
+        if (answer.bytes().isNull() || qtOnly<T>().load(std::memory_order_relaxed)) {
+            return std::nullopt;
+        }
+        struct Context
+        {
+            typename T::Parser parser;
+            Result result;
+        } context;
+        const auto onRecord = [](void *data, QXmlStreamReader &xml) {
+            auto &reading = *static_cast<Context *>(data);
+            if constexpr (std::is_same_v<Result, T>) {
+                reading.result = reading.parser.parseXml(xml);
+            } else {
+                reading.result.append(reading.parser.parseXml(xml));
+            }
+        };
+        Metadata metadata;
+        bool totalItemsRead = false;
+        const int outcome = readAnswerFast(answer.bytes(), context.parser.xmlElement(), list,
+                                           onRecord, &context, metadata, &totalItemsRead);
+        if (outcome != 0) {
+            if (outcome == 2) {
+                qtOnly<T>().store(true, std::memory_order_relaxed);
+            }
+            return std::nullopt;
+        }
+        if constexpr (!std::is_same_v<Result, T>) {
+            if (!totalItemsRead) {
+                metadata.setTotalItems(int(context.result.size()));
+            }
+        }
+        return std::pair<Result, Metadata>(std::move(context.result), std::move(metadata));
     }
 };
 } // namespace Internal

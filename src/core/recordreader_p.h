@@ -5,6 +5,7 @@
 // field, conversion) rows, read by one loop.
 
 #include "attributemap_p.h"
+#include "fastreader_p.h"
 #include "sorvane_global.h"
 #include "timestamp_p.h"
 
@@ -45,18 +46,19 @@ void readRecord(QXmlStreamReader &xml, QStringView element, OnChild &&onChild)
     }
 }
 
-/// Hands the element text, as readElementText() would give it, to `use` as a view and returns
-/// what `use` returns: a short text is collected on the stack, so that reading a number makes no
-/// string of its own. The reader stands after the end tag; a child element raises an error.
-template<typename Use> auto withElementText(QXmlStreamReader &xml, Use &&use)
+/// Collects the element text, as readElementText() collects it, into `text`; returns whether
+/// there was any (readElementText() gives a null string when there was none). The reader stands
+/// after the end tag; a child element raises an error.
+template<class Buffer> bool collectElementText(QXmlStreamReader &xml, Buffer &text)
 {
-    QVarLengthArray<char16_t, 32> text;
+    bool any = false;
     for (bool reading = xml.isStartElement(); reading;) {
         switch (xml.readNext()) {
         case QXmlStreamReader::Characters:
         case QXmlStreamReader::EntityReference: {
             const QStringView piece = xml.text();
             text.append(piece.utf16(), piece.size());
+            any = any || !piece.isEmpty();
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -73,6 +75,16 @@ template<typename Use> auto withElementText(QXmlStreamReader &xml, Use &&use)
             break;
         }
     }
+    return any;
+}
+
+/// Hands the element text, as readElementText() would give it, to `use` as a view and returns
+/// what `use` returns: a short text is collected on the stack, so that reading a number makes no
+/// string of its own. The reader stands after the end tag; a child element raises an error.
+template<typename Use> auto withElementText(QXmlStreamReader &xml, Use &&use)
+{
+    QVarLengthArray<char16_t, 32> text;
+    collectElementText(xml, text);
     return use(QStringView(text.constData(), text.size()));
 }
 
@@ -170,13 +182,42 @@ template<Conversion How> auto convert(QXmlStreamReader &xml)
     }
 }
 
+/// An element as a text row reads it: its text, collected as readElementText() collects it, and
+/// the attributes of its start tag. Whichever reader read the document, the row sees the same.
+class Element
+{
+public:
+    using Lookup = QStringView (*)(const void *source, QLatin1String name);
+    Element(QStringView text, bool any, Lookup lookup, const void *source)
+        : m_text(text), m_lookup(lookup), m_source(source), m_any(any)
+    {}
+
+    QStringView text() const { return m_text; }
+    /// The text as readElementText() gives it: a null string for an element without text.
+    QString string() const { return m_any ? m_text.toString() : QString(); }
+    /// The value of the attribute without prefix of that name; a null view when there is none.
+    QStringView attribute(QLatin1String name) const { return m_lookup(m_source, name); }
+
+private:
+    QStringView m_text;
+    Lookup m_lookup;
+    const void *m_source;
+    bool m_any;
+};
+
 /// One row of a record's field table: the child element's name and what reading it does to the
-/// record's private data.
+/// record's private data. A row that reads the element's text alone has `text`, which every
+/// reader of the document can serve; `read` is what it does on a QXmlStreamReader (null for a
+/// row of `text` alone). A row of `read` alone reads only with Qt's reader.
 template<class Record> struct Field
 {
     using Reader = void (*)(QXmlStreamReader &xml, Record &record);
+    using TextReader = void (*)(const Element &element, Record &record);
     QLatin1String element;
     Reader read;
+    TextReader text = nullptr;
+    /// Whether the text of the elements inside it counts (treeField()).
+    bool tree = false;
 };
 
 namespace Detail {
@@ -211,27 +252,52 @@ inline QString readTreeText(QXmlStreamReader &xml)
 }
 
 namespace Detail {
+/// The element's text converted as convert<How>() converts it on Qt's reader.
+template<Conversion How> auto convertElement(const Element &element)
+{
+    if constexpr (How == Conversion::Int) {
+        return element.text().toInt();
+    } else if constexpr (How == Conversion::UInt) {
+        return element.text().toUInt();
+    } else if constexpr (How == Conversion::Float) {
+        return double(element.text().toFloat());
+    } else {
+        return fromText<How>(element.string());
+    }
+}
+
+template<auto Member, class Value>
+void store(typename MemberOf<decltype(Member)>::Class &record, Value &&value)
+{
+    if constexpr (IsList<typename MemberOf<decltype(Member)>::Type>::value) {
+        (record.*Member).append(std::forward<Value>(value));
+    } else {
+        record.*Member = std::forward<Value>(value);
+    }
+}
+
 /// A row that stores the element's converted text in the member (one entry per element for a
 /// QList member); `Tree` takes the text of the elements inside it too.
 template<auto Member, Conversion How, bool Tree>
 Field<typename MemberOf<decltype(Member)>::Class> storingRow(const char *element)
 {
     using Record = typename MemberOf<decltype(Member)>::Class;
-    using Type = typename MemberOf<decltype(Member)>::Type;
-    return {QLatin1String(element), [](QXmlStreamReader &xml, Record &record) {
-                auto value = [&xml] {
-                    if constexpr (Tree) {
-                        return fromText<How>(readTreeText(xml));
-                    } else {
-                        return convert<How>(xml);
-                    }
-                };
-                if constexpr (IsList<Type>::value) {
-                    (record.*Member).append(value());
+    return {QLatin1String(element),
+            [](QXmlStreamReader &xml, Record &record) {
+                if constexpr (Tree) {
+                    store<Member>(record, fromText<How>(readTreeText(xml)));
                 } else {
-                    record.*Member = value();
+                    store<Member>(record, convert<How>(xml));
                 }
-            }};
+            },
+            [](const Element &text, Record &record) {
+                if constexpr (Tree) {
+                    store<Member>(record, fromText<How>(text.string()));
+                } else {
+                    store<Member>(record, convertElement<How>(text));
+                }
+            },
+            Tree};
 }
 } // namespace Detail
 
@@ -254,11 +320,28 @@ Field<typename Detail::MemberOf<decltype(Member)>::Class> treeField(const char *
     return Detail::storingRow<Member, How, true>(element);
 }
 
-/// A row with a reader of its own, for what the conversions do not cover.
+/// A row with a reader of its own, for what the conversions do not cover. A record with such a row
+/// is read with Qt's reader only: prefer textHook() where the element's text and attributes are
+/// all it needs.
 template<class Record>
 Field<Record> hook(const char *element, typename Field<Record>::Reader reader)
 {
     return {QLatin1String(element), reader};
+}
+
+/// A row with a reader of its own that needs only the element's text (and its attributes), read
+/// as field() reads it: a child element is an error of the document.
+template<class Record>
+Field<Record> textHook(const char *element, typename Field<Record>::TextReader reader)
+{
+    return {QLatin1String(element), nullptr, reader};
+}
+
+/// The same as textHook().
+template<class Record>
+Field<Record> hook(const char *element, typename Field<Record>::TextReader reader)
+{
+    return textHook<Record>(element, reader);
 }
 
 /// A record's field table. Built once per record type, as a function-local static.
@@ -312,16 +395,106 @@ private:
     std::vector<quint16> m_byLength;
 };
 
+/// What readFields() does with a child that no row names: leaves it, its children being visited
+/// in turn.
+struct IgnoreOthers
+{
+    void operator()(QStringView) const {}
+};
+
+/// What readFields() does with a child that no row names: reads it as an attribute of the record.
+struct IntoAttributes
+{
+    Internal::AttributeReader &reader;
+    Internal::ChildElements children = Internal::ChildElements::Error;
+};
+
+namespace Detail {
+template<class Record>
+void readTextRow(QXmlStreamReader &xml, const Field<Record> &row, Record &record)
+{
+    // The attributes first: reading the text moves the reader past them.
+    const QXmlStreamAttributes attributes = xml.attributes();
+    QVarLengthArray<char16_t, 32> text;
+    const bool any = collectElementText(xml, text);
+    const auto lookup = [](const void *source, QLatin1String name) {
+        return static_cast<const QXmlStreamAttributes *>(source)->value(name);
+    };
+    row.text(Element(QStringView(text.constData(), text.size()), any, lookup, &attributes), record);
+}
+
+// The same reading on the fast reader. It serves the rows that read text and the two kinds of
+// other children above; any other row gives the reading up, and Qt's reader reads the answer.
+template<class Record, typename OnOther>
+void readFieldsFast(Internal::FastReader &fast, QStringView element, Record &record,
+                    const FieldTable<Record> &table, OnOther &onOther)
+{
+    using Others = std::decay_t<OnOther>;
+    using Internal::FastReader;
+    constexpr bool intoAttributes = std::is_same_v<Others, IntoAttributes>;
+    if constexpr (!intoAttributes && !std::is_same_v<Others, IgnoreOthers>) {
+        fast.giveUp(FastReader::GivenUp::Record);
+    } else {
+        fast.fieldsRead();
+        for (;;) {
+            switch (fast.next()) {
+            case FastReader::StartElement: {
+                const QStringView name = fast.name();
+                if (const Field<Record> *row = table.find(name)) {
+                    if (!row->text) {
+                        fast.giveUp(FastReader::GivenUp::Record);
+                        return;
+                    }
+                    fast.keepAttributes();
+                    if (!fast.readText(row->tree)) {
+                        return;
+                    }
+                    row->text(Element(fast.collected(), fast.collectedAny(),
+                                      &FastReader::keptAttribute, &fast),
+                              record);
+                } else if constexpr (intoAttributes) {
+                    if (!fast.readText(onOther.children == Internal::ChildElements::Text)) {
+                        return;
+                    }
+                    onOther.reader.add(name, fast.collected(), fast.collectedAny());
+                }
+                break;
+            }
+            case FastReader::EndElement:
+                if (fast.name() == element) {
+                    return;
+                }
+                break;
+            case FastReader::Characters:
+                break;
+            case FastReader::Finished:
+                return;
+            }
+        }
+    }
+}
+} // namespace Detail
+
 /// Reads the record element the reader stands on into `record` through the table. A child that no
 /// row names goes to onOther(name), which may consume it or leave it (its children are then
-/// visited in turn).
+/// visited in turn); IgnoreOthers and IntoAttributes are the two forms every reader serves.
 template<class Record, typename OnOther>
 void readFields(QXmlStreamReader &xml, QStringView element, Record &record,
                 const FieldTable<Record> &table, OnOther &&onOther)
 {
+    if (Internal::FastReader *fast = Internal::FastReader::serving(xml)) {
+        Detail::readFieldsFast(*fast, element, record, table, onOther);
+        return;
+    }
     readRecord(xml, element, [&](QStringView name) {
         if (const Field<Record> *row = table.find(name)) {
-            row->read(xml, record);
+            if (row->read) {
+                row->read(xml, record);
+            } else {
+                Detail::readTextRow(xml, *row, record);
+            }
+        } else if constexpr (std::is_same_v<std::decay_t<OnOther>, IntoAttributes>) {
+            onOther.reader.read(xml, name, onOther.children);
         } else {
             onOther(name);
         }
@@ -333,7 +506,7 @@ template<class Record>
 void readFields(QXmlStreamReader &xml, QStringView element, Record &record,
                 const FieldTable<Record> &table)
 {
-    readFields(xml, element, record, table, [](QStringView) {});
+    readFields(xml, element, record, table, IgnoreOthers{});
 }
 
 } // namespace Sorvane::Xml

@@ -311,52 +311,47 @@ namespace {
 
 // The whole text counts: an offset after the seconds is kept.
 template<ContentDate ContentPrivate::*Member>
-void readContentDate(QXmlStreamReader &xml, ContentPrivate &record)
+void readContentDate(const Xml::Element &element, ContentPrivate &record)
 {
-    record.*Member =
-        Xml::withElementText(xml, [](QStringView text) { return ContentDate::fromIsoText(text); });
+    record.*Member = ContentDate::fromIsoText(element.text());
 }
 
-void readTags(QXmlStreamReader &xml, ContentPrivate &record)
+void readTags(const Xml::Element &element, ContentPrivate &record)
 {
     // Split as QString::split(',') splits, from the text where the reader collected it.
-    record.tags = Xml::withElementText(xml, [](QStringView text) {
-        if (text.isEmpty()) {
-            // The element text of an empty element is a null string.
-            return QString().split(QLatin1Char(','));
+    const QStringView text = element.text();
+    if (text.isEmpty()) {
+        // The element text of an empty element is a null string.
+        record.tags = QString().split(QLatin1Char(','));
+        return;
+    }
+    QList<QString> tags;
+    tags.reserve(text.count(u',') + 1);
+    for (qsizetype from = 0;;) {
+        const qsizetype comma = text.indexOf(u',', from);
+        if (comma < 0) {
+            tags.append(text.sliced(from).toString());
+            break;
         }
-        QList<QString> tags;
-        tags.reserve(text.count(u',') + 1);
-        for (qsizetype from = 0;;) {
-            const qsizetype comma = text.indexOf(u',', from);
-            if (comma < 0) {
-                tags.append(text.sliced(from).toString());
-                return tags;
-            }
-            tags.append(text.sliced(from, comma - from).toString());
-            from = comma + 1;
-        }
-    });
+        tags.append(text.sliced(from, comma - from).toString());
+        from = comma + 1;
+    }
+    record.tags = std::move(tags);
 }
 
-void readIcon(QXmlStreamReader &xml, ContentPrivate &record)
+void readIcon(const Xml::Element &element, ContentPrivate &record)
 {
     uint width = 0;
     uint height = 0;
-    // The attributes first: reading the text moves the reader past them. Their copy goes before
-    // the text is read, or the reader would have to copy its buffers instead of reusing them.
-    {
-        const QXmlStreamAttributes attributes = xml.attributes();
-        const QStringView widthText = attributes.value(QLatin1String("width"));
-        if (!widthText.isEmpty()) {
-            width = uint(widthText.toInt());
-        }
-        const QStringView heightText = attributes.value(QLatin1String("height"));
-        if (!heightText.isEmpty()) {
-            height = uint(heightText.toInt());
-        }
+    const QStringView widthText = element.attribute(QLatin1String("width"));
+    if (!widthText.isEmpty()) {
+        width = uint(widthText.toInt());
     }
-    record.icons.append(IconPrivate::fromText(Internal::readCompactText(xml), width, height));
+    const QStringView heightText = element.attribute(QLatin1String("height"));
+    if (!heightText.isEmpty()) {
+        height = uint(heightText.toInt());
+    }
+    record.icons.append(IconPrivate::fromText(element.string(), width, height));
 }
 
 } // namespace
@@ -375,19 +370,18 @@ Content Content::Parser::parseXml(QXmlStreamReader &xml)
         Xml::field<&ContentPrivate::rating>("score"),
         Xml::field<&ContentPrivate::downloads>("downloads"),
         Xml::field<&ContentPrivate::numberOfComments>("comments"),
-        Xml::hook<ContentPrivate>("created", &readContentDate<&ContentPrivate::created>),
-        Xml::hook<ContentPrivate>("changed", &readContentDate<&ContentPrivate::updated>),
-        Xml::hook<ContentPrivate>("icon", &readIcon),
+        Xml::textHook<ContentPrivate>("created", &readContentDate<&ContentPrivate::created>),
+        Xml::textHook<ContentPrivate>("changed", &readContentDate<&ContentPrivate::updated>),
+        Xml::textHook<ContentPrivate>("icon", &readIcon),
         Xml::field<&ContentPrivate::videos>("video"),
-        Xml::hook<ContentPrivate>("tags", &readTags),
+        Xml::textHook<ContentPrivate>("tags", &readTags),
     };
     Content content;
     ContentPrivate &record = *content.d;
     // Every child is read as text: one that holds elements of its own ends the reading with a
     // reader error, which the surrounding parser reports. Children that no row names are the
     // item's attributes.
-    Xml::readFields(xml, u"content", record, fields,
-                    [this, &xml](QStringView name) { m_attributes->read(xml, name); });
+    Xml::readFields(xml, u"content", record, fields, Xml::IntoAttributes{*m_attributes});
     if (record.updated.isNull()) {
         record.updated = record.created;
     }

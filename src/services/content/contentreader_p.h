@@ -7,11 +7,11 @@
 
 namespace Sorvane::Xml {
 
-/// A hook that reads the text as a decimal int and keeps its bits as uint: the catalogue records
-/// number their entries so, and "-1" stays all bits set, as a default id is.
-template<auto Member, class Record> void readIntBits(QXmlStreamReader &xml, Record &record)
+/// A text hook that reads the text as a decimal int and keeps its bits as uint: the catalogue
+/// records number their entries so, and "-1" stays all bits set, as a default id is.
+template<auto Member, class Record> void readIntBits(const Element &element, Record &record)
 {
-    record.*Member = uint(xml.readElementText().toInt());
+    record.*Member = uint(element.text().toInt());
 }
 
 } // namespace Sorvane::Xml

@@ -78,8 +78,7 @@ KnowledgeBaseEntry KnowledgeBaseEntry::Parser::parseXml(QXmlStreamReader &xml)
     };
     KnowledgeBaseEntry entry;
     KnowledgeBaseEntryPrivate &record = *entry.d;
-    Xml::readFields(xml, u"content", record, fields,
-                    [this, &xml](QStringView name) { m_attributes->read(xml, name); });
+    Xml::readFields(xml, u"content", record, fields, Xml::IntoAttributes{*m_attributes});
     record.extendedAttributes = m_attributes->take();
     return entry;
 }

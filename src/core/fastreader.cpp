@@ -1,0 +1,575 @@
+#include "fastreader_p.h"
+#include "parser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+#include <QHash>
+#include <QStringDecoder>
+
+namespace Sorvane::Internal {
+
+namespace {
+
+// The piece of the answer the parser is given at a time: the tokens of one piece are all that is
+// held beside the answer and its records.
+constexpr qsizetype Piece = 64 * 1024;
+
+thread_local FastReader *t_serving = nullptr;
+
+#ifndef SORVANE_FAST_READER
+#define SORVANE_FAST_READER 1
+#endif
+std::atomic<bool> s_enabled{SORVANE_FAST_READER != 0};
+std::atomic<quint64> s_answersRead{0};
+
+bool isAscii(const xmlChar *bytes, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        if (bytes[i] >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+struct FastReader::Parse
+{
+    xmlParserCtxtPtr context = nullptr;
+    // libxml2 keeps every name once, in its dictionary: a name is converted once per document.
+    QHash<const void *, quint32> names;
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    bool failed = false;
+
+    ~Parse()
+    {
+        if (context) {
+            xmlFreeParserCtxt(context);
+        }
+    }
+};
+
+struct ParseCallbacks
+{
+    static FastReader &reader(void *data) { return *static_cast<FastReader *>(data); }
+
+    static void append(FastReader &r, std::vector<char16_t> &to, const xmlChar *bytes, int size)
+    {
+        const size_t at = to.size();
+        to.resize(at + size_t(size));
+        if (isAscii(bytes, size)) {
+            std::copy(bytes, bytes + size, to.begin() + qsizetype(at));
+            return;
+        }
+        QChar *start = reinterpret_cast<QChar *>(to.data() + at);
+        QChar *end = r.m_parse->decoder.appendToBuffer(
+            start, QByteArrayView(reinterpret_cast<const char *>(bytes), size));
+        to.resize(at + size_t(end - start));
+    }
+
+    static quint32 name(FastReader &r, const xmlChar *localName)
+    {
+        const auto found = r.m_parse->names.constFind(localName);
+        if (found != r.m_parse->names.cend()) {
+            return *found;
+        }
+        const auto id = quint32(r.m_names.size());
+        r.m_names.push_back(QString::fromUtf8(reinterpret_cast<const char *>(localName)));
+        r.m_parse->names.insert(localName, id);
+        return id;
+    }
+
+    static void stop(FastReader &r, FastReader::GivenUp why)
+    {
+        r.giveUp(why);
+        xmlStopParser(r.m_parse->context);
+    }
+
+    static void startElement(void *data, const xmlChar *localName, const xmlChar *, const xmlChar *,
+                             int, const xmlChar **, int attributeCount, int,
+                             const xmlChar **attributes)
+    {
+        FastReader &r = reader(data);
+        FastReader::TokenEntry token{
+            FastReader::StartElement, name(r, localName), 0, 0, quint32(r.m_attributes.size()), 0};
+        for (int i = 0; i < attributeCount; ++i) {
+            const xmlChar **attribute = attributes + 5 * i;
+            // Qt's reader finds an attribute by its qualified name: one with a prefix is not
+            // the one of the plain name.
+            if (attribute[1] != nullptr) {
+                continue;
+            }
+            const auto begin = quint32(r.m_chars.size());
+            append(r, r.m_chars, attribute[3], int(attribute[4] - attribute[3]));
+            r.m_attributes.push_back(
+                {name(r, attribute[0]), begin, quint32(r.m_chars.size() - begin)});
+            ++token.attributeCount;
+        }
+        r.m_tokens.push_back(token);
+    }
+
+    static void endElement(void *data, const xmlChar *localName, const xmlChar *, const xmlChar *)
+    {
+        FastReader &r = reader(data);
+        r.m_tokens.push_back({FastReader::EndElement, name(r, localName), 0, 0, 0, 0});
+    }
+
+    static void characters(void *data, const xmlChar *bytes, int size)
+    {
+        FastReader &r = reader(data);
+        if (size <= 0) {
+            return;
+        }
+        const auto begin = quint32(r.m_chars.size());
+        append(r, r.m_chars, bytes, size);
+        const auto added = quint32(r.m_chars.size() - begin);
+        // Pieces of one text (split at a reference or at the end of a piece of input) make one
+        // token, as they make one for Qt's reader.
+        if (!r.m_tokens.empty()) {
+            FastReader::TokenEntry &last = r.m_tokens.back();
+            if (last.kind == FastReader::Characters && last.begin + last.size == begin) {
+                last.size += added;
+                return;
+            }
+        }
+        r.m_tokens.push_back({FastReader::Characters, 0, begin, added, 0, 0});
+    }
+
+    // A document type declaration may declare entities; Qt's reader reads them as it does
+    // today, which is what the answer gets.
+    static void internalSubset(void *data, const xmlChar *, const xmlChar *, const xmlChar *)
+    {
+        stop(reader(data), FastReader::GivenUp::Document);
+    }
+
+    static void reference(void *data, const xmlChar *)
+    {
+        stop(reader(data), FastReader::GivenUp::Document);
+    }
+
+    static xmlEntityPtr entity(void *data, const xmlChar *)
+    {
+        // Only the five predefined entities are read here (libxml2 resolves them before asking).
+        stop(reader(data), FastReader::GivenUp::Document);
+        return nullptr;
+    }
+
+    static void error(void *data, xmlErrorPtr)
+    {
+        FastReader &r = reader(data);
+        r.m_parse->failed = true;
+        stop(r, FastReader::GivenUp::Document);
+    }
+};
+
+namespace {
+
+xmlSAXHandler callbacks()
+{
+    xmlSAXHandler handler{};
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = &ParseCallbacks::startElement;
+    handler.endElementNs = &ParseCallbacks::endElement;
+    handler.characters = &ParseCallbacks::characters;
+    handler.ignorableWhitespace = &ParseCallbacks::characters;
+    handler.cdataBlock = &ParseCallbacks::characters;
+    handler.internalSubset = &ParseCallbacks::internalSubset;
+    handler.externalSubset = &ParseCallbacks::internalSubset;
+    handler.reference = &ParseCallbacks::reference;
+    handler.getEntity = &ParseCallbacks::entity;
+    handler.getParameterEntity = &ParseCallbacks::entity;
+    handler.serror = &ParseCallbacks::error;
+    return handler;
+}
+
+} // namespace
+
+FastReader::FastReader(QByteArrayView document) : m_parse(new Parse), m_document(document)
+{
+    // libxml2's global state, set up once before any thread parses.
+    static xmlSAXHandler handler = (xmlInitParser(), callbacks());
+    m_parse->context = xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr);
+    if (!m_parse->context) {
+        m_givenUp = GivenUp::Document;
+        return;
+    }
+    // No network, no loading of a DTD, no substitution of entities, the parser's limits on
+    // depth and text size kept (no XML_PARSE_HUGE): what they refuse goes to Qt's reader. The
+    // bytes are UTF-8 whatever their declaration says: the answer's reader checked that.
+    xmlCtxtUseOptions(m_parse->context, XML_PARSE_NONET | XML_PARSE_IGNORE_ENC);
+    xmlSwitchEncoding(m_parse->context, XML_CHAR_ENCODING_UTF8);
+    m_parse->context->sax->resolveEntity = nullptr;
+    m_parse->context->loadsubset = 0;
+    m_parse->context->replaceEntities = 0;
+    m_parse->context->validate = 0;
+    m_parse->context->dictNames = 1;
+}
+
+FastReader::~FastReader() = default;
+
+bool FastReader::feed()
+{
+    if (m_ended || m_givenUp != GivenUp::No) {
+        return false;
+    }
+    m_tokens.clear();
+    m_chars.clear();
+    m_attributes.clear();
+    m_next = 0;
+    const qsizetype size = std::min(Piece, m_document.size() - m_fed);
+    const bool last = m_fed + size >= m_document.size();
+    const int result = xmlParseChunk(m_parse->context, m_document.data() + m_fed, int(size), last);
+    m_fed += size;
+    if (result != 0 || m_parse->failed || !m_parse->context->wellFormed) {
+        giveUp(GivenUp::Document);
+    }
+    if (m_givenUp != GivenUp::No) {
+        return false;
+    }
+    m_ended = last;
+    return true;
+}
+
+FastReader::Token FastReader::next()
+{
+    while (m_next >= m_tokens.size()) {
+        if (!feed()) {
+            return Finished;
+        }
+    }
+    if (m_givenUp != GivenUp::No) {
+        return Finished;
+    }
+    m_at = m_next++;
+    return m_tokens[m_at].kind;
+}
+
+QStringView FastReader::text() const
+{
+    const TokenEntry &token = m_tokens[m_at];
+    return {m_chars.data() + token.begin, qsizetype(token.size)};
+}
+
+QStringView FastReader::attribute(QLatin1String name) const
+{
+    const TokenEntry &token = m_tokens[m_at];
+    for (quint32 i = 0; i < token.attributeCount; ++i) {
+        const AttributeEntry &attribute = m_attributes[token.firstAttribute + i];
+        if (m_names[attribute.name] == name) {
+            return {m_chars.data() + attribute.begin, qsizetype(attribute.size)};
+        }
+    }
+    return {};
+}
+
+void FastReader::keepAttributes()
+{
+    m_kept.clear();
+    const TokenEntry &token = m_tokens[m_at];
+    for (quint32 i = 0; i < token.attributeCount; ++i) {
+        const AttributeEntry &attribute = m_attributes[token.firstAttribute + i];
+        m_kept.emplace_back(attribute.name, QString(reinterpret_cast<const QChar *>(
+                                                        m_chars.data() + attribute.begin),
+                                                    qsizetype(attribute.size)));
+    }
+}
+
+QStringView FastReader::keptAttribute(const void *reader, QLatin1String name)
+{
+    const auto *self = static_cast<const FastReader *>(reader);
+    for (const auto &[id, value] : self->m_kept) {
+        if (self->m_names[id] == name) {
+            return value;
+        }
+    }
+    return {};
+}
+
+bool FastReader::readText(bool tree)
+{
+    m_collected.clear();
+    m_collectedAny = false;
+    for (int depth = 0;;) {
+        switch (next()) {
+        case Characters: {
+            const QStringView piece = text();
+            m_collected.insert(m_collected.end(), piece.utf16(), piece.utf16() + piece.size());
+            m_collectedAny = m_collectedAny || !piece.isEmpty();
+            break;
+        }
+        case StartElement:
+            if (!tree) {
+                // Qt's reader ends the document with an error here.
+                giveUp(GivenUp::Document);
+                return false;
+            }
+            ++depth;
+            break;
+        case EndElement:
+            if (depth-- == 0) {
+                return true;
+            }
+            break;
+        case Finished:
+            return false;
+        }
+    }
+}
+
+void FastReader::giveUp(GivenUp why)
+{
+    if (m_givenUp == GivenUp::No) {
+        m_givenUp = why;
+    }
+}
+
+FastReader *FastReader::serving(const QXmlStreamReader &xml)
+{
+    FastReader *reader = t_serving;
+    return reader && reader->m_serving == &xml ? reader : nullptr;
+}
+
+QXmlStreamReader &FastReader::standIn(QStringView name)
+{
+    for (auto &[element, xml] : m_standIns) {
+        if (element == name) {
+            return *xml;
+        }
+    }
+    auto xml = std::make_unique<QXmlStreamReader>(QString(u'<' + name + u"/>"));
+    xml->readNext();
+    xml->readNext();
+    m_standIns.emplace_back(name.toString(), std::move(xml));
+    return *m_standIns.back().second;
+}
+
+bool FastReader::readRecord(void (*onRecord)(void *, QXmlStreamReader &), void *context)
+{
+    const QStringView element = name();
+    QXmlStreamReader &xml = standIn(element);
+    if (!xml.isStartElement() || xml.name() != element || xml.hasError()) {
+        giveUp(GivenUp::Record);
+        return false;
+    }
+    const qint64 offset = xml.characterOffset();
+    m_fieldReadings = 0;
+    FastReader *outer = t_serving;
+    QXmlStreamReader *outerServing = m_serving;
+    t_serving = this;
+    m_serving = &xml;
+    onRecord(context, xml);
+    t_serving = outer;
+    m_serving = outerServing;
+    if (m_givenUp != GivenUp::No) {
+        return false;
+    }
+    // The record was read through one field reading served here, and its parser did not read
+    // the stand-in itself: anything else reads only with Qt's reader.
+    if (m_fieldReadings != 1 || !xml.isStartElement() || xml.hasError() ||
+        xml.characterOffset() != offset) {
+        giveUp(GivenUp::Record);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// What the reading of an answer has seen of its envelope, as the Qt path's Envelope sees it in a
+// document without errors (a document with one is never finished here).
+struct EnvelopeSeen
+{
+    QString status;
+    QString message;
+    int depth = 0;
+    int openData = 0;
+    bool sawMeta = false;
+    bool sawStatus = false;
+
+    // Returns false when the reading was given up.
+    bool startElement(FastReader &reader)
+    {
+        ++depth;
+        const QStringView name = reader.name();
+        if (name == QLatin1String("data")) {
+            ++openData;
+            return true;
+        }
+        if (depth != 2 || openData > 0) {
+            return true;
+        }
+        QString *text = nullptr;
+        if (name == QLatin1String("status")) {
+            text = &status;
+            sawStatus = true;
+        } else if (name == QLatin1String("message")) {
+            text = &message;
+        } else {
+            return true;
+        }
+        if (!reader.readText(false)) {
+            return false;
+        }
+        *text = reader.collectedAny() ? reader.collected().toString() : QString();
+        --depth;
+        return true;
+    }
+
+    void endElement(QStringView name)
+    {
+        --depth;
+        if (name == QLatin1String("data") && openData > 0) {
+            --openData;
+        }
+    }
+
+    void finish(Metadata &metadata) const
+    {
+        if (sawMeta) {
+            metadata.setError(metadata.statusCode() == 100 ? Metadata::Success
+                                                           : Metadata::StatusError);
+        } else if (sawStatus) {
+            metadata.setStatusString(status);
+            metadata.setMessage(message);
+            metadata.setError(status == QLatin1String("ok") ? Metadata::Success
+                                                            : Metadata::StatusError);
+        } else {
+            metadata.setError(Metadata::StatusError);
+        }
+    }
+};
+
+QString collectedString(const FastReader &reader)
+{
+    return reader.collectedAny() ? reader.collected().toString() : QString();
+}
+
+// The "meta" section as readMetaSection() reads it.
+bool readMeta(FastReader &reader, Metadata &metadata, bool *totalItemsRead)
+{
+    for (;;) {
+        const FastReader::Token token = reader.next();
+        if (token == FastReader::Finished) {
+            return reader.givenUp() == FastReader::GivenUp::No;
+        }
+        if (token == FastReader::EndElement && reader.name() == QLatin1String("meta")) {
+            return true;
+        }
+        if (token != FastReader::StartElement) {
+            continue;
+        }
+        const QStringView name = reader.name();
+        enum { Status, Code, Message, Total, PerPage, None } which = None;
+        if (name == QLatin1String("status")) {
+            which = Status;
+        } else if (name == QLatin1String("statuscode")) {
+            which = Code;
+        } else if (name == QLatin1String("message")) {
+            which = Message;
+        } else if (name == QLatin1String("totalitems")) {
+            which = Total;
+        } else if (name == QLatin1String("itemsperpage")) {
+            which = PerPage;
+        }
+        if (which == None) {
+            continue;
+        }
+        if (!reader.readText(false)) {
+            return false;
+        }
+        switch (which) {
+        case Status:
+            metadata.setStatusString(collectedString(reader));
+            break;
+        case Code:
+            metadata.setStatusCode(reader.collected().toInt());
+            break;
+        case Message:
+            metadata.setMessage(collectedString(reader));
+            break;
+        case Total:
+            metadata.setTotalItems(reader.collected().toInt());
+            if (totalItemsRead) {
+                *totalItemsRead = true;
+            }
+            break;
+        case PerPage:
+            metadata.setItemsPerPage(reader.collected().toInt());
+            break;
+        case None:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+FastReader::GivenUp FastReader::readAnswer(QByteArrayView document, const QStringList &elements,
+                                           bool list, void (*onRecord)(void *, QXmlStreamReader &),
+                                           void *context, Metadata &metadata, bool *totalItemsRead)
+{
+    FastReader reader(document);
+    EnvelopeSeen envelope;
+    bool read = true;
+    for (Token token = reader.next(); read && token != Finished; token = reader.next()) {
+        if (token == EndElement) {
+            envelope.endElement(reader.name());
+            continue;
+        }
+        if (token != StartElement) {
+            continue;
+        }
+        const QStringView name = reader.name();
+        if (list && name == QLatin1String("data")) {
+            for (Token inner = reader.next(); read && inner != Finished; inner = reader.next()) {
+                if (inner == StartElement && elements.contains(reader.name())) {
+                    read = reader.readRecord(onRecord, context);
+                } else if (inner == EndElement && reader.name() == QLatin1String("data")) {
+                    break;
+                }
+            }
+        } else if (name == QLatin1String("meta")) {
+            read = readMeta(reader, metadata, list ? totalItemsRead : nullptr);
+            envelope.sawMeta = true;
+        } else if (!list && elements.contains(name)) {
+            read = reader.readRecord(onRecord, context);
+        } else {
+            read = envelope.startElement(reader);
+        }
+    }
+    if (reader.givenUp() != GivenUp::No) {
+        return reader.givenUp();
+    }
+    envelope.finish(metadata);
+    return GivenUp::No;
+}
+
+void FastReader::setEnabled(bool enabled) { s_enabled.store(enabled); }
+bool FastReader::isEnabled() { return s_enabled.load(std::memory_order_relaxed); }
+quint64 FastReader::answersRead() { return s_answersRead.load(std::memory_order_relaxed); }
+
+int readAnswerFast(QByteArrayView bytes, const QStringList &elements, bool list,
+                   void (*onRecord)(void *context, QXmlStreamReader &xml), void *context,
+                   Metadata &metadata, bool *totalItemsRead)
+{
+    if (!FastReader::isEnabled()) {
+        return 1;
+    }
+    switch (FastReader::readAnswer(bytes, elements, list, onRecord, context, metadata,
+                                   totalItemsRead)) {
+    case FastReader::GivenUp::No:
+        s_answersRead.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    case FastReader::GivenUp::Document:
+        return 1;
+    case FastReader::GivenUp::Record:
+        break;
+    }
+    return 2;
+}
+
+} // namespace Sorvane::Internal
