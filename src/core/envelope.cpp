@@ -40,13 +40,21 @@ void Envelope::finish(const QXmlStreamReader &xml, Metadata &metadata) const
                      !(m_dataComplete && m_openData == 0 && m_depth <= 1 && !m_brokenInSection);
     if (cut) {
         metadata.setError(Metadata::StatusError);
-    } else if (m_sawMeta) {
+    } else {
+        setEnvelopeOutcome(metadata, m_sawMeta, m_sawStatus, m_status, m_message);
+    }
+}
+
+void setEnvelopeOutcome(Metadata &metadata, bool sawMeta, bool sawStatus, const QString &status,
+                        const QString &message)
+{
+    if (sawMeta) {
         metadata.setError(metadata.statusCode() == 100 ? Metadata::Success : Metadata::StatusError);
-    } else if (m_sawStatus) {
-        metadata.setStatusString(m_status);
-        metadata.setMessage(m_message);
-        metadata.setError(m_status == QLatin1String("ok") ? Metadata::Success
-                                                          : Metadata::StatusError);
+    } else if (sawStatus) {
+        metadata.setStatusString(status);
+        metadata.setMessage(message);
+        metadata.setError(status == QLatin1String("ok") ? Metadata::Success
+                                                        : Metadata::StatusError);
     } else {
         metadata.setError(Metadata::StatusError);
     }

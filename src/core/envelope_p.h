@@ -4,6 +4,7 @@
 #include "metadata.h"
 
 #include <QByteArray>
+#include <QString>
 
 class QNetworkReply;
 
@@ -15,6 +16,12 @@ namespace Sorvane::Internal {
 /// readers leave such an answer without status code or message, which tells the user nothing.
 /// Any other outcome is left as it is.
 void describeForeignAnswer(Metadata &metadata, const QNetworkReply *reply, const QByteArray &body);
+
+/// The outcome of a whole answer from what its envelope held: a "meta" section's status code
+/// (100 is success), else the older form's top-level "status" ("ok" is success, and it and the
+/// message go into the metadata), else no status at all, a StatusError.
+void setEnvelopeOutcome(Metadata &metadata, bool sawMeta, bool sawStatus, const QString &status,
+                        const QString &message);
 
 } // namespace Sorvane::Internal
 

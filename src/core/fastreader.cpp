@@ -1,3 +1,4 @@
+#include "envelope_p.h"
 #include "fastreader_p.h"
 #include "parser.h"
 
@@ -429,17 +430,7 @@ struct EnvelopeSeen
 
     void finish(Metadata &metadata) const
     {
-        if (sawMeta) {
-            metadata.setError(metadata.statusCode() == 100 ? Metadata::Success
-                                                           : Metadata::StatusError);
-        } else if (sawStatus) {
-            metadata.setStatusString(status);
-            metadata.setMessage(message);
-            metadata.setError(status == QLatin1String("ok") ? Metadata::Success
-                                                            : Metadata::StatusError);
-        } else {
-            metadata.setError(Metadata::StatusError);
-        }
+        setEnvelopeOutcome(metadata, sawMeta, sawStatus, status, message);
     }
 };
 
