@@ -43,7 +43,10 @@ struct FastReader::Parse
     xmlParserCtxtPtr context = nullptr;
     // libxml2 keeps every name once, in its dictionary: a name is converted once per document.
     QHash<const void *, quint32> names;
-    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    // Each piece is decoded on its own; a U+FEFF that starts one is text (Qt's reader keeps it),
+    // not a byte-order mark to drop.
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom};
     bool failed = false;
 
     ~Parse()

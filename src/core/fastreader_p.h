@@ -125,7 +125,6 @@ private:
     std::vector<char16_t> m_collected;
     std::vector<std::pair<quint32, QString>> m_kept;
     bool m_collectedAny = false;
-    int m_depth = 0;
     int m_fieldReadings = 0;
     std::vector<std::pair<QString, std::unique_ptr<QXmlStreamReader>>> m_standIns;
     QXmlStreamReader *m_serving = nullptr;

@@ -243,6 +243,12 @@ void FastReaderTest::generatedReadFastAlike_data()
         << answer(
                "<topic><id>1</id><forumId>2</forumId><date>2020-01-02T03:04:05Z</date><comments>3</"
                "comments></topic><topic><date>2020-01-02T03:04:05-07:30</date></topic>");
+    // A text piece that starts with U+FEFF keeps it, as Qt's reader does (found by fuzzing).
+    QTest::newRow("U+FEFF starting a text piece")
+        << QStringLiteral("content")
+        << answer("<content><id>1</id><name>\xEF\xBB\xBFLead</name><summary>a\xEF\xBB\xBF"
+                  "b</summary><created>2009-10\xEF\xBB\xBF-12T11:43:53Z</created><video>"
+                  "\xEF\xBB\xBFps://video.example.org/1</video></content>");
     QTest::newRow("knowledge base entries")
         << QStringLiteral("knowledgebaseentry")
         << answer("<content><id>1</id><contentid>5</contentid><changed>2020-01-02T03:04:05</"
