@@ -36,6 +36,16 @@ bool isAscii(const xmlChar *bytes, int size)
     return true;
 }
 
+bool isAsciiName(const xmlChar *name)
+{
+    for (; *name; ++name) {
+        if (*name >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 struct FastReader::Parse
@@ -81,6 +91,12 @@ struct ParseCallbacks
         if (found != r.m_parse->names.cend()) {
             return *found;
         }
+        // OCS names are ASCII; Qt's reader and libxml2 differ on which other characters a name
+        // may hold (U+FEFF, say), so a document that uses them is Qt's reader's.
+        if (!isAsciiName(localName)) {
+            stop(r, FastReader::GivenUp::Document);
+            return 0;
+        }
         const auto id = quint32(r.m_names.size());
         r.m_names.push_back(QString::fromUtf8(reinterpret_cast<const char *>(localName)));
         r.m_parse->names.insert(localName, id);
@@ -93,11 +109,15 @@ struct ParseCallbacks
         xmlStopParser(r.m_parse->context);
     }
 
-    static void startElement(void *data, const xmlChar *localName, const xmlChar *, const xmlChar *,
-                             int, const xmlChar **, int attributeCount, int,
+    static void startElement(void *data, const xmlChar *localName, const xmlChar *prefix,
+                             const xmlChar *, int, const xmlChar **, int attributeCount, int,
                              const xmlChar **attributes)
     {
         FastReader &r = reader(data);
+        if (prefix && !isAsciiName(prefix)) {
+            stop(r, FastReader::GivenUp::Document);
+            return;
+        }
         FastReader::TokenEntry token{
             FastReader::StartElement, name(r, localName), 0, 0, quint32(r.m_attributes.size()), 0};
         for (int i = 0; i < attributeCount; ++i) {
@@ -105,6 +125,10 @@ struct ParseCallbacks
             // Qt's reader finds an attribute by its qualified name: one with a prefix is not
             // the one of the plain name.
             if (attribute[1] != nullptr) {
+                if (!isAsciiName(attribute[1])) {
+                    stop(r, FastReader::GivenUp::Document);
+                    return;
+                }
                 continue;
             }
             const auto begin = quint32(r.m_chars.size());
@@ -150,6 +174,13 @@ struct ParseCallbacks
         stop(reader(data), FastReader::GivenUp::Document);
     }
 
+    // Qt's reader checks a processing instruction's target (no "xml" but the declaration, a
+    // valid name); libxml2 passes it on. Answers hold none: Qt's reader reads such a document.
+    static void processingInstruction(void *data, const xmlChar *, const xmlChar *)
+    {
+        stop(reader(data), FastReader::GivenUp::Document);
+    }
+
     static void reference(void *data, const xmlChar *)
     {
         stop(reader(data), FastReader::GivenUp::Document);
@@ -184,6 +215,7 @@ xmlSAXHandler callbacks()
     handler.internalSubset = &ParseCallbacks::internalSubset;
     handler.externalSubset = &ParseCallbacks::internalSubset;
     handler.reference = &ParseCallbacks::reference;
+    handler.processingInstruction = &ParseCallbacks::processingInstruction;
     handler.getEntity = &ParseCallbacks::entity;
     handler.getParameterEntity = &ParseCallbacks::entity;
     handler.serror = &ParseCallbacks::error;

@@ -222,9 +222,9 @@ void FastReaderTest::generatedReadFastAlike_data()
         << QStringLiteral("category")
         << QByteArray("<ocs><data><category><id>1</id></category></data><meta><statuscode>100</"
                       "statuscode></meta></ocs>");
-    QTest::newRow("white space, comments and processing instructions")
+    QTest::newRow("white space and comments")
         << QStringLiteral("license")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c --><?pi x?><ocs>\r\n "
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c --><ocs>\r\n "
                       "<meta><statuscode>100</statuscode></meta>\r\n<data>\n <license> <id> 4 "
                       "</id><name>G\r\nPL</name><link>https://licenses.example/gpl</link></"
                       "license>\n<license><id>-1</id></license></data></ocs>");
@@ -298,6 +298,22 @@ void FastReaderTest::leftToQtAlike_data()
         << QStringLiteral("category") << answer(item, "<statuscode>1<x/>00</statuscode>");
     QTest::newRow("content after the root")
         << QStringLiteral("category") << answer(item) + "<ocs/>";
+    // Qt's reader checks processing instructions and the characters of names where libxml2
+    // differs (found by fuzzing: U+FEFF in a name, "x\uFEFFml" as a target).
+    QTest::newRow("processing instruction")
+        << QStringLiteral("license")
+        << QByteArray("<?xml version=\"1.0\"?><?pi x?><ocs><meta><statuscode>100</statuscode>"
+                      "</meta><data><license><id>4</id></license></data></ocs>");
+    QTest::newRow("processing instruction named like the declaration")
+        << QStringLiteral("content")
+        << QByteArray("<?x\xEF\xBB\xBFml ve version=\"1.0\"?><ocs></ocs>");
+    QTest::newRow("U+FEFF in an element name")
+        << QStringLiteral("content")
+        << answer("<content><icon>a</icon><ico\xEF\xBB\xBFn/></content>");
+    QTest::newRow("U+FEFF in a prefix")
+        << QStringLiteral("content")
+        << answer("<content "
+                  "xmlns:p\xEF\xBB\xBF=\"urn:x\"><p\xEF\xBB\xBF:id>1</p\xEF\xBB\xBF:id></content>");
     QTest::newRow("undeclared prefix")
         << QStringLiteral("category") << answer("<p:category><id>1</id></p:category>");
     QTest::newRow("control character")
