@@ -58,6 +58,8 @@ struct FastReader::Parse
     QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom};
     bool failed = false;
+    // A name that is not ASCII was seen: the document goes to Qt's reader.
+    bool foreignName = false;
 
     ~Parse()
     {
@@ -93,8 +95,10 @@ struct ParseCallbacks
         }
         // OCS names are ASCII; Qt's reader and libxml2 differ on which other characters a name
         // may hold (U+FEFF, say), so a document that uses them is Qt's reader's.
+        // Stopping the parser here would free the input the caller still reads: the caller
+        // stops once it is done with the token.
         if (!isAsciiName(localName)) {
-            stop(r, FastReader::GivenUp::Document);
+            r.m_parse->foreignName = true;
             return 0;
         }
         const auto id = quint32(r.m_names.size());
@@ -115,8 +119,7 @@ struct ParseCallbacks
     {
         FastReader &r = reader(data);
         if (prefix && !isAsciiName(prefix)) {
-            stop(r, FastReader::GivenUp::Document);
-            return;
+            r.m_parse->foreignName = true;
         }
         FastReader::TokenEntry token{
             FastReader::StartElement, name(r, localName), 0, 0, quint32(r.m_attributes.size()), 0};
@@ -125,10 +128,7 @@ struct ParseCallbacks
             // Qt's reader finds an attribute by its qualified name: one with a prefix is not
             // the one of the plain name.
             if (attribute[1] != nullptr) {
-                if (!isAsciiName(attribute[1])) {
-                    stop(r, FastReader::GivenUp::Document);
-                    return;
-                }
+                r.m_parse->foreignName = r.m_parse->foreignName || !isAsciiName(attribute[1]);
                 continue;
             }
             const auto begin = quint32(r.m_chars.size());
@@ -138,12 +138,18 @@ struct ParseCallbacks
             ++token.attributeCount;
         }
         r.m_tokens.push_back(token);
+        if (r.m_parse->foreignName) {
+            stop(r, FastReader::GivenUp::Document);
+        }
     }
 
     static void endElement(void *data, const xmlChar *localName, const xmlChar *, const xmlChar *)
     {
         FastReader &r = reader(data);
         r.m_tokens.push_back({FastReader::EndElement, name(r, localName), 0, 0, 0, 0});
+        if (r.m_parse->foreignName) {
+            stop(r, FastReader::GivenUp::Document);
+        }
     }
 
     static void characters(void *data, const xmlChar *bytes, int size)
