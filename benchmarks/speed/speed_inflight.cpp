@@ -71,6 +71,9 @@ int main(int argc, char **argv)
 
     QtPlatformDependent platform;
     QNetworkAccessManager &manager = *platform.networkAccessManager();
+    // The transfer timeout counts from get(): behind six connections, the last of 100,000 queued
+    // requests waits longer than it, for the bare loop and the jobs alike.
+    manager.setTransferTimeout(0);
     std::vector<Provider> providers;
     std::vector<QNetworkRequest> requests;
     providers.reserve(size_t(largest));
@@ -173,6 +176,11 @@ int main(int argc, char **argv)
                 bareCost = bare(count);
             }
             failures += bareCost.failures + jobCost.failures;
+            if (bareCost.failures || jobCost.failures) {
+                std::printf("  round %d, %d in flight: %d bare GETs and %d jobs failed\n",
+                            round + 1, count, bareCost.failures, jobCost.failures);
+                return 1;
+            }
             cpuRatios[s].push_back(jobCost.cpu / bareCost.cpu);
             wallRatios[s].push_back(jobCost.wall / bareCost.wall);
             issueShares[s].push_back(jobCost.issue / jobCost.cpu);
