@@ -13,6 +13,7 @@
 #include <Sorvane/category.h>
 #include <Sorvane/listjob.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -36,6 +37,8 @@ struct Cost
     double issue = 0;
     /// requestCategories() again while every request is pending: the lookup alone, a hit.
     double lookup = 0;
+    /// Passes of the event loop (the dispatcher's awake()) per request.
+    double passes = 0;
     int failures = 0;
 };
 
@@ -91,6 +94,10 @@ int main(int argc, char **argv)
         requests.push_back(request);
     }
 
+    int awake = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
+                     [&] { ++awake; });
+
     const auto bare = [&](int count) {
         Cost cost;
         QEventLoop events;
@@ -111,7 +118,9 @@ int main(int argc, char **argv)
             });
         }
         cost.issue = double(threadCpuNs() - cpu);
+        awake = 0;
         events.exec();
+        cost.passes = double(awake) / count;
         cost.cpu = double(threadCpuNs() - cpu);
         cost.wall = double(wallNs() - wall);
         return cost;
@@ -145,7 +154,9 @@ int main(int argc, char **argv)
         }
         const qint64 looked = threadCpuNs();
         cost.lookup = double(looked - issued);
+        awake = 0;
         events.exec();
+        cost.passes = double(awake) / count;
         // The lookups are not part of the request's cost.
         cost.cpu = double(threadCpuNs() - cpu) - cost.lookup;
         cost.wall = double(wallNs() - wall);
@@ -188,11 +199,12 @@ int main(int argc, char **argv)
             jobUs[s].push_back(jobCost.cpu / count / 1e3);
             std::printf("  round %d, %6d in flight: per request bare %.1f us CPU (%.1f issuing) "
                         "%.1f us wall, job %.1f us CPU (%.1f in requestCategories()) %.1f us "
-                        "wall, lookup of a pending job %.2f us\n",
+                        "wall, lookup of a pending job %.2f us; event-loop passes per request "
+                        "bare %.2f, job %.2f\n",
                         round + 1, count, bareCost.cpu / count / 1e3, bareCost.issue / count / 1e3,
                         bareCost.wall / count / 1e3, jobCost.cpu / count / 1e3,
                         jobCost.issue / count / 1e3, jobCost.wall / count / 1e3,
-                        jobCost.lookup / count / 1e3);
+                        jobCost.lookup / count / 1e3, bareCost.passes, jobCost.passes);
             std::fflush(stdout);
         }
     }
