@@ -6,6 +6,7 @@
 // 100,000 requests pending as with 1,000, so the row (job / bare, main-thread CPU per request)
 // reads flat across the sizes. The loops take turns, each row is the median of the rounds.
 //   speed_inflight [rounds] [sizes...]   (default: 3 rounds of 1000 10000 30000 100000)
+//   speed_inflight --profile bare|job size   one loop once, nothing else: for profilers
 // Exits with 1 when a request fails or the cost per request is not flat.
 
 #include "ocsserver.h"
@@ -48,7 +49,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     warnIfNotOptimised();
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    QString profile;
+    if (!takeOption(args, QStringLiteral("--profile"),
+                    {QStringLiteral("bare"), QStringLiteral("job")}, profile)) {
+        return 2;
+    }
     const int rounds = args.size() > 0 ? args.at(0).toInt() : 3;
     std::vector<int> sizes;
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -57,7 +63,8 @@ int main(int argc, char **argv)
     if (sizes.empty()) {
         sizes = {1000, 10000, 30000, 100000};
     }
-    const int largest = *std::max_element(sizes.begin(), sizes.end());
+    const int largest = std::max(*std::max_element(sizes.begin(), sizes.end()),
+                                 profile.isEmpty() ? 0 : args.value(0).toInt());
 
     const QByteArray answer = categoriesAnswer(AnswerItems);
     LocalOcs::OcsServer server;
@@ -162,6 +169,15 @@ int main(int argc, char **argv)
         cost.wall = double(wallNs() - wall);
         return cost;
     };
+
+    if (!profile.isEmpty()) {
+        const int count = args.value(0).toInt();
+        const Cost cost = profile == QLatin1String("bare") ? bare(count) : jobs(count);
+        std::printf("%s: %d in flight, per request %.1f us CPU %.1f us wall, %d failures\n",
+                    qPrintable(profile), count, cost.cpu / count / 1e3, cost.wall / count / 1e3,
+                    cost.failures);
+        return cost.failures ? 1 : 0;
+    }
 
     // Warm the paths up: connections, lazily created Qt state.
     if (bare(1000).failures || jobs(1000).failures) {
