@@ -34,6 +34,7 @@ if [ "$quick" = "--quick" ]; then
     run "$bin/speed_get" --tls http1 --qt-dispatcher 500 1
     run "$bin/speed_get" --tls http2 500 1
     run "$bin/speed_get" --tls http2 --qt-dispatcher 500 1
+    run "$bin/speed_inflight" 1 100 1000
     run "$bin/speed_discovery" 1000
 else
     run "$bin/speed_peak" 100000 5
@@ -45,6 +46,7 @@ else
     run "$bin/speed_get" --tls http1 --qt-dispatcher
     run "$bin/speed_get" --tls http2
     run "$bin/speed_get" --tls http2 --qt-dispatcher
+    run "$bin/speed_inflight"
     run "$bin/speed_discovery" 1000 10000
 fi
 

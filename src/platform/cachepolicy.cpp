@@ -111,14 +111,7 @@ public:
 
     QString keyOf(const QNetworkRequest &request) const
     {
-        const QByteArray authorization = request.rawHeader("Authorization");
-        if (authorization.isEmpty()) {
-            return QString();
-        }
-        return QLatin1String("id-") +
-               QString::fromLatin1(QMessageAuthenticationCode::hash(authorization, m_salt,
-                                                                    QCryptographicHash::Sha256)
-                                       .toHex());
+        return Internal::cacheIdentityKey(request.rawHeader("Authorization"), m_salt);
     }
 
     /// A request of the identity with `key` waits for `url` from now on.
@@ -196,9 +189,7 @@ public:
         // Qt drops the entry of a URL that a write went to: every identity's entry goes.
         bool removed = QNetworkDiskCache::remove(url);
         for (const QString &key : std::as_const(m_keys)) {
-            QUrl stored = url;
-            stored.setUserName(key);
-            removed = QNetworkDiskCache::remove(stored) || removed;
+            removed = QNetworkDiskCache::remove(Internal::cacheEntryUrl(url, key)) || removed;
         }
         return removed;
     }
@@ -256,7 +247,7 @@ private:
         for (const auto &header : data.rawHeaders()) {
             if (header.first.compare("content-length", Qt::CaseInsensitive) == 0) {
                 auto attributes = data.attributes();
-                attributes.insert(StoredLengthAttribute, header.second.toLongLong());
+                attributes.insert(StoredLengthAttribute, Internal::storedBodyLength(header.second));
                 data.setAttributes(attributes);
             } else {
                 headers.append(header);
@@ -273,7 +264,7 @@ private:
             return true;
         }
         std::unique_ptr<QIODevice> body(QNetworkDiskCache::data(stored));
-        return body && body->size() == length.toLongLong();
+        return body && Internal::isWholeEntry(length, body->size());
     }
 
     // The URL under which the one identity waiting for `url` keeps it; `known` is false when
@@ -282,12 +273,7 @@ private:
     {
         const QStringList keys = m_pending.value(url);
         known = !keys.isEmpty() && keys.count(keys.constFirst()) == keys.size();
-        if (!known || keys.constFirst().isEmpty()) {
-            return url;
-        }
-        QUrl stored = url;
-        stored.setUserName(keys.constFirst());
-        return stored;
+        return known ? Internal::cacheEntryUrl(url, keys.constFirst()) : url;
     }
 
     void release(const QUrl &url, const QString &key)
@@ -345,6 +331,44 @@ CachePolicy CachePolicy::defaultPlatformPolicy()
 }
 
 namespace Internal {
+
+QString cacheIdentityKey(const QByteArray &authorization, const QByteArray &salt)
+{
+    if (authorization.isEmpty()) {
+        return QString();
+    }
+    return QLatin1String("id-") +
+           QString::fromLatin1(
+               QMessageAuthenticationCode::hash(authorization, salt, QCryptographicHash::Sha256)
+                   .toHex());
+}
+
+QUrl cacheEntryUrl(const QUrl &url, const QString &key)
+{
+    if (key.isEmpty()) {
+        return url;
+    }
+    QUrl stored = url;
+    stored.setUserName(key);
+    return stored;
+}
+
+qint64 storedBodyLength(const QByteArray &contentLength)
+{
+    bool ok = false;
+    const qint64 length = contentLength.trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
+}
+
+bool isWholeEntry(const QVariant &recordedLength, qint64 size)
+{
+    if (!recordedLength.isValid()) {
+        return true;
+    }
+    bool ok = false;
+    const qint64 length = recordedLength.toLongLong(&ok);
+    return ok && length >= 0 && length == size;
+}
 
 QNetworkReply *cachedGet(QNetworkAccessManager *manager, const QNetworkRequest &request)
 {

@@ -1,6 +1,7 @@
 // The HTTP cache of the built-in platform against the local server: what is kept, what is
 // revalidated, and that users do not see each other's answers.
 
+#include "cachepolicy_p.h"
 #include "credentialattributes_p.h"
 #include "jobfixture.h"
 #include "qtplatformdependent_p.h"
@@ -98,6 +99,9 @@ private Q_SLOTS:
     void cutFreshEntryIsFetchedAgain();
     void writeDropsItsProvidersReadsForItsIdentity();
     void threadsShareAFolder();
+    void storedLengthDecidesWhatIsServed_data();
+    void storedLengthDecidesWhatIsServed();
+    void keysKeepIdentitiesApart();
 
 private:
     QNetworkRequest requestFor(const QByteArray &path, const QString &user,
@@ -437,6 +441,56 @@ void CachePolicyTest::threadsShareAFolder()
     }
     QCOMPARE(succeeded.load(), 8 * 12);
     QCOMPARE(threaded.requestCount(), 8 * 12);
+}
+
+void CachePolicyTest::storedLengthDecidesWhatIsServed_data()
+{
+    QTest::addColumn<QByteArray>("contentLength");
+    QTest::addColumn<qint64>("storedSize");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("whole") << QByteArray("120") << qint64(120) << true;
+    QTest::newRow("cut") << QByteArray("120") << qint64(100) << false;
+    QTest::newRow("grown") << QByteArray("120") << qint64(121) << false;
+    QTest::newRow("empty answer") << QByteArray("0") << qint64(0) << true;
+    // A header that is no length records one that no body has, an empty one included.
+    QTest::newRow("not a number") << QByteArray("lots") << qint64(0) << false;
+    QTest::newRow("negative") << QByteArray("-1") << qint64(0) << false;
+    QTest::newRow("past qint64") << QByteArray("99999999999999999999") << qint64(0) << false;
+}
+
+void CachePolicyTest::storedLengthDecidesWhatIsServed()
+{
+    QFETCH(QByteArray, contentLength);
+    QFETCH(qint64, storedSize);
+    QFETCH(bool, served);
+    const qint64 recorded = Internal::storedBodyLength(contentLength);
+    QCOMPARE(Internal::isWholeEntry(QVariant(recorded), storedSize), served);
+    // As read back from a damaged entry: text that is no number is a miss.
+    QVERIFY(!Internal::isWholeEntry(QVariant(QStringLiteral("lots")), 0));
+}
+
+// The entry URLs of two identities differ, hold no part of the Authorization header, and a
+// request without credentials keeps its URL.
+void CachePolicyTest::keysKeepIdentitiesApart()
+{
+    const QByteArray salt(32, 'k');
+    const QByteArray first = "Basic " + QByteArray("reader:tangerine-7").toBase64();
+    const QByteArray second = "Basic " + QByteArray("reader:tangerine-8").toBase64();
+    const QString firstKey = Internal::cacheIdentityKey(first, salt);
+    const QString secondKey = Internal::cacheIdentityKey(second, salt);
+    QVERIFY(firstKey != secondKey);
+    QCOMPARE(firstKey, Internal::cacheIdentityKey(first, salt));
+    QVERIFY(firstKey != Internal::cacheIdentityKey(first, QByteArray(32, 'j')));
+    QVERIFY(Internal::cacheIdentityKey(QByteArray(), salt).isEmpty());
+
+    const QUrl url(QStringLiteral("http://127.0.0.1:8080/ocs/v1/content/categories"));
+    const QUrl firstEntry = Internal::cacheEntryUrl(url, firstKey);
+    QCOMPARE(firstEntry.userName(), firstKey);
+    QVERIFY(firstEntry != Internal::cacheEntryUrl(url, secondKey));
+    QCOMPARE(Internal::cacheEntryUrl(url, QString()), url);
+    const QString stored = firstEntry.toString();
+    QVERIFY(!stored.contains(QLatin1String("tangerine")));
+    QVERIFY(!stored.contains(QString::fromLatin1(first.mid(6))));
 }
 
 #include "tst_cachepolicy.moc"
