@@ -8,6 +8,7 @@
 #include "retrypolicy_p.h"
 #include "sorvane_debug.h"
 
+#include <algorithm>
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,7 +17,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
+#include <QThreadStorage>
 #include <QTimer>
+#include <vector>
 
 namespace Sorvane {
 
@@ -27,6 +30,68 @@ QEvent::Type startEvent()
     static const auto type = QEvent::Type(QEvent::registerEventType());
     return type;
 }
+
+} // namespace
+
+// The jobs a thread started and has not run yet, run from one posted event: with an event per
+// job, thousands of jobs started at once would each sit in the thread's list of posted events,
+// which Qt walks whenever an object changes threads (every HTTP request's delegate does, inside
+// QNetworkAccessManager::get()).
+class JobStarts : public QObject
+{
+public:
+    static JobStarts &ofThread()
+    {
+        static QThreadStorage<JobStarts *> starts;
+        if (!starts.hasLocalData()) {
+            starts.setLocalData(new JobStarts);
+        }
+        return *starts.localData();
+    }
+
+    void add(BaseJob *job)
+    {
+        m_pending.push_back(job);
+        if (!m_posted) {
+            m_posted = true;
+            QCoreApplication::postEvent(this, new QEvent(startEvent()));
+        }
+    }
+
+    /// A job destroyed before its start ran is not run.
+    void remove(BaseJob *job)
+    {
+        for (std::vector<BaseJob *> *list : {&m_pending, &m_running}) {
+            std::replace(list->begin(), list->end(), job, static_cast<BaseJob *>(nullptr));
+        }
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() != startEvent()) {
+            return QObject::event(event);
+        }
+        // Jobs started while these run wait for the next pass, as they would with an event each.
+        m_posted = false;
+        m_running.clear();
+        m_running.swap(m_pending);
+        for (std::size_t i = 0; i < m_running.size(); ++i) {
+            if (BaseJob *job = m_running[i]) {
+                m_running[i] = nullptr;
+                BaseJobPrivate::runStart(job);
+            }
+        }
+        m_running.clear();
+        return true;
+    }
+
+private:
+    std::vector<BaseJob *> m_pending;
+    std::vector<BaseJob *> m_running;
+    bool m_posted = false;
+};
+
+namespace {
 
 // The built-in platform sends a DELETE as a custom request with a body it cannot send twice.
 QNetworkAccessManager::Operation verbOf(const QNetworkReply *reply)
@@ -96,7 +161,13 @@ BaseJob::BaseJob(PlatformDependent *internals)
     : QObject(nullptr), d(std::make_unique<BaseJobPrivate>(internals))
 {}
 
-BaseJob::~BaseJob() { d->released(this); }
+BaseJob::~BaseJob()
+{
+    if (d->startQueued) {
+        JobStarts::ofThread().remove(this);
+    }
+    d->released(this);
+}
 
 Metadata BaseJob::metadata() const { return d->metadata; }
 
@@ -125,8 +196,15 @@ void BaseJob::start()
         return;
     }
     d->started = true;
-    // As a zero-delay single-shot timer would: one event posted to the job, read in event().
-    QCoreApplication::postEvent(this, new QEvent(startEvent()));
+    // On the next pass of the event loop, in the order the jobs were started.
+    d->startQueued = true;
+    JobStarts::ofThread().add(this);
+}
+
+void BaseJobPrivate::runStart(BaseJob *job)
+{
+    job->d->startQueued = false;
+    job->doWork();
 }
 
 void BaseJob::abort()
@@ -269,10 +347,6 @@ void BaseJob::connectNotify(const QMetaMethod &signal)
 
 bool BaseJob::event(QEvent *event)
 {
-    if (event->type() == startEvent()) {
-        doWork();
-        return true;
-    }
     // A finished job takes its reply along in the same pass of the event loop, the reply first,
     // as two deferred deletions scheduled one after the other would.
     if (event->type() == QEvent::DeferredDelete && d->done && d->reply) {

@@ -34,6 +34,8 @@ public:
     /// One more caller holds the job (a request shared between callers): an abort() ends the
     /// request only when every holder has aborted.
     static void addHolder(BaseJob *job) { ++job->d->holders; }
+    /// Runs the work step that start() queued.
+    static void runStart(BaseJob *job);
     /// A registry of shared jobs forgets the job here: called once, right before the job's
     /// finished() or at its destruction, whichever comes first. Cheaper than a connection and a
     /// guarded pointer for a job that is made and dropped on every call.
@@ -79,6 +81,8 @@ public:
     int holders = 1;
     bool aborted = false;
     bool started = false;
+    // In its thread's queue of jobs to start: start() called, the work step not run yet.
+    bool startQueued = false;
     bool sent = false;
     bool done = false;
     /// Whether the job reports the progress of its current reply (not of a retried request),
