@@ -83,21 +83,21 @@ void readEndDate(QXmlStreamReader &xml, EventPrivate &record)
 Event Event::Parser::parseXml(QXmlStreamReader &xml)
 {
     static const Xml::FieldTable<EventPrivate> fields = {
-        Xml::field<&EventPrivate::id>("id"),
-        Xml::field<&EventPrivate::name>("name"),
-        Xml::field<&EventPrivate::description>("description"),
-        Xml::field<&EventPrivate::user>("user"),
+        Xml::treeField<&EventPrivate::id>("id"),
+        Xml::treeField<&EventPrivate::name>("name"),
+        Xml::treeField<&EventPrivate::description>("description"),
+        Xml::treeField<&EventPrivate::user>("user"),
         Xml::hook<EventPrivate>("startdate", &readStartDate),
         Xml::hook<EventPrivate>("enddate", &readEndDate),
-        Xml::field<&EventPrivate::latitude>("latitude"),
-        Xml::field<&EventPrivate::longitude>("longitude"),
-        Xml::field<&EventPrivate::homepage>("homepage"),
-        Xml::field<&EventPrivate::country>("country"),
-        Xml::field<&EventPrivate::city>("city"),
+        Xml::treeField<&EventPrivate::latitude>("latitude"),
+        Xml::treeField<&EventPrivate::longitude>("longitude"),
+        Xml::treeField<&EventPrivate::homepage>("homepage"),
+        Xml::treeField<&EventPrivate::country>("country"),
+        Xml::treeField<&EventPrivate::city>("city"),
     };
     Event event;
-    // An element with children of its own keeps the text they hold: read as plain text it would
-    // end the whole answer with an error, and every event after it would be lost.
+    // An element with children of its own, known or not, keeps the text they hold: read as plain
+    // text it would end the whole answer with an error, and every event after it would be lost.
     Xml::readFields(xml, u"event", *event.d, fields, [&](QStringView name) {
         const QString key = name.toString();
         event.d->extendedAttributes.insert(

@@ -53,16 +53,17 @@ QStringList Activity::Parser::xmlElement() const { return {QStringLiteral("activ
 Activity Activity::Parser::parseXml(QXmlStreamReader &xml)
 {
     // The timestamp is read on its whole text: a positive offset counts as much as a negative
-    // one or "Z", and a text without one is local time.
+    // one or "Z", and a text without one is local time. A field with elements of its own keeps
+    // their text instead of ending the answer (and losing every later activity).
     static const Xml::FieldTable<ActivityPrivate> fields = {
-        Xml::field<&ActivityPrivate::id>("id"),
+        Xml::treeField<&ActivityPrivate::id>("id"),
         Xml::hook<ActivityPrivate>("personid", &readPersonId),
         Xml::hook<ActivityPrivate>("avatarpic", &readAvatar),
         Xml::hook<ActivityPrivate>("firstname", &readFirstName),
         Xml::hook<ActivityPrivate>("lastname", &readLastName),
-        Xml::field<&ActivityPrivate::timestamp, Xml::Conversion::IsoDateTime>("timestamp"),
-        Xml::field<&ActivityPrivate::message>("message"),
-        Xml::field<&ActivityPrivate::link>("link"),
+        Xml::treeField<&ActivityPrivate::timestamp, Xml::Conversion::IsoDateTime>("timestamp"),
+        Xml::treeField<&ActivityPrivate::message>("message"),
+        Xml::treeField<&ActivityPrivate::link>("link"),
     };
     Activity activity;
     Xml::readFields(xml, u"activity", *activity.d, fields);

@@ -198,6 +198,27 @@ private Q_SLOTS:
     }
     void eventFields() { checkFieldRow(); }
 
+    // A field with elements of its own keeps their text, and every later event is read.
+    void eventFieldsWithChildElements()
+    {
+        service.server.route(
+            "/ocs/v1/event/data",
+            HttpResponse::ocs("<event><id>1</id><name>Lantern <b>Meetup</b></name>"
+                              "<description><p>Talks</p><p>Food</p></description>"
+                              "<city><name>Velmar</name></city></event>"
+                              "<event><id>2</id><name>Widget Night</name></event>"));
+        QList<Event> events;
+        const JobOutcome outcome = runList(
+            new ListJob<Event>(service.platform.get(), service.request("event/data")), events);
+        QVERIFY(outcome.finishedOnce());
+        QCOMPARE(outcome.metadata.error(), Metadata::Success);
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.at(0).name(), QStringLiteral("Lantern Meetup"));
+        QCOMPARE(events.at(0).description(), QStringLiteral("TalksFood"));
+        QCOMPARE(events.at(0).city(), QStringLiteral("Velmar"));
+        QCOMPARE(events.at(1).name(), QStringLiteral("Widget Night"));
+    }
+
     void eventAttributes()
     {
         Event event;

@@ -122,6 +122,7 @@ private Q_SLOTS:
     void activityTimestamp_data();
     void activityTimestamp();
     void activityWithNestedPerson();
+    void activityFieldsWithChildElements();
     void folderAndMessageFields_data();
     void folderAndMessageFields();
     void messageDate_data();
@@ -399,6 +400,24 @@ void TestSocialRecords::activityTimestamp()
 
 // Matching is by name at any depth below the entry: a person element nested in it still fills
 // the associated person, and its other children are passed over.
+// A field with elements of its own keeps their text, and every later activity is read.
+void TestSocialRecords::activityFieldsWithChildElements()
+{
+    service.server.route("/ocs/v1/activity",
+                         HttpResponse::ocs("<activity><id>1</id><message>became a fan of "
+                                           "<a>Aurora</a></message></activity>"
+                                           "<activity><id>2</id><message>joined</message>"
+                                           "</activity>"));
+    QList<Activity> activities;
+    const JobOutcome outcome = runList(
+        new ListJob<Activity>(service.platform.get(), service.request("activity")), activities);
+    QVERIFY(outcome.finishedOnce());
+    QCOMPARE(outcome.metadata.error(), Metadata::Success);
+    QCOMPARE(activities.size(), 2);
+    QCOMPARE(activities.at(0).message(), u"became a fan of Aurora"_s);
+    QCOMPARE(activities.at(1).message(), u"joined"_s);
+}
+
 void TestSocialRecords::activityWithNestedPerson()
 {
     const QList<Activity> list = readRecords<Activity>(
