@@ -1,7 +1,9 @@
 #include "attributemap_p.h"
+#include "fastreader_p.h"
 
 #include <algorithm>
 #include <numeric>
+#include <QVarLengthArray>
 
 namespace Sorvane::Internal {
 
@@ -34,10 +36,17 @@ qsizetype AttributeMap::lowerBound(QStringView key) const
     return first;
 }
 
-QStringView AttributeMap::valueViewAt(qsizetype i) const
+QAnyStringView AttributeMap::valueViewAt(qsizetype i) const
 {
     const Slot &slot = m_slots.at(i);
-    return slot.size < 0 ? QStringView() : QStringView(m_values).mid(slot.begin, slot.size);
+    if (slot.size < 0) {
+        return {};
+    }
+    if (m_wide) {
+        return QStringView(reinterpret_cast<const char16_t *>(m_values.constData()) + slot.begin,
+                           slot.size);
+    }
+    return QLatin1String(m_values.constData() + slot.begin, slot.size);
 }
 
 QString AttributeMap::valueAt(qsizetype i) const
@@ -46,7 +55,12 @@ QString AttributeMap::valueAt(qsizetype i) const
     if (slot.size < 0) {
         return QString();
     }
-    return slot.size == 0 ? QStringLiteral("") : valueViewAt(i).toString();
+    if (slot.size == 0) {
+        return QStringLiteral("");
+    }
+    return m_wide ? QString(reinterpret_cast<const QChar *>(m_values.constData()) + slot.begin,
+                            slot.size)
+                  : QString::fromLatin1(m_values.constData() + slot.begin, slot.size);
 }
 
 void AttributeMap::insert(const QString &key, const QString &value)
@@ -81,11 +95,14 @@ void AttributeMap::insert(const QString &key, const QString &value)
             }
         }
         if (i < m_slots.size()) {
-            add(m_slots.at(i).key, valueViewAt(i), m_slots.at(i).size < 0);
+            add(m_slots.at(i).key, valueAt(i), m_slots.at(i).size < 0);
         }
     }
     m_slots = std::move(slots);
-    m_values = std::move(values);
+    m_wide = !QtPrivate::isLatin1(values);
+    m_values = m_wide ? QByteArray(reinterpret_cast<const char *>(values.utf16()),
+                                   values.size() * qsizetype(sizeof(char16_t)))
+                      : values.toLatin1();
 }
 
 QString AttributeMap::value(QStringView key) const
@@ -183,19 +200,53 @@ quint32 AttributeReader::keyFor(QStringView name)
     return m_keys->id(name);
 }
 
+void AttributeReader::append(QStringView text)
+{
+    if (!m_wide) {
+        if (QtPrivate::isLatin1(text)) {
+            const size_t at = m_narrow.size();
+            m_narrow.resize(at + size_t(text.size()));
+            std::transform(text.utf16(), text.utf16() + text.size(),
+                           m_narrow.begin() + qsizetype(at), [](char16_t c) { return uchar(c); });
+            return;
+        }
+        // The first value beyond Latin-1: the item's values so far move to UTF-16, at the same
+        // places.
+        m_text.assign(m_narrow.begin(), m_narrow.end());
+        m_narrow.clear();
+        m_wide = true;
+    }
+    m_text.insert(m_text.end(), text.utf16(), text.utf16() + text.size());
+}
+
 void AttributeReader::add(QStringView name, QStringView text, bool any)
 {
     const quint32 key = keyFor(name);
-    const auto begin = quint32(m_text.size());
-    m_text.insert(m_text.end(), text.utf16(), text.utf16() + text.size());
+    const auto begin = quint32(pendingUnits());
+    append(text);
     m_pending.push_back(AttributeMap::Slot{key, begin, any ? qint32(text.size()) : -1});
+}
+
+void AttributeReader::add(QStringView name, QByteArrayView utf8, bool any)
+{
+    const quint32 key = keyFor(name);
+    const auto begin = quint32(pendingUnits());
+    if (!m_wide && isAsciiText(utf8)) {
+        m_narrow.insert(m_narrow.end(), utf8.begin(), utf8.end());
+    } else {
+        QVarLengthArray<char16_t, 256> text(utf8.size());
+        text.resize(utf16FromUtf8(utf8, text.data()));
+        append(QStringView(text.constData(), text.size()));
+    }
+    const auto size = qint32(pendingUnits() - begin);
+    m_pending.push_back(AttributeMap::Slot{key, begin, any ? size : -1});
 }
 
 void AttributeReader::read(QXmlStreamReader &xml, QStringView name, ChildElements children)
 {
     // The name is taken before the text: reading moves the reader and its buffer on.
     const quint32 key = keyFor(name);
-    const auto begin = quint32(m_text.size());
+    const auto begin = quint32(pendingUnits());
     // The text is collected as readCompactText() collects it, straight into the item's block.
     bool isNull = true;
     if (xml.isStartElement()) {
@@ -205,8 +256,7 @@ void AttributeReader::read(QXmlStreamReader &xml, QStringView name, ChildElement
             switch (xml.readNext()) {
             case QXmlStreamReader::Characters:
             case QXmlStreamReader::EntityReference: {
-                const QStringView piece = xml.text();
-                m_text.insert(m_text.end(), piece.utf16(), piece.utf16() + piece.size());
+                append(xml.text());
                 isNull = false;
                 break;
             }
@@ -235,7 +285,7 @@ void AttributeReader::read(QXmlStreamReader &xml, QStringView name, ChildElement
             }
         }
     }
-    const auto size = qint32(m_text.size() - size_t(begin));
+    const auto size = qint32(pendingUnits() - size_t(begin));
     m_pending.push_back(AttributeMap::Slot{key, begin, isNull ? -1 : size});
 }
 
@@ -296,49 +346,60 @@ AttributeMap AttributeReader::take()
     const bool repeats = m_repeats && count == m_previous.size();
     m_repeats = true;
     AttributeMap map;
-    if (count == 0) {
-        m_text.clear();
-        return map;
+    if (count > 0) {
+        if (!repeats) {
+            sortPending();
+        }
+        fill(map);
     }
-    if (!repeats) {
-        sortPending();
-    }
+    m_pending.clear();
+    // Keeps their buffers for the next item.
+    m_narrow.clear();
+    m_text.clear();
+    m_wide = false;
+    return map;
+}
+
+void AttributeReader::fill(AttributeMap &map) const
+{
+    const size_t count = m_pending.size();
     map.m_keys = m_keys;
+    map.m_wide = m_wide;
     map.m_slots.resize(qsizetype(m_kept));
     AttributeMap::Slot *slots = map.m_slots.data();
-    const QStringView text(m_text.data(), qsizetype(m_text.size()));
+    const qsizetype unit = m_wide ? qsizetype(sizeof(char16_t)) : 1;
+    const char *values = m_wide ? reinterpret_cast<const char *>(m_text.data())
+                                : reinterpret_cast<const char *>(m_narrow.data());
     if (m_kept == count) {
         // Every value is kept: they stay where they were read, in one text of their size.
-        map.m_values = text.toString();
+        map.m_values = QByteArray(values, qsizetype(pendingUnits()) * unit);
         for (size_t i = 0; i < count; ++i) {
             slots[i] = m_pending[m_order[i]];
         }
-    } else {
-        // The kept values are copied once, in key order, into a text of their exact size.
-        qsizetype total = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const AttributeMap::Slot &slot = m_pending[m_order[i]];
-            if (i + 1 == count || m_pending[m_order[i + 1]].key != slot.key) {
-                total += std::max(slot.size, 0);
-            }
-        }
-        map.m_values.reserve(total);
-        size_t kept = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const AttributeMap::Slot &slot = m_pending[m_order[i]];
-            if (i + 1 == count || m_pending[m_order[i + 1]].key != slot.key) {
-                slots[kept++] =
-                    AttributeMap::Slot{slot.key, quint32(map.m_values.size()), slot.size};
-                if (slot.size > 0) {
-                    map.m_values += text.mid(slot.begin, slot.size);
-                }
-            }
+        return;
+    }
+    // The kept values are copied once, in key order, into a text of their exact size.
+    const auto kept = [this, count](size_t i) {
+        return i + 1 == count || m_pending[m_order[i + 1]].key != m_pending[m_order[i]].key;
+    };
+    qsizetype total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (kept(i)) {
+            total += std::max(m_pending[m_order[i]].size, 0);
         }
     }
-    m_pending.clear();
-    // Keeps its buffer for the next item.
-    m_text.clear();
-    return map;
+    map.m_values.reserve(total * unit);
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!kept(i)) {
+            continue;
+        }
+        const AttributeMap::Slot &slot = m_pending[m_order[i]];
+        slots[at++] = AttributeMap::Slot{slot.key, quint32(map.m_values.size() / unit), slot.size};
+        if (slot.size > 0) {
+            map.m_values.append(values + qsizetype(slot.begin) * unit, slot.size * unit);
+        }
+    }
 }
 
 } // namespace Sorvane::Internal

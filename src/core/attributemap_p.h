@@ -6,6 +6,9 @@
 
 #include "sorvane_global.h"
 
+#include <QAnyStringView>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDebug>
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
@@ -34,7 +37,8 @@ public:
 /// Element names to texts, sorted by key (compared as UTF-16, as QMap does). A store's item
 /// carries some thirty of them: each entry is a key index into the document's name table and a
 /// range of one text that holds all the values of the item, so an item costs two allocations
-/// beyond its texts instead of one string per key and value.
+/// beyond its texts instead of one string per key and value. That text is held in Latin-1 when
+/// every value fits, as nearly every store's do: half the bytes of UTF-16.
 class SORVANE_AUTOTEST_EXPORT AttributeMap
 {
 public:
@@ -48,8 +52,8 @@ public:
     friend bool operator!=(const AttributeMap &a, const AttributeMap &b) { return !a.equals(b); }
     friend QDebug operator<<(QDebug debug, const AttributeMap &map) { return debug << map.toMap(); }
 
-    /// Calls onEntry(key, value) (both views) for every key that starts with the prefix, in key
-    /// order.
+    /// Calls onEntry(key, value) (a view and the value() of the key) for every key that starts
+    /// with the prefix, in key order.
     template<typename OnEntry> void forEachWithPrefix(QStringView prefix, OnEntry &&onEntry) const
     {
         for (qsizetype i = lowerBound(prefix); i < m_slots.size(); ++i) {
@@ -57,7 +61,7 @@ public:
             if (!key.startsWith(prefix)) {
                 break;
             }
-            onEntry(key, valueViewAt(i));
+            onEntry(key, valueAt(i));
         }
     }
 
@@ -76,11 +80,13 @@ private:
     qsizetype lowerBound(QStringView key) const;
     QStringView keyAt(qsizetype i) const { return m_keys->names.at(m_slots.at(i).key); }
     QString valueAt(qsizetype i) const;
-    QStringView valueViewAt(qsizetype i) const;
+    QAnyStringView valueViewAt(qsizetype i) const;
 
     QExplicitlySharedDataPointer<AttributeKeys> m_keys;
     QList<Slot> m_slots;
-    QString m_values;
+    /// The values, one after another: Latin-1 bytes, or UTF-16 units when m_wide.
+    QByteArray m_values;
+    bool m_wide = false;
 };
 
 /// What reading an element's text does with elements inside it: an error of the document (the
@@ -109,6 +115,8 @@ public:
     /// Takes `text` as the attribute `name`, as read() takes the text it collects; `any` says
     /// whether the element had any text (a null value when not).
     void add(QStringView name, QStringView text, bool any);
+    /// The same for a UTF-8 text.
+    void add(QStringView name, QByteArrayView utf8, bool any);
     /// The attributes read since the last call; of a repeated key the last value stays.
     AttributeMap take();
 
@@ -117,11 +125,19 @@ private:
     quint32 keyFor(QStringView name);
     /// Sorts the pending entries into m_order and makes them the sequence to expect.
     void sortPending();
+    /// Makes the map of the pending entries, sorted.
+    void fill(AttributeMap &map) const;
+    /// Appends to the pending values; how many units they hold.
+    void append(QStringView text);
+    size_t pendingUnits() const { return m_wide ? m_text.size() : m_narrow.size(); }
 
     QExplicitlySharedDataPointer<AttributeKeys> m_keys;
     std::vector<AttributeMap::Slot> m_pending;
-    /// The values of the pending entries, one after another; reused item after item.
+    /// The values of the pending entries, one after another, in Latin-1 until one does not fit
+    /// (m_wide), then in UTF-16 (m_text); reused item after item.
+    std::vector<uchar> m_narrow;
     std::vector<char16_t> m_text;
+    bool m_wide = false;
     /// The order of m_pending by key, kept to reuse its buffer item after item.
     std::vector<quint32> m_order;
     /// The place of each name of m_keys in UTF-16 order; valid while it has as many entries.

@@ -26,16 +26,6 @@ thread_local FastReader *t_serving = nullptr;
 std::atomic<bool> s_enabled{SORVANE_FAST_READER != 0};
 std::atomic<quint64> s_answersRead{0};
 
-bool isAscii(const xmlChar *bytes, int size)
-{
-    for (int i = 0; i < size; ++i) {
-        if (bytes[i] >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool isAsciiName(const xmlChar *name)
 {
     for (; *name; ++name) {
@@ -46,17 +36,57 @@ bool isAsciiName(const xmlChar *name)
     return true;
 }
 
+bool startsWithBom(QByteArrayView utf8) { return utf8.startsWith("\xEF\xBB\xBF"); }
+
+// The UTF-16 of a text that starts with U+FEFF: it is text here (Qt's reader keeps it), not a
+// byte-order mark to drop.
+QString decodeKeepingBom(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
 } // namespace
+
+QString stringFromUtf8(QByteArrayView utf8)
+{
+    return startsWithBom(utf8) ? decodeKeepingBom(utf8) : QString::fromUtf8(utf8);
+}
+
+qsizetype utf16FromUtf8(QByteArrayView utf8, char16_t *to)
+{
+    if (isAsciiText(utf8)) {
+        std::copy(utf8.begin(), utf8.end(), to);
+        return utf8.size();
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    auto *start = reinterpret_cast<QChar *>(to);
+    return decoder.appendToBuffer(start, utf8) - start;
+}
+
+namespace Detail {
+
+int intFromUtf8Slow(QByteArrayView utf8) { return QStringView(stringFromUtf8(utf8)).toInt(); }
+uint uintFromUtf8Slow(QByteArrayView utf8) { return QStringView(stringFromUtf8(utf8)).toUInt(); }
+
+} // namespace Detail
 
 struct FastReader::Parse
 {
     xmlParserCtxtPtr context = nullptr;
-    // libxml2 keeps every name once, in its dictionary: a name is converted once per document.
+    // libxml2 keeps every name once, in its dictionary: a name is converted once per document,
+    // and found again by its address. Most are found in the small table of recent ones; the rest
+    // in the hash.
+    struct RecentName
+    {
+        const void *name = nullptr;
+        quint32 id = 0;
+    };
+    static constexpr size_t RecentNames = 256;
+    RecentName recent[RecentNames];
     QHash<const void *, quint32> names;
-    // Each piece is decoded on its own; a U+FEFF that starts one is text (Qt's reader keeps it),
-    // not a byte-order mark to drop.
-    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom};
     bool failed = false;
     // A name that is not ASCII was seen: the document goes to Qt's reader.
     bool foreignName = false;
@@ -73,24 +103,26 @@ struct ParseCallbacks
 {
     static FastReader &reader(void *data) { return *static_cast<FastReader *>(data); }
 
-    static void append(FastReader &r, std::vector<char16_t> &to, const xmlChar *bytes, int size)
+    static void append(std::vector<char> &to, const xmlChar *bytes, int size)
     {
-        const size_t at = to.size();
-        to.resize(at + size_t(size));
-        if (isAscii(bytes, size)) {
-            std::copy(bytes, bytes + size, to.begin() + qsizetype(at));
-            return;
-        }
-        QChar *start = reinterpret_cast<QChar *>(to.data() + at);
-        QChar *end = r.m_parse->decoder.appendToBuffer(
-            start, QByteArrayView(reinterpret_cast<const char *>(bytes), size));
-        to.resize(at + size_t(end - start));
+        const auto *from = reinterpret_cast<const char *>(bytes);
+        to.insert(to.end(), from, from + size);
     }
 
     static quint32 name(FastReader &r, const xmlChar *localName)
     {
-        const auto found = r.m_parse->names.constFind(localName);
-        if (found != r.m_parse->names.cend()) {
+        FastReader::Parse &parse = *r.m_parse;
+        // The dictionary's strings are a few bytes apart: the address's low bits, mixed, pick
+        // the slot.
+        const auto address = quintptr(localName);
+        FastReader::Parse::RecentName &slot =
+            parse.recent[((address >> 3) ^ (address >> 11)) & (FastReader::Parse::RecentNames - 1)];
+        if (slot.name == localName) {
+            return slot.id;
+        }
+        const auto found = parse.names.constFind(localName);
+        if (found != parse.names.cend()) {
+            slot = {localName, *found};
             return *found;
         }
         // OCS names are ASCII; Qt's reader and libxml2 differ on which other characters a name
@@ -103,7 +135,8 @@ struct ParseCallbacks
         }
         const auto id = quint32(r.m_names.size());
         r.m_names.push_back(QString::fromUtf8(reinterpret_cast<const char *>(localName)));
-        r.m_parse->names.insert(localName, id);
+        parse.names.insert(localName, id);
+        slot = {localName, id};
         return id;
     }
 
@@ -132,7 +165,7 @@ struct ParseCallbacks
                 continue;
             }
             const auto begin = quint32(r.m_chars.size());
-            append(r, r.m_chars, attribute[3], int(attribute[4] - attribute[3]));
+            append(r.m_chars, attribute[3], int(attribute[4] - attribute[3]));
             r.m_attributes.push_back(
                 {name(r, attribute[0]), begin, quint32(r.m_chars.size() - begin)});
             ++token.attributeCount;
@@ -159,7 +192,7 @@ struct ParseCallbacks
             return;
         }
         const auto begin = quint32(r.m_chars.size());
-        append(r, r.m_chars, bytes, size);
+        append(r.m_chars, bytes, size);
         const auto added = quint32(r.m_chars.size() - begin);
         // Pieces of one text (split at a reference or at the end of a piece of input) make one
         // token, as they make one for Qt's reader.
@@ -258,6 +291,7 @@ bool FastReader::feed()
     if (m_ended || m_givenUp != GivenUp::No) {
         return false;
     }
+    keepCollected();
     m_tokens.clear();
     m_chars.clear();
     m_attributes.clear();
@@ -290,57 +324,72 @@ FastReader::Token FastReader::next()
     return m_tokens[m_at].kind;
 }
 
-QStringView FastReader::text() const
+QByteArrayView FastReader::text() const
 {
     const TokenEntry &token = m_tokens[m_at];
     return {m_chars.data() + token.begin, qsizetype(token.size)};
 }
 
-QStringView FastReader::attribute(QLatin1String name) const
-{
-    const TokenEntry &token = m_tokens[m_at];
-    for (quint32 i = 0; i < token.attributeCount; ++i) {
-        const AttributeEntry &attribute = m_attributes[token.firstAttribute + i];
-        if (m_names[attribute.name] == name) {
-            return {m_chars.data() + attribute.begin, qsizetype(attribute.size)};
-        }
-    }
-    return {};
-}
-
 void FastReader::keepAttributes()
 {
+    // Most elements have none: then nothing is converted.
     m_kept.clear();
+    m_keptText.clear();
     const TokenEntry &token = m_tokens[m_at];
     for (quint32 i = 0; i < token.attributeCount; ++i) {
         const AttributeEntry &attribute = m_attributes[token.firstAttribute + i];
-        m_kept.emplace_back(attribute.name, QString(reinterpret_cast<const QChar *>(
-                                                        m_chars.data() + attribute.begin),
-                                                    qsizetype(attribute.size)));
+        const auto begin = quint32(m_keptText.size());
+        m_keptText.resize(begin + attribute.size);
+        m_keptText.resize(begin + size_t(utf16FromUtf8(
+                                      {m_chars.data() + attribute.begin, qsizetype(attribute.size)},
+                                      m_keptText.data() + begin)));
+        m_kept.push_back({attribute.name, begin, quint32(m_keptText.size() - begin)});
     }
 }
 
 QStringView FastReader::keptAttribute(const void *reader, QLatin1String name)
 {
     const auto *self = static_cast<const FastReader *>(reader);
-    for (const auto &[id, value] : self->m_kept) {
-        if (self->m_names[id] == name) {
-            return value;
+    for (const AttributeEntry &attribute : self->m_kept) {
+        if (self->m_names[attribute.name] == name) {
+            // An attribute without a value is an empty one, not an absent one.
+            return attribute.size == 0 ? QStringView(u"")
+                                       : QStringView(self->m_keptText.data() + attribute.begin,
+                                                     qsizetype(attribute.size));
         }
     }
     return {};
 }
 
+void FastReader::keepCollected()
+{
+    if (m_collecting && m_collectedView.data() != m_collected.data()) {
+        m_collected.assign(m_collectedView.begin(), m_collectedView.end());
+        m_collectedView = {m_collected.data(), qsizetype(m_collected.size())};
+    }
+}
+
 bool FastReader::readText(bool tree)
 {
     m_collected.clear();
-    m_collectedAny = false;
+    m_collectedView = {};
+    m_collecting = true;
+    const struct Done
+    {
+        bool &collecting;
+        ~Done() { collecting = false; }
+    } done{m_collecting};
     for (int depth = 0;;) {
         switch (next()) {
         case Characters: {
-            const QStringView piece = text();
-            m_collected.insert(m_collected.end(), piece.utf16(), piece.utf16() + piece.size());
-            m_collectedAny = m_collectedAny || !piece.isEmpty();
+            const QByteArrayView piece = text();
+            if (m_collectedView.isEmpty()) {
+                m_collectedView = piece;
+                break;
+            }
+            keepCollected();
+            m_collected.insert(m_collected.end(), piece.begin(), piece.end());
+            m_collectedView = {m_collected.data(), qsizetype(m_collected.size())};
             break;
         }
         case StartElement:
@@ -456,7 +505,7 @@ struct EnvelopeSeen
         if (!reader.readText(false)) {
             return false;
         }
-        *text = reader.collectedAny() ? reader.collected().toString() : QString();
+        *text = reader.collectedAny() ? stringFromUtf8(reader.collected()) : QString();
         --depth;
         return true;
     }
@@ -477,7 +526,7 @@ struct EnvelopeSeen
 
 QString collectedString(const FastReader &reader)
 {
-    return reader.collectedAny() ? reader.collected().toString() : QString();
+    return reader.collectedAny() ? stringFromUtf8(reader.collected()) : QString();
 }
 
 // The "meta" section as readMetaSection() reads it.
@@ -518,19 +567,19 @@ bool readMeta(FastReader &reader, Metadata &metadata, bool *totalItemsRead)
             metadata.setStatusString(collectedString(reader));
             break;
         case Code:
-            metadata.setStatusCode(reader.collected().toInt());
+            metadata.setStatusCode(intFromUtf8(reader.collected()));
             break;
         case Message:
             metadata.setMessage(collectedString(reader));
             break;
         case Total:
-            metadata.setTotalItems(reader.collected().toInt());
+            metadata.setTotalItems(intFromUtf8(reader.collected()));
             if (totalItemsRead) {
                 *totalItemsRead = true;
             }
             break;
         case PerPage:
-            metadata.setItemsPerPage(reader.collected().toInt());
+            metadata.setItemsPerPage(intFromUtf8(reader.collected()));
             break;
         case None:
             break;

@@ -14,12 +14,74 @@
 #include <memory>
 #include <QByteArrayView>
 #include <QLatin1String>
+#include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QXmlStreamReader>
 #include <vector>
 
 namespace Sorvane::Internal {
+
+/// Whether the text is ASCII (and so its own Latin-1 and UTF-16, byte for unit).
+inline bool isAsciiText(QByteArrayView text)
+{
+    return QtPrivate::isAscii(QLatin1String(text.data(), text.size()));
+}
+
+/// Text of the document, which the fast reader holds as UTF-8, as Qt's reader gives it in UTF-16:
+/// a U+FEFF that starts it is kept (QString::fromUtf8 drops it).
+SORVANE_AUTOTEST_EXPORT QString stringFromUtf8(QByteArrayView utf8);
+/// Writes the UTF-16 of the UTF-8 text, as stringFromUtf8() converts it, to `to`, which has room
+/// for as many units as the text has bytes; returns how many it wrote.
+SORVANE_AUTOTEST_EXPORT qsizetype utf16FromUtf8(QByteArrayView utf8, char16_t *to);
+
+namespace Detail {
+SORVANE_AUTOTEST_EXPORT int intFromUtf8Slow(QByteArrayView utf8);
+SORVANE_AUTOTEST_EXPORT uint uintFromUtf8Slow(QByteArrayView utf8);
+
+// Reads at most nine ASCII digits (which cannot overflow), after a sign when `sign`; false for a
+// text of any other form.
+inline bool readPlainNumber(QByteArrayView utf8, bool sign, int &value)
+{
+    qsizetype at = 0;
+    bool negative = false;
+    if (sign && !utf8.isEmpty() && (utf8[0] == '-' || utf8[0] == '+')) {
+        negative = utf8[0] == '-';
+        at = 1;
+    }
+    const qsizetype digits = utf8.size() - at;
+    if (digits < 1 || digits > 9) {
+        return false;
+    }
+    int number = 0;
+    for (; at < utf8.size(); ++at) {
+        const uint digit = uint(uchar(utf8[at])) - uint('0');
+        if (digit > 9) {
+            return false;
+        }
+        number = number * 10 + int(digit);
+    }
+    value = negative ? -number : number;
+    return true;
+}
+} // namespace Detail
+
+/// The UTF-8 text as a decimal int, exactly as QStringView::toInt() reads its UTF-16: 0 when it is
+/// not one or does not fit. The usual short numbers are read from the bytes; anything else (space
+/// around it, overflow, other characters) goes through QStringView::toInt() itself.
+inline int intFromUtf8(QByteArrayView utf8)
+{
+    int value = 0;
+    return Detail::readPlainNumber(utf8, true, value) ? value : Detail::intFromUtf8Slow(utf8);
+}
+
+/// The UTF-8 text as a decimal unsigned int, as QStringView::toUInt() reads it (see intFromUtf8()).
+inline uint uintFromUtf8(QByteArrayView utf8)
+{
+    int value = 0;
+    return Detail::readPlainNumber(utf8, false, value) ? uint(value)
+                                                       : Detail::uintFromUtf8Slow(utf8);
+}
 
 class SORVANE_AUTOTEST_EXPORT FastReader
 {
@@ -40,26 +102,24 @@ public:
     /// The local name of the element of a StartElement or EndElement token; valid as long as the
     /// reader.
     QStringView name() const { return m_names[m_tokens[m_at].name]; }
-    /// The text of a Characters token, until the next token.
-    QStringView text() const;
-    /// The value of the start tag's attribute of that name without a prefix; a null view when it
-    /// has none. Until the next token.
-    QStringView attribute(QLatin1String name) const;
+    /// The UTF-8 text of a Characters token, until the next token.
+    QByteArrayView text() const;
 
     /// Reads the text of the element whose start tag was the last token, up to its end tag, as
     /// QXmlStreamReader::readElementText() collects it; with `tree`, the text of the elements
     /// inside it too. Without, a child element gives the reading up (Qt's reader raises an error
     /// there). Returns false when the reading was given up.
     bool readText(bool tree);
-    /// The text readText() collected, and whether there was any (Qt's reader gives a null string
-    /// when there was none).
-    QStringView collected() const { return {m_collected.data(), qsizetype(m_collected.size())}; }
-    bool collectedAny() const { return m_collectedAny; }
+    /// The UTF-8 text readText() collected, and whether there was any (Qt's reader gives a null
+    /// string when there was none). Until the next token.
+    QByteArrayView collected() const { return m_collectedView; }
+    bool collectedAny() const { return !m_collectedView.isEmpty(); }
 
     /// Keeps the attributes of the start tag that was the last token for keptAttribute(), which
     /// finds them after the element's text was read.
     void keepAttributes();
-    /// The kept attribute of that name (see attribute()); `reader` is the FastReader.
+    /// The value of the kept attribute of that name without a prefix; a null view when the start
+    /// tag has none. `reader` is the FastReader.
     static QStringView keptAttribute(const void *reader, QLatin1String name);
 
     /// Gives the reading up; Qt's reader reads the document from its start.
@@ -108,6 +168,8 @@ private:
     };
 
     bool feed();
+    /// Moves the text collected so far out of the piece's tokens, which the next piece replaces.
+    void keepCollected();
     bool readRecord(void (*onRecord)(void *, QXmlStreamReader &), void *context);
     QXmlStreamReader &standIn(QStringView name);
 
@@ -119,12 +181,18 @@ private:
     std::vector<TokenEntry> m_tokens;
     size_t m_at = 0;
     size_t m_next = 0;
-    std::vector<char16_t> m_chars;
+    /// The texts and attribute values of the piece's tokens, UTF-8 as the parser gives them: they
+    /// are converted once, where a record keeps them, and numbers are read from the bytes.
+    std::vector<char> m_chars;
     std::vector<AttributeEntry> m_attributes;
     std::vector<QString> m_names;
-    std::vector<char16_t> m_collected;
-    std::vector<std::pair<quint32, QString>> m_kept;
-    bool m_collectedAny = false;
+    /// The text readText() collects: a view of the one text token an element almost always
+    /// holds, or of m_collected where the text came in several or outlived its piece.
+    QByteArrayView m_collectedView;
+    std::vector<char> m_collected;
+    bool m_collecting = false;
+    std::vector<AttributeEntry> m_kept;
+    std::vector<char16_t> m_keptText;
     int m_fieldReadings = 0;
     std::vector<std::pair<QString, std::unique_ptr<QXmlStreamReader>>> m_standIns;
     QXmlStreamReader *m_serving = nullptr;

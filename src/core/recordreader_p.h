@@ -184,6 +184,8 @@ template<Conversion How> auto convert(QXmlStreamReader &xml)
 
 /// An element as a text row reads it: its text, collected as readElementText() collects it, and
 /// the attributes of its start tag. Whichever reader read the document, the row sees the same.
+/// Qt's reader gives the text in UTF-16, the fast reader in UTF-8; a row asks for the form it
+/// keeps, so that the text is converted once, or not at all for a number.
 class Element
 {
 public:
@@ -191,18 +193,55 @@ public:
     Element(QStringView text, bool any, Lookup lookup, const void *source)
         : m_text(text), m_lookup(lookup), m_source(source), m_any(any)
     {}
+    Element(QByteArrayView utf8, bool any, Lookup lookup, const void *source)
+        : m_utf8(utf8), m_lookup(lookup), m_source(source), m_any(any), m_isUtf8(true)
+    {}
+    Element(const Element &) = delete;
+    Element &operator=(const Element &) = delete;
 
-    QStringView text() const { return m_text; }
-    /// The text as readElementText() gives it: a null string for an element without text.
-    QString string() const { return m_any ? m_text.toString() : QString(); }
+    /// The text; valid as long as the element.
+    QStringView text() const
+    {
+        if (m_isUtf8 && !m_converted) {
+            m_wide.resize(m_utf8.size());
+            m_wide.resize(Internal::utf16FromUtf8(m_utf8, m_wide.data()));
+            m_text = QStringView(m_wide.constData(), m_wide.size());
+            m_converted = true;
+        }
+        return m_text;
+    }
+    /// The text as readElementText() gives it: a null string for an element without text. Held
+    /// at its exact size.
+    QString string() const
+    {
+        if (!m_any) {
+            return QString();
+        }
+        if (!m_isUtf8) {
+            return m_text.toString();
+        }
+        QString text = Internal::stringFromUtf8(m_utf8);
+        if (text.capacity() > text.size()) {
+            text.squeeze();
+        }
+        return text;
+    }
+    /// The text as a decimal int, as QStringView::toInt() reads it.
+    int toInt() const { return m_isUtf8 ? Internal::intFromUtf8(m_utf8) : m_text.toInt(); }
+    /// The text as a decimal unsigned int, as QStringView::toUInt() reads it.
+    uint toUInt() const { return m_isUtf8 ? Internal::uintFromUtf8(m_utf8) : m_text.toUInt(); }
     /// The value of the attribute without prefix of that name; a null view when there is none.
     QStringView attribute(QLatin1String name) const { return m_lookup(m_source, name); }
 
 private:
-    QStringView m_text;
+    mutable QStringView m_text;
+    QByteArrayView m_utf8;
     Lookup m_lookup;
     const void *m_source;
+    mutable QVarLengthArray<char16_t, 64> m_wide;
     bool m_any;
+    bool m_isUtf8 = false;
+    mutable bool m_converted = false;
 };
 
 /// One row of a record's field table: the child element's name and what reading it does to the
@@ -256,9 +295,9 @@ namespace Detail {
 template<Conversion How> auto convertElement(const Element &element)
 {
     if constexpr (How == Conversion::Int) {
-        return element.text().toInt();
+        return element.toInt();
     } else if constexpr (How == Conversion::UInt) {
-        return element.text().toUInt();
+        return element.toUInt();
     } else if constexpr (How == Conversion::Float) {
         return double(element.text().toFloat());
     } else {
