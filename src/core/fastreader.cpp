@@ -38,20 +38,22 @@ bool isAsciiName(const xmlChar *name)
 
 bool startsWithBom(QByteArrayView utf8) { return utf8.startsWith("\xEF\xBB\xBF"); }
 
-// The UTF-16 of a text that starts with U+FEFF: it is text here (Qt's reader keeps it), not a
-// byte-order mark to drop.
-QString decodeKeepingBom(QByteArrayView utf8)
+// A U+FEFF that starts a text is text here (Qt's reader keeps it), not a byte-order mark to drop.
+QStringDecoder decoderKeepingBom()
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(utf8);
+    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                    QStringDecoder::Flag::ConvertInitialBom);
 }
 
 } // namespace
 
 QString stringFromUtf8(QByteArrayView utf8)
 {
-    return startsWithBom(utf8) ? decodeKeepingBom(utf8) : QString::fromUtf8(utf8);
+    if (startsWithBom(utf8)) {
+        QStringDecoder decoder = decoderKeepingBom();
+        return decoder.decode(utf8);
+    }
+    return QString::fromUtf8(utf8);
 }
 
 qsizetype utf16FromUtf8(QByteArrayView utf8, char16_t *to)
@@ -60,8 +62,7 @@ qsizetype utf16FromUtf8(QByteArrayView utf8, char16_t *to)
         std::copy(utf8.begin(), utf8.end(), to);
         return utf8.size();
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder = decoderKeepingBom();
     auto *start = reinterpret_cast<QChar *>(to);
     return decoder.appendToBuffer(start, utf8) - start;
 }
@@ -363,7 +364,8 @@ QStringView FastReader::keptAttribute(const void *reader, QLatin1String name)
 
 void FastReader::keepCollected()
 {
-    if (m_collecting && m_collectedView.data() != m_collected.data()) {
+    // Once a piece: the text last collected is copied whether or not it is still being read.
+    if (m_collectedView.data() != m_collected.data()) {
         m_collected.assign(m_collectedView.begin(), m_collectedView.end());
         m_collectedView = {m_collected.data(), qsizetype(m_collected.size())};
     }
@@ -373,12 +375,6 @@ bool FastReader::readText(bool tree)
 {
     m_collected.clear();
     m_collectedView = {};
-    m_collecting = true;
-    const struct Done
-    {
-        bool &collecting;
-        ~Done() { collecting = false; }
-    } done{m_collecting};
     for (int depth = 0;;) {
         switch (next()) {
         case Characters: {

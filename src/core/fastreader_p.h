@@ -190,7 +190,6 @@ private:
     /// holds, or of m_collected where the text came in several or outlived its piece.
     QByteArrayView m_collectedView;
     std::vector<char> m_collected;
-    bool m_collecting = false;
     std::vector<AttributeEntry> m_kept;
     std::vector<char16_t> m_keptText;
     int m_fieldReadings = 0;
