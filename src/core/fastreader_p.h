@@ -71,7 +71,10 @@ public:
     static FastReader *serving(const QXmlStreamReader &xml);
     /// Whether the last token was a start tag: where Qt's reader stands when a reading of an
     /// element's text may begin.
-    bool atStartElement() const { return m_at < m_tokens.size() && m_tokens[m_at].kind == StartElement; }
+    bool atStartElement() const
+    {
+        return m_at < m_tokens.size() && m_tokens[m_at].kind == StartElement;
+    }
 
     /// One reading that the record parser's reading on the stand-in is served by, for as long as
     /// it lives. Readings nest (a record's children read inside its fields); the outermost ones

@@ -526,9 +526,9 @@ void readFieldsFast(Internal::FastReader &fast, QXmlStreamReader &xml, QStringVi
                 if (!fast.readText(row->tree)) {
                     return;
                 }
-                row->text(
-                    Element(fast.collected(), fast.collectedAny(), &FastReader::keptAttribute, &fast),
-                    record);
+                row->text(Element(fast.collected(), fast.collectedAny(), &FastReader::keptAttribute,
+                                  &fast),
+                          record);
             } else if constexpr (intoAttributes) {
                 if (!fast.readText(onOther.children == Internal::ChildElements::Text)) {
                     return;
