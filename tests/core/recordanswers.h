@@ -242,7 +242,7 @@ inline QByteArray item(QByteArrayView record, int n)
                prose(n) + "</message><url>https://build.example/j/" + id + "</url></buildjob>";
     }
     if (record == "buildservicejoboutput") {
-        return "[" + id + "] compiling unit " + id + ".cpp &amp; linking\n";
+        return "[" + id + "] compiling unit " + id + ".cpp &amp; linking";
     }
     if (record == "publisher") {
         return "<publisher><id>" + id + "</id><name>Outlet " + id +
@@ -299,9 +299,9 @@ inline QByteArray recordAnswer(QByteArrayView record, int count)
     }
     for (int n = 1; n <= count; ++n) {
         if (record == "config" && n > 1) {
-            // Servers add entries of their own to the configuration.
-            data += "<extension" + RecordAnswers::num(n) + ">on</extension" +
-                    RecordAnswers::num(n) + ">";
+            // Servers add entries of their own to the configuration, a few kinds of them.
+            const QByteArray kind = "extension" + RecordAnswers::num(n % 8);
+            data += "<" + kind + ">on " + RecordAnswers::num(n) + "</" + kind + ">";
         } else {
             data += RecordAnswers::item(record, n);
         }
