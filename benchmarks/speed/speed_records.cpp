@@ -19,6 +19,7 @@
 #include <Sorvane/category.h>
 #include <Sorvane/comment.h>
 #include <Sorvane/config.h>
+#include <Sorvane/content.h>
 #include <Sorvane/distribution.h>
 #include <Sorvane/downloaditem.h>
 #include <Sorvane/event.h>
@@ -150,33 +151,6 @@ template<class T> void profile(const char *record, qsizetype bytes)
                 static_cast<long long>(tokens));
 }
 
-#define SORVANE_SPEED_RECORDS(RECORD)                                                              \
-    RECORD(accountbalance, AccountBalance)                                                         \
-    RECORD(config, Config)                                                                         \
-    RECORD(achievement, Achievement)                                                               \
-    RECORD(forum, Forum)                                                                           \
-    RECORD(topic, Topic)                                                                           \
-    RECORD(category, Category)                                                                     \
-    RECORD(comment, Comment)                                                                       \
-    RECORD(distribution, Distribution)                                                             \
-    RECORD(downloaditem, DownloadItem)                                                             \
-    RECORD(homepagetype, HomePageType)                                                             \
-    RECORD(knowledgebaseentry, KnowledgeBaseEntry)                                                 \
-    RECORD(license, License)                                                                       \
-    RECORD(activity, Activity)                                                                     \
-    RECORD(folder, Folder)                                                                         \
-    RECORD(message, Message)                                                                       \
-    RECORD(person, Person)                                                                         \
-    RECORD(event, Event)                                                                           \
-    RECORD(project, Project)                                                                       \
-    RECORD(buildservice, BuildService)                                                             \
-    RECORD(buildservicejob, BuildServiceJob)                                                       \
-    RECORD(buildservicejoboutput, BuildServiceJobOutput)                                           \
-    RECORD(publisher, Publisher)                                                                   \
-    RECORD(publisherfield, PublisherField)                                                         \
-    RECORD(remoteaccount, RemoteAccount)                                                           \
-    RECORD(privatedata, PrivateData)
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -199,8 +173,10 @@ int main(int argc, char **argv)
     const qsizetype bytes = megabytes * 1000 * 1000;
     bool met = true;
     int rows = 0;
+    // Content has its rows in speed_parse.
 #define RECORD(name, Class)                                                                        \
-    if (names.isEmpty() || names.contains(QLatin1String(#name))) {                                 \
+    if (!std::is_same_v<Class, Content> &&                                                         \
+        (names.isEmpty() || names.contains(QLatin1String(#name)))) {                               \
         ++rows;                                                                                    \
         if (profiling) {                                                                           \
             profile<Class>(#name, bytes);                                                          \
@@ -208,7 +184,7 @@ int main(int argc, char **argv)
             met = recordRow<Class>(#name, bytes) && met;                                           \
         }                                                                                          \
     }
-    SORVANE_SPEED_RECORDS(RECORD)
+    SORVANE_TEST_RECORDS(RECORD)
 #undef RECORD
     if (rows == 0) {
         std::printf("no record named %s\n", qPrintable(names.join(u' ')));

@@ -11,6 +11,35 @@
 #include <QByteArrayView>
 #include <QList>
 
+/// Every built-in record: RECORD(fuzz name, class) for each.
+#define SORVANE_TEST_RECORDS(RECORD)                                                               \
+    RECORD(accountbalance, AccountBalance)                                                         \
+    RECORD(config, Config)                                                                         \
+    RECORD(achievement, Achievement)                                                               \
+    RECORD(forum, Forum)                                                                           \
+    RECORD(topic, Topic)                                                                           \
+    RECORD(category, Category)                                                                     \
+    RECORD(comment, Comment)                                                                       \
+    RECORD(content, Content)                                                                       \
+    RECORD(distribution, Distribution)                                                             \
+    RECORD(downloaditem, DownloadItem)                                                             \
+    RECORD(homepagetype, HomePageType)                                                             \
+    RECORD(knowledgebaseentry, KnowledgeBaseEntry)                                                 \
+    RECORD(license, License)                                                                       \
+    RECORD(activity, Activity)                                                                     \
+    RECORD(folder, Folder)                                                                         \
+    RECORD(message, Message)                                                                       \
+    RECORD(person, Person)                                                                         \
+    RECORD(event, Event)                                                                           \
+    RECORD(project, Project)                                                                       \
+    RECORD(buildservice, BuildService)                                                             \
+    RECORD(buildservicejob, BuildServiceJob)                                                       \
+    RECORD(buildservicejoboutput, BuildServiceJobOutput)                                           \
+    RECORD(publisher, Publisher)                                                                   \
+    RECORD(publisherfield, PublisherField)                                                         \
+    RECORD(remoteaccount, RemoteAccount)                                                           \
+    RECORD(privatedata, PrivateData)
+
 namespace Sorvane::Test {
 
 namespace RecordAnswers {

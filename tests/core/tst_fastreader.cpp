@@ -43,33 +43,7 @@ using namespace Sorvane::Test;
 
 namespace {
 
-#define SORVANE_RECORDS(RECORD)                                                                    \
-    RECORD(accountbalance, AccountBalance)                                                         \
-    RECORD(config, Config)                                                                         \
-    RECORD(achievement, Achievement)                                                               \
-    RECORD(forum, Forum)                                                                           \
-    RECORD(topic, Topic)                                                                           \
-    RECORD(category, Category)                                                                     \
-    RECORD(comment, Comment)                                                                       \
-    RECORD(content, Content)                                                                       \
-    RECORD(distribution, Distribution)                                                             \
-    RECORD(downloaditem, DownloadItem)                                                             \
-    RECORD(homepagetype, HomePageType)                                                             \
-    RECORD(knowledgebaseentry, KnowledgeBaseEntry)                                                 \
-    RECORD(license, License)                                                                       \
-    RECORD(activity, Activity)                                                                     \
-    RECORD(folder, Folder)                                                                         \
-    RECORD(message, Message)                                                                       \
-    RECORD(person, Person)                                                                         \
-    RECORD(event, Event)                                                                           \
-    RECORD(project, Project)                                                                       \
-    RECORD(buildservice, BuildService)                                                             \
-    RECORD(buildservicejob, BuildServiceJob)                                                       \
-    RECORD(buildservicejoboutput, BuildServiceJobOutput)                                           \
-    RECORD(publisher, Publisher)                                                                   \
-    RECORD(publisherfield, PublisherField)                                                         \
-    RECORD(remoteaccount, RemoteAccount)                                                           \
-    RECORD(privatedata, PrivateData)
+#define SORVANE_RECORDS SORVANE_TEST_RECORDS
 
 ReaderDifference differenceFor(const QString &record, const QByteArray &body)
 {
