@@ -9,6 +9,8 @@ packages+=(clang-format)
 packages+=(doxygen)
 # The streaming XML parser the built-in records are read on (a private dependency of the library).
 packages+=(libxml2-dev)
+# The time zones the suites that run again under a local zone with clock changes set.
+packages+=(tzdata)
 # The fuzz targets: clang and the compiler runtime that holds libFuzzer and the sanitizers.
 packages+=(clang libclang-rt-dev)
 # The keychain platform plugin (qtkeychain) and its suite: a private D-Bus session bus with a

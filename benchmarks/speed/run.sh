@@ -28,6 +28,7 @@ if [ "$quick" = "--quick" ]; then
     run "$bin/speed_peak" 20000 1
     run "$bin/speed_parse" 2000 20000
     run "$bin/speed_parse" --heap 2000
+    run "$bin/speed_records" 1
     run "$bin/speed_get" 500 1
     run "$bin/speed_get" --qt-dispatcher 500 1
     run "$bin/speed_get" --tls http1 500 1
@@ -40,6 +41,7 @@ else
     run "$bin/speed_peak" 100000 5
     run "$bin/speed_parse" 10000 100000
     run "$bin/speed_parse" --heap 10000
+    run "$bin/speed_records" 10
     run "$bin/speed_get"
     run "$bin/speed_get" --qt-dispatcher
     run "$bin/speed_get" --tls http1

@@ -139,6 +139,14 @@ QString readCompactText(QXmlStreamReader &xml, ChildElements children)
     // costs a reallocation per element. Almost every element holds one piece of text, which is
     // taken at its size; anything else is collected as readElementText() does.
     QString text;
+    if (FastReader *fast = FastReader::serving(xml)) {
+        const FastReader::Reading reading(*fast);
+        if (fast->atStartElement() && fast->readText(children == ChildElements::Text) &&
+            fast->collectedAny()) {
+            text = fast->collected().toString();
+        }
+        return text;
+    }
     if (!xml.isStartElement()) {
         return text;
     }
@@ -244,6 +252,15 @@ void AttributeReader::add(QStringView name, QByteArrayView utf8, bool any)
 
 void AttributeReader::read(QXmlStreamReader &xml, QStringView name, ChildElements children)
 {
+    if (FastReader *fast = FastReader::serving(xml)) {
+        const FastReader::Reading reading(*fast);
+        if (!fast->atStartElement()) {
+            add(name, QStringView(), false);
+        } else if (fast->readText(children == ChildElements::Text)) {
+            add(name, fast->collected(), fast->collectedAny());
+        }
+        return;
+    }
     // The name is taken before the text: reading moves the reader and its buffer on.
     const quint32 key = keyFor(name);
     const auto begin = quint32(pendingUnits());

@@ -444,6 +444,7 @@ bool FastReader::readRecord(void (*onRecord)(void *, QXmlStreamReader &), void *
     }
     const qint64 offset = xml.characterOffset();
     m_fieldReadings = 0;
+    m_readingDepth = 0;
     FastReader *outer = t_serving;
     QXmlStreamReader *outerServing = m_serving;
     t_serving = this;
@@ -454,9 +455,10 @@ bool FastReader::readRecord(void (*onRecord)(void *, QXmlStreamReader &), void *
     if (m_givenUp != GivenUp::No) {
         return false;
     }
-    // The record was read through one field reading served here, and its parser did not read
-    // the stand-in itself: anything else reads only with Qt's reader.
-    if (m_fieldReadings != 1 || !xml.isStartElement() || xml.hasError() ||
+    // The record was read through readings served here (nested ones, for the records inside it,
+    // among them), and its parser did not read the stand-in itself: anything else reads only
+    // with Qt's reader.
+    if (m_fieldReadings < 1 || !xml.isStartElement() || xml.hasError() ||
         xml.characterOffset() != offset) {
         giveUp(GivenUp::Record);
         return false;

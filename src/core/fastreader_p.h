@@ -129,8 +129,32 @@ public:
     /// The reader that the record parsers' field reading on `xml` is served by: the reader of the
     /// record being read when `xml` is its stand-in, otherwise none.
     static FastReader *serving(const QXmlStreamReader &xml);
-    /// Counts the field readings of the record being read.
-    void fieldsRead() { ++m_fieldReadings; }
+    /// Whether the last token was a start tag: where Qt's reader stands when a reading of an
+    /// element's text may begin.
+    bool atStartElement() const
+    {
+        return m_at < m_tokens.size() && m_tokens[m_at].kind == StartElement;
+    }
+
+    /// One reading that the record parser's reading on the stand-in is served by, for as long as
+    /// it lives. Readings nest (a record's children read inside its fields); the outermost ones
+    /// are counted, so that a record read by none of them is left to Qt's reader.
+    class Reading
+    {
+    public:
+        explicit Reading(FastReader &reader) : m_reader(reader)
+        {
+            if (m_reader.m_readingDepth++ == 0) {
+                ++m_reader.m_fieldReadings;
+            }
+        }
+        ~Reading() { --m_reader.m_readingDepth; }
+        Reading(const Reading &) = delete;
+        Reading &operator=(const Reading &) = delete;
+
+    private:
+        FastReader &m_reader;
+    };
 
     /// Reads one answer as Parser<T>::readItem() (`list` false) or readList() does, calling
     /// onRecord(context, standIn) on every record element: the record parser is handed a
@@ -193,6 +217,7 @@ private:
     std::vector<AttributeEntry> m_kept;
     std::vector<char16_t> m_keptText;
     int m_fieldReadings = 0;
+    int m_readingDepth = 0;
     std::vector<std::pair<QString, std::unique_ptr<QXmlStreamReader>>> m_standIns;
     QXmlStreamReader *m_serving = nullptr;
 

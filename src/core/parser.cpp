@@ -185,6 +185,11 @@ bool Xml::checkNesting(QXmlStreamReader &xml, int depth)
     if (depth <= MaxNesting) {
         return true;
     }
+    // On the fast reader the answer is left to Qt's reader, which ends it here with this error.
+    if (Internal::FastReader *fast = Internal::FastReader::serving(xml)) {
+        fast->giveUp(Internal::FastReader::GivenUp::Document);
+        return false;
+    }
     xml.raiseError(QStringLiteral("records nested deeper than %1 levels").arg(MaxNesting));
     return false;
 }

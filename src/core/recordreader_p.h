@@ -29,18 +29,87 @@ namespace Sorvane::Xml {
 /// the stack.
 constexpr int MaxNesting = 256;
 
-/// Walks the record element that the reader stands on: calls onChild(name) for every start tag
-/// below it, at any depth, until the end tag named `element` or the end of the document. onChild
-/// may consume the child (readElementText(), a nested parser) or leave it, in which case its
-/// children are visited in turn.
-template<typename OnChild>
-void readRecord(QXmlStreamReader &xml, QStringView element, OnChild &&onChild)
+namespace Detail {
+// The walk of readUntil() on the fast reader.
+template<typename IsEnd, typename OnChild>
+void readUntilFast(Internal::FastReader &fast, IsEnd &isEnd, OnChild &onChild)
 {
+    using Internal::FastReader;
+    const FastReader::Reading reading(fast);
+    for (;;) {
+        switch (fast.next()) {
+        case FastReader::StartElement:
+            onChild(fast.name());
+            break;
+        case FastReader::EndElement:
+            if (isEnd(fast.name())) {
+                return;
+            }
+            break;
+        case FastReader::Characters:
+            break;
+        case FastReader::Finished:
+            return;
+        }
+    }
+}
+} // namespace Detail
+
+/// Walks the document from where the reader stands: calls onChild(name) for every start tag, at
+/// any depth, until an end tag whose name isEnd(name) accepts, or the end of the document.
+/// onChild may consume the child (an element text read here, a nested parser) or leave it, in
+/// which case its children are visited in turn.
+template<typename IsEnd, typename OnChild>
+void readUntil(QXmlStreamReader &xml, IsEnd &&isEnd, OnChild &&onChild)
+{
+    if (Internal::FastReader *fast = Internal::FastReader::serving(xml)) {
+        Detail::readUntilFast(*fast, isEnd, onChild);
+        return;
+    }
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             onChild(xml.name());
-        } else if (token == QXmlStreamReader::EndElement && xml.name() == element) {
+        } else if (token == QXmlStreamReader::EndElement && isEnd(xml.name())) {
+            return;
+        }
+    }
+}
+
+/// Walks the record element that the reader stands on: calls onChild(name) for every start tag
+/// below it, at any depth, until the end tag named `element` or the end of the document. onChild
+/// may consume the child (an element text read here, a nested parser) or leave it, in which case
+/// its children are visited in turn.
+template<typename OnChild>
+void readRecord(QXmlStreamReader &xml, QStringView element, OnChild &&onChild)
+{
+    readUntil(
+        xml, [element](QStringView name) { return name == element; },
+        std::forward<OnChild>(onChild));
+}
+
+/// Passes over the element the reader stands on, its children and their text included, as
+/// QXmlStreamReader::skipCurrentElement() does.
+inline void skipElement(QXmlStreamReader &xml)
+{
+    using Internal::FastReader;
+    FastReader *fast = FastReader::serving(xml);
+    if (!fast) {
+        xml.skipCurrentElement();
+        return;
+    }
+    const FastReader::Reading reading(*fast);
+    for (int depth = 1; depth > 0;) {
+        switch (fast->next()) {
+        case FastReader::StartElement:
+            ++depth;
+            break;
+        case FastReader::EndElement:
+            --depth;
+            break;
+        case FastReader::Characters:
+            break;
+        case FastReader::Finished:
             return;
         }
     }
@@ -51,6 +120,15 @@ void readRecord(QXmlStreamReader &xml, QStringView element, OnChild &&onChild)
 /// after the end tag; a child element raises an error.
 template<class Buffer> bool collectElementText(QXmlStreamReader &xml, Buffer &text)
 {
+    if (Internal::FastReader *fast = Internal::FastReader::serving(xml)) {
+        const Internal::FastReader::Reading reading(*fast);
+        if (!fast->atStartElement() || !fast->readText(false)) {
+            return false;
+        }
+        const QStringView collected = fast->collected();
+        text.append(collected.utf16(), collected.size());
+        return fast->collectedAny();
+    }
     bool any = false;
     for (bool reading = xml.isStartElement(); reading;) {
         switch (xml.readNext()) {
@@ -101,7 +179,7 @@ inline QUrl readUrl(QXmlStreamReader &xml)
 /// The element text as an ISO 8601 date-time, unchanged.
 inline QDateTime readIsoDateTime(QXmlStreamReader &xml)
 {
-    return QDateTime::fromString(xml.readElementText(), Qt::ISODate);
+    return QDateTime::fromString(Internal::readCompactText(xml), Qt::ISODate);
 }
 
 /// Raises an error on the reader when `depth` exceeds MaxNesting; returns whether reading may go
@@ -178,7 +256,7 @@ template<Conversion How> auto convert(QXmlStreamReader &xml)
     } else if constexpr (How == Conversion::Float) {
         return withElementText(xml, [](QStringView text) { return double(text.toFloat()); });
     } else {
-        return fromText<How>(xml.readElementText());
+        return fromText<How>(Internal::readCompactText(xml));
     }
 }
 
@@ -359,9 +437,10 @@ Field<typename Detail::MemberOf<decltype(Member)>::Class> treeField(const char *
     return Detail::storingRow<Member, How, true>(element);
 }
 
-/// A row with a reader of its own, for what the conversions do not cover. A record with such a row
-/// is read with Qt's reader only: prefer textHook() where the element's text and attributes are
-/// all it needs.
+/// A row with a reader of its own, for what the conversions do not cover (lists, trees). It reads
+/// only through the readers of this file, readCompactText() and AttributeReader, which every
+/// reader of the document serves; one that reads the QXmlStreamReader itself leaves the record to
+/// Qt's reader. Prefer textHook() where the element's text and attributes are all it needs.
 template<class Record>
 Field<Record> hook(const char *element, typename Field<Record>::Reader reader)
 {
@@ -462,53 +541,52 @@ void readTextRow(QXmlStreamReader &xml, const Field<Record> &row, Record &record
     row.text(Element(QStringView(text.constData(), text.size()), any, lookup, &attributes), record);
 }
 
-// The same reading on the fast reader. It serves the rows that read text and the two kinds of
-// other children above; any other row gives the reading up, and Qt's reader reads the answer.
+// The same reading on the fast reader. A row of `read` alone and onOther get the stand-in `xml`,
+// whose reading (the readers of this file, readCompactText(), AttributeReader) is served here;
+// one that reads the stand-in itself is found after the record, which Qt's reader then reads.
 template<class Record, typename OnOther>
-void readFieldsFast(Internal::FastReader &fast, QStringView element, Record &record,
-                    const FieldTable<Record> &table, OnOther &onOther)
+void readFieldsFast(Internal::FastReader &fast, QXmlStreamReader &xml, QStringView element,
+                    Record &record, const FieldTable<Record> &table, OnOther &onOther)
 {
     using Others = std::decay_t<OnOther>;
     using Internal::FastReader;
     constexpr bool intoAttributes = std::is_same_v<Others, IntoAttributes>;
-    if constexpr (!intoAttributes && !std::is_same_v<Others, IgnoreOthers>) {
-        fast.giveUp(FastReader::GivenUp::Record);
-    } else {
-        fast.fieldsRead();
-        for (;;) {
-            switch (fast.next()) {
-            case FastReader::StartElement: {
-                const QStringView name = fast.name();
-                if (const Field<Record> *row = table.find(name)) {
-                    if (!row->text) {
-                        fast.giveUp(FastReader::GivenUp::Record);
-                        return;
-                    }
-                    fast.keepAttributes();
-                    if (!fast.readText(row->tree)) {
-                        return;
-                    }
-                    row->text(Element(fast.collected(), fast.collectedAny(),
-                                      &FastReader::keptAttribute, &fast),
-                              record);
-                } else if constexpr (intoAttributes) {
-                    if (!fast.readText(onOther.children == Internal::ChildElements::Text)) {
-                        return;
-                    }
-                    onOther.reader.add(name, fast.collected(), fast.collectedAny());
+    const FastReader::Reading reading(fast);
+    for (;;) {
+        switch (fast.next()) {
+        case FastReader::StartElement: {
+            const QStringView name = fast.name();
+            if (const Field<Record> *row = table.find(name)) {
+                if (!row->text) {
+                    row->read(xml, record);
+                    break;
                 }
-                break;
-            }
-            case FastReader::EndElement:
-                if (fast.name() == element) {
+                fast.keepAttributes();
+                if (!fast.readText(row->tree)) {
                     return;
                 }
-                break;
-            case FastReader::Characters:
-                break;
-            case FastReader::Finished:
+                row->text(Element(fast.collected(), fast.collectedAny(), &FastReader::keptAttribute,
+                                  &fast),
+                          record);
+            } else if constexpr (intoAttributes) {
+                if (!fast.readText(onOther.children == Internal::ChildElements::Text)) {
+                    return;
+                }
+                onOther.reader.add(name, fast.collected(), fast.collectedAny());
+            } else if constexpr (!std::is_same_v<Others, IgnoreOthers>) {
+                onOther(name);
+            }
+            break;
+        }
+        case FastReader::EndElement:
+            if (fast.name() == element) {
                 return;
             }
+            break;
+        case FastReader::Characters:
+            break;
+        case FastReader::Finished:
+            return;
         }
     }
 }
@@ -522,7 +600,7 @@ void readFields(QXmlStreamReader &xml, QStringView element, Record &record,
                 const FieldTable<Record> &table, OnOther &&onOther)
 {
     if (Internal::FastReader *fast = Internal::FastReader::serving(xml)) {
-        Detail::readFieldsFast(*fast, element, record, table, onOther);
+        Detail::readFieldsFast(*fast, xml, element, record, table, onOther);
         return;
     }
     readRecord(xml, element, [&](QStringView name) {

@@ -1,6 +1,5 @@
 #include "timestamp_p.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -21,45 +20,88 @@ bool isOffsetText(QStringView text)
     return true;
 }
 
+// The value of the ASCII digits text[at .. at + count), or -1 when one is not a digit.
+int digits(QStringView text, qsizetype at, int count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+const QTimeZone &utc()
+{
+    static const QTimeZone zone = QTimeZone::utc();
+    return zone;
+}
+
+// The date and time of the text as a UTC date-time, its fields as written. The form nearly every
+// server sends ("2024-05-06T10:20:30", a space for the "T" also) is read here, as Qt::ISODate
+// reads it, without QDateTime's parser and its detour through local time (a few microseconds
+// per record); any other form goes to QDateTime.
+QDateTime utcDateTime(QStringView text)
+{
+    if (text.size() == 19 && text[4] == u'-' && text[7] == u'-' &&
+        (text[10] == u'T' || text[10] == u' ') && text[13] == u':' && text[16] == u':') {
+        const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+        const QTime time(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+        if (date.isValid() && time.isValid() && date.year() > 0) {
+            return QDateTime(date, time, utc());
+        }
+    }
+    QDateTime result = QDateTime::fromString(text.toString(), Qt::ISODate);
+    result.setTimeZone(utc());
+    return result;
+}
+
 } // namespace
 
 QDateTime readUtcTimestamp(const QString &text)
 {
-    QString dateTimePart = text;
-    QString offset;
+    const QStringView whole(text);
+    QStringView dateTimePart = whole;
+    QStringView offset;
     int sign = 1;
-    if (text.contains(QLatin1Char('+'))) {
-        const QStringList pieces = text.split(QLatin1Char('+'));
-        dateTimePart = pieces.first();
-        if (pieces.size() == 2) {
-            offset = pieces.at(1);
+    if (const qsizetype plus = whole.indexOf(QLatin1Char('+')); plus >= 0) {
+        // A second "+" leaves no offset to read.
+        dateTimePart = whole.left(plus);
+        if (whole.indexOf(QLatin1Char('+'), plus + 1) < 0) {
+            offset = whole.mid(plus + 1);
         }
     } else {
         // A negative offset is the last "-" of the time of day, never one of the date's. The
         // time follows a "T" or, as ISO 8601 readers also accept, a space.
-        static const QRegularExpression timeSeparator(QStringLiteral("[T ]"));
-        const int time = int(text.indexOf(timeSeparator));
-        const int minus = time < 0 ? -1 : text.lastIndexOf(QLatin1Char('-'));
-        if (minus > time && isOffsetText(QStringView(text).mid(minus + 1))) {
-            dateTimePart = text.left(minus);
-            offset = text.mid(minus + 1);
+        qsizetype time = -1;
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            if (whole[i] == u'T' || whole[i] == u' ') {
+                time = i;
+                break;
+            }
+        }
+        const qsizetype minus = time < 0 ? -1 : whole.lastIndexOf(QLatin1Char('-'));
+        if (minus > time && isOffsetText(whole.mid(minus + 1))) {
+            dateTimePart = whole.left(minus);
+            offset = whole.mid(minus + 1);
             sign = -1;
         }
     }
 
-    QDateTime result = QDateTime::fromString(dateTimePart, Qt::ISODate);
-    result.setTimeZone(QTimeZone::utc());
+    const QDateTime result = utcDateTime(dateTimePart);
     if (offset.isEmpty()) {
         return result;
     }
 
     int hours = 0;
     int minutes = 0;
-    if (offset.contains(QLatin1Char(':'))) {
-        const QStringList pieces = offset.split(QLatin1Char(':'));
-        if (pieces.size() == 2) {
-            hours = pieces.at(0).toInt();
-            minutes = pieces.at(1).toInt();
+    if (const qsizetype colon = offset.indexOf(QLatin1Char(':')); colon >= 0) {
+        if (offset.indexOf(QLatin1Char(':'), colon + 1) < 0) {
+            hours = offset.left(colon).toInt();
+            minutes = offset.mid(colon + 1).toInt();
         }
     } else {
         hours = offset.left(2).toInt();

@@ -7,7 +7,9 @@
 
 #include "fastreader_p.h"
 #include "parser.h"
+#include <Sorvane/privatedata.h>
 
+#include <QDateTime>
 #include <QDebug>
 #include <QList>
 #include <QString>
@@ -63,7 +65,27 @@ struct Reading
     QStringList warnings;
 };
 
-template<class Result, class Read> std::pair<Result, Reading> reading(bool fast, Read &&read)
+// Private data stamps a value without a time of its own with the moment it was read: those stamps
+// differ between two readings, whichever reader read them, and are set aside.
+template<class Value> void forgetReadingTimes(Value &, const QDateTime &, const QDateTime &) {}
+inline void forgetReadingTimes(PrivateData &data, const QDateTime &from, const QDateTime &to)
+{
+    for (const QString &key : data.keys()) {
+        const QDateTime stamp = data.timestamp(key);
+        if (stamp >= from && stamp <= to) {
+            data.setTimestamp(key, QDateTime());
+        }
+    }
+}
+inline void forgetReadingTimes(QList<PrivateData> &list, const QDateTime &from, const QDateTime &to)
+{
+    for (PrivateData &data : list) {
+        forgetReadingTimes(data, from, to);
+    }
+}
+
+template<class Result, class Read>
+std::pair<Result, Reading> reading(bool fast, Read &&read, const QDateTime &from)
 {
     Internal::FastReader::setEnabled(fast);
     QStringList warnings;
@@ -73,15 +95,17 @@ template<class Result, class Read> std::pair<Result, Reading> reading(bool fast,
     qInstallMessageHandler(previous);
     capturedWarnings() = nullptr;
     Internal::FastReader::setEnabled(true);
+    forgetReadingTimes(records, from, QDateTime::currentDateTime());
     Reading seen{debugText(records), false, metadataText(metadata), warnings};
     return {std::move(records), std::move(seen)};
 }
 
 template<class Result, class Read> QString compare(Read &&read)
 {
-    auto [qtRecords, qt] = reading<Result>(false, read);
+    const QDateTime from = QDateTime::currentDateTime();
+    auto [qtRecords, qt] = reading<Result>(false, read, from);
     const quint64 before = Internal::FastReader::answersRead();
-    auto [fastRecords, fast] = reading<Result>(true, read);
+    auto [fastRecords, fast] = reading<Result>(true, read, from);
     // Left to Qt's reader, the answer was read by the same code twice: what differs then is the
     // record's own (a time of reading), not the reader's.
     if (Internal::FastReader::answersRead() == before) {

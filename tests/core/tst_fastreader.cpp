@@ -1,9 +1,11 @@
 // The fast reader against Qt's reader: every answer the typed jobs read gives the same records,
 // outcome and warnings whichever reads it. Over the fuzz seeds and regression inputs of every
-// record (whole and cut short), generated content listings, and documents the fast reader must
-// leave to Qt's reader.
+// record (whole and cut short), generated answers of every record, and documents the fast reader
+// must leave to Qt's reader.
 
 #include "readerdifference.h"
+#include "recordanswers.h"
+#include "recordreader_p.h"
 #include "strictsuite.h"
 #include <Sorvane/accountbalance.h>
 #include <Sorvane/achievement.h>
@@ -41,33 +43,7 @@ using namespace Sorvane::Test;
 
 namespace {
 
-#define SORVANE_RECORDS(RECORD)                                                                    \
-    RECORD(accountbalance, AccountBalance)                                                         \
-    RECORD(config, Config)                                                                         \
-    RECORD(achievement, Achievement)                                                               \
-    RECORD(forum, Forum)                                                                           \
-    RECORD(topic, Topic)                                                                           \
-    RECORD(category, Category)                                                                     \
-    RECORD(comment, Comment)                                                                       \
-    RECORD(content, Content)                                                                       \
-    RECORD(distribution, Distribution)                                                             \
-    RECORD(downloaditem, DownloadItem)                                                             \
-    RECORD(homepagetype, HomePageType)                                                             \
-    RECORD(knowledgebaseentry, KnowledgeBaseEntry)                                                 \
-    RECORD(license, License)                                                                       \
-    RECORD(activity, Activity)                                                                     \
-    RECORD(folder, Folder)                                                                         \
-    RECORD(message, Message)                                                                       \
-    RECORD(person, Person)                                                                         \
-    RECORD(event, Event)                                                                           \
-    RECORD(project, Project)                                                                       \
-    RECORD(buildservice, BuildService)                                                             \
-    RECORD(buildservicejob, BuildServiceJob)                                                       \
-    RECORD(buildservicejoboutput, BuildServiceJobOutput)                                           \
-    RECORD(publisher, Publisher)                                                                   \
-    RECORD(publisherfield, PublisherField)                                                         \
-    RECORD(remoteaccount, RemoteAccount)                                                           \
-    RECORD(privatedata, PrivateData)
+#define SORVANE_RECORDS SORVANE_TEST_RECORDS
 
 ReaderDifference differenceFor(const QString &record, const QByteArray &body)
 {
@@ -131,6 +107,43 @@ QByteArray contentListing(int count, const QByteArray &extra = QByteArray())
     return answer(data);
 }
 
+// A record whose parser reads the QXmlStreamReader itself (`Own`) or not at all: the fast reader
+// cannot serve either, and leaves its records to Qt's reader.
+template<bool Own> struct Probe
+{
+    QString id;
+    QString name;
+    friend bool operator==(const Probe &a, const Probe &b)
+    {
+        return a.id == b.id && a.name == b.name;
+    }
+    friend QDebug operator<<(QDebug debug, const Probe &probe)
+    {
+        return debug << probe.id << probe.name;
+    }
+
+    class Parser : public Sorvane::Parser<Probe>
+    {
+    public:
+        QStringList xmlElement() const override { return {QStringLiteral("probe")}; }
+        Probe parseXml(QXmlStreamReader &xml) override
+        {
+            Probe probe;
+            if constexpr (Own) {
+                static const Xml::FieldTable<Probe> fields = {
+                    Xml::field<&Probe::id>("id"),
+                    Xml::hook<Probe>("name",
+                                     [](QXmlStreamReader &reader, Probe &record) {
+                                         record.name = reader.readElementText();
+                                     }),
+                };
+                Xml::readFields(xml, u"probe", probe, fields);
+            }
+            return probe;
+        }
+    };
+};
+
 } // namespace
 
 class FastReaderTest : public QObject
@@ -147,6 +160,7 @@ private Q_SLOTS:
     void leftToQtAlike_data();
     void leftToQtAlike();
     void disabledReadsWithQt();
+    void ownReadingLeftToQt();
 };
 
 void FastReaderTest::seedsReadAlike_data()
@@ -253,6 +267,47 @@ void FastReaderTest::generatedReadFastAlike_data()
         << QStringLiteral("knowledgebaseentry")
         << answer("<content><id>1</id><contentid>5</contentid><changed>2020-01-02T03:04:05</"
                   "changed><extra>e</extra><extra>f</extra></content>");
+    // Every record with all it reads (nested records, lists, open children), over more than one
+    // piece of input too.
+    for (const QString &record : recordNames()) {
+        if (record == QLatin1String("content")) {
+            continue;
+        }
+        const QByteArray name = record.toLatin1();
+        QTest::addRow("generated %s", name.constData()) << record << recordAnswer(name, 3);
+        QTest::addRow("generated %s over many pieces", name.constData())
+            << record << recordAnswer(name, 800);
+    }
+    // The bound of nesting applies to the records inside records, read on either reader.
+    QTest::newRow("comments nested to the bound")
+        << QStringLiteral("comment") << nestedAnswer("comment", Xml::MaxNesting);
+    QTest::newRow("forums nested to the bound")
+        << QStringLiteral("forum") << nestedAnswer("forum", Xml::MaxNesting);
+    QTest::newRow("person read from a user element")
+        << QStringLiteral("person")
+        << answer("<user><personid>p</personid><x>y</x><city><name>C</name></city>"
+                  "<avatarpicfound>1</avatarpicfound><avatarpic>https://a.example/p</avatarpic>"
+                  "<latitude><v>1.5</v></latitude><empty/></user>");
+    QTest::newRow("achievement progress before its type")
+        << QStringLiteral("achievement")
+        << answer("<achievement><id>1</id><progress>0.5</progress><type>set</type><progress>"
+                  "<reached>a</reached></progress><progress/></achievement>");
+    QTest::newRow("private data entries in any order")
+        << QStringLiteral("privatedata")
+        << answer("<privatedata><value>v</value><timestamp>2020-01-02T03:04:05</timestamp><key>k"
+                  "</key></privatedata><x><privatedata><key>j</key><timestamp>2021-01-02T03:04:05"
+                  "</timestamp></privatedata></x><privatedata><key>k</key><value>w</value>"
+                  "</privatedata>");
+    QTest::newRow("a project's own project list")
+        << QStringLiteral("project")
+        << answer("<project><projectid>1</projectid><projectlist><project><projectid>2</projectid>"
+                  "</project>text</projectlist><name>N</name></project>");
+    QTest::newRow("event with an offset date and open children")
+        << QStringLiteral("event")
+        << answer("<event><id>1</id><startdate>2010-05-01+02:00</startdate><enddate>2010-05-0"
+                  "2T10:00:00-07:00</enddate><x><y>a</y>b</x><x>c</x></event>");
+    QTest::newRow("empty build output")
+        << QStringLiteral("buildservicejoboutput") << answer("<output/>");
 }
 
 void FastReaderTest::generatedReadFastAlike()
@@ -324,8 +379,15 @@ void FastReaderTest::leftToQtAlike_data()
                                             QByteArray("</children></comment>").repeated(300));
     QTest::newRow("a child that content reads as text holds elements")
         << QStringLiteral("content") << contentListing(3, "<x><id>77</id></x>");
-    QTest::newRow("a record read with Qt's reader")
-        << QStringLiteral("person") << answer("<person><personid>p</personid><x>y</x></person>");
+    QTest::newRow("comments nested beyond the bound")
+        << QStringLiteral("comment") << nestedAnswer("comment", Xml::MaxNesting + 1);
+    QTest::newRow("forums nested beyond the bound")
+        << QStringLiteral("forum") << nestedAnswer("forum", Xml::MaxNesting + 1);
+    // Markup in a build log keeps its qualified names and attributes, which only Qt's reader
+    // gives.
+    QTest::newRow("build output with markup")
+        << QStringLiteral("buildservicejoboutput")
+        << answer("<output>a <b class=\"x\">bold</b> log</output>");
 }
 
 void FastReaderTest::leftToQtAlike()
@@ -350,6 +412,22 @@ void FastReaderTest::disabledReadsWithQt()
         Internal::AnswerReading::list<Content>(contentListing(2));
     QCOMPARE(fastItems, items);
     QCOMPARE(Internal::FastReader::answersRead(), before + 1);
+}
+
+void FastReaderTest::ownReadingLeftToQt()
+{
+    const QByteArray body =
+        answer("<probe><id>1</id><name>N</name></probe><probe><id>2</id></probe>");
+    const ReaderDifference own = readerDifference<Probe<true>>(body);
+    QVERIFY2(own.difference.isEmpty(), qPrintable(own.difference));
+    QVERIFY(!own.readFast);
+    const ReaderDifference none = readerDifference<Probe<false>>(body);
+    QVERIFY2(none.difference.isEmpty(), qPrintable(none.difference));
+    QVERIFY(!none.readFast);
+    // Qt's reader gave the hook its text.
+    const auto [items, metadata] = Internal::AnswerReading::list<Probe<true>>(QByteArray(body));
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.constFirst().name, QStringLiteral("N"));
 }
 
 QTEST_GUILESS_MAIN(FastReaderTest)

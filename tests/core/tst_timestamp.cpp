@@ -18,6 +18,7 @@ private Q_SLOTS:
     void readUtcTimestamp();
     void unreadable_data();
     void unreadable();
+    void plainFormsReadAsWritten();
 };
 
 void TimestampTest::readUtcTimestamp_data()
@@ -62,6 +63,16 @@ void TimestampTest::readUtcTimestamp_data()
         << QStringLiteral("2024-05-06 10:20:30+02:00") << QStringLiteral("2024-05-06T08:20:30");
     QTest::newRow("space, -03:00")
         << QStringLiteral("2024-05-06 10:20:30-03:00") << QStringLiteral("2024-05-06T13:20:30");
+    // Times that do not exist in zones that put their clocks forward then (the suite also runs
+    // under such zones): the text's own fields count, not the machine's local time.
+    QTest::newRow("in a gap of local time")
+        << QStringLiteral("2024-03-31T02:30:00") << QStringLiteral("2024-03-31T02:30:00");
+    QTest::newRow("in a gap, with offset")
+        << QStringLiteral("2024-03-31T02:30:00+01:00") << QStringLiteral("2024-03-31T01:30:00");
+    QTest::newRow("in a gap, with fraction")
+        << QStringLiteral("2024-03-31T02:30:00.500") << QStringLiteral("2024-03-31T02:30:00.500");
+    QTest::newRow("in a gap, US") << QStringLiteral("2024-03-10 02:15:00-0500")
+                                  << QStringLiteral("2024-03-10T07:15:00");
 }
 
 void TimestampTest::readUtcTimestamp()
@@ -90,6 +101,40 @@ void TimestampTest::unreadable()
 {
     QFETCH(QString, text);
     QVERIFY(!Sorvane::readUtcTimestamp(text).isValid());
+}
+
+// The form servers send is read without QDateTime's parser: on every boundary of its fields it
+// reads what Qt::ISODate reads of the same text in UTC, and nothing where that reads nothing.
+void TimestampTest::plainFormsReadAsWritten()
+{
+    int read = 0;
+    for (const char *year : {"0000", "0001", "1970", "2000", "2023", "2024", "9999"}) {
+        for (const char *month : {"00", "01", "02", "12", "13"}) {
+            for (const char *day : {"00", "01", "28", "29", "30", "31", "32"}) {
+                for (const char *hour : {"00", "23", "24"}) {
+                    for (const char *minute : {"00", "59", "60"}) {
+                        for (const char *second : {"00", "59", "60"}) {
+                            for (const char separator : {'T', ' '}) {
+                                const QString text =
+                                    QString::asprintf("%s-%s-%s%c%s:%s:%s", year, month, day,
+                                                      separator, hour, minute, second);
+                                const QDateTime expected =
+                                    QDateTime::fromString(text + QLatin1Char('Z'), Qt::ISODate);
+                                const QDateTime result = Sorvane::readUtcTimestamp(text);
+                                QVERIFY2(result.isValid() == expected.isValid(), qPrintable(text));
+                                if (expected.isValid()) {
+                                    QCOMPARE(result, expected);
+                                    QCOMPARE(result.timeZone(), QTimeZone::utc());
+                                    ++read;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    QVERIFY(read > 1000);
 }
 
 QTEST_APPLESS_MAIN(TimestampTest)

@@ -29,9 +29,9 @@ QStringList Config::Parser::xmlElement() const { return {QStringLiteral("data")}
 
 namespace {
 // The OCS boolean is the lower-case word; nothing else counts as true.
-void readSsl(QXmlStreamReader &xml, ConfigPrivate &config)
+void readSsl(const Xml::Element &element, ConfigPrivate &config)
 {
-    config.ssl = xml.readElementText() == u"true";
+    config.ssl = element.text() == u"true";
 }
 } // namespace
 
@@ -42,7 +42,7 @@ Config Config::Parser::parseXml(QXmlStreamReader &xml)
         Xml::field<&ConfigPrivate::website>("website"),
         Xml::field<&ConfigPrivate::host>("host"),
         Xml::field<&ConfigPrivate::contact>("contact"),
-        Xml::hook<ConfigPrivate>("ssl", &readSsl),
+        Xml::textHook<ConfigPrivate>("ssl", &readSsl),
     };
     Config config;
     Xml::readFields(xml, u"data", *config.d, fields);

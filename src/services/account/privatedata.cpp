@@ -47,19 +47,19 @@ struct Entry
     std::optional<QDateTime> timestamp;
 };
 
-void readKey(QXmlStreamReader &xml, Entry &entry) { entry.key = xml.readElementText(); }
-void readValue(QXmlStreamReader &xml, Entry &entry) { entry.value = xml.readElementText(); }
-void readTimestamp(QXmlStreamReader &xml, Entry &entry)
+void readKey(const Xml::Element &element, Entry &entry) { entry.key = element.string(); }
+void readValue(const Xml::Element &element, Entry &entry) { entry.value = element.string(); }
+void readTimestamp(const Xml::Element &element, Entry &entry)
 {
-    entry.timestamp = Xml::readIsoDateTime(xml);
+    entry.timestamp = Xml::fromText<Xml::Conversion::IsoDateTime>(element.string());
 }
 
 Entry readEntry(QXmlStreamReader &xml)
 {
     static const Xml::FieldTable<Entry> fields = {
-        Xml::hook<Entry>("key", &readKey),
-        Xml::hook<Entry>("value", &readValue),
-        Xml::hook<Entry>("timestamp", &readTimestamp),
+        Xml::textHook<Entry>("key", &readKey),
+        Xml::textHook<Entry>("value", &readValue),
+        Xml::textHook<Entry>("timestamp", &readTimestamp),
     };
     Entry entry;
     Xml::readFields(xml, u"privatedata", entry, fields);
@@ -83,15 +83,13 @@ PrivateData PrivateData::Parser::parseXml(QXmlStreamReader &xml)
         }
     };
     store(readEntry(xml));
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement && xml.name() == u"privatedata") {
-            store(readEntry(xml));
-        } else if (token == QXmlStreamReader::EndElement &&
-                   (xml.name() == u"data" || xml.name() == u"user")) {
-            break;
-        }
-    }
+    Xml::readUntil(
+        xml, [](QStringView name) { return name == u"data" || name == u"user"; },
+        [&](QStringView name) {
+            if (name == u"privatedata") {
+                store(readEntry(xml));
+            }
+        });
     return data;
 }
 

@@ -38,6 +38,12 @@ void appendStartTag(QString &text, const QXmlStreamReader &xml)
 // outside them.
 QString readOutput(QXmlStreamReader &xml)
 {
+    // The fast reader keeps no qualified names, nor the attributes with a prefix: it reads an
+    // output of text alone, and leaves one with markup to Qt's reader (a child element gives its
+    // reading of a plain text up).
+    if (Internal::FastReader::serving(xml)) {
+        return Internal::readCompactText(xml);
+    }
     QString text;
     for (int depth = 0; !xml.atEnd();) {
         switch (xml.readNext()) {

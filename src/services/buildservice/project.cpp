@@ -57,14 +57,14 @@ QStringList Project::Parser::xmlElement() const
 namespace {
 
 // The protocol writes one developer per line; empty lines are entries too.
-void readDevelopers(QXmlStreamReader &xml, ProjectPrivate &project)
+void readDevelopers(const Xml::Element &element, ProjectPrivate &project)
 {
-    project.developers = xml.readElementText().split(QLatin1Char('\n'));
+    project.developers = element.string().split(QLatin1Char('\n'));
 }
 
 // No field holds what a project list inside a project would carry; the whole element is passed
 // over, so that neither its children nor its text can change the project's own fields.
-void skipElement(QXmlStreamReader &xml, ProjectPrivate &) { xml.skipCurrentElement(); }
+void skipElement(QXmlStreamReader &xml, ProjectPrivate &) { Xml::skipElement(xml); }
 
 } // namespace
 
@@ -80,7 +80,7 @@ Project Project::Parser::parseXml(QXmlStreamReader &xml)
         Xml::field<&ProjectPrivate::description>("description"),
         Xml::field<&ProjectPrivate::specFile>("specfile"),
         Xml::field<&ProjectPrivate::requirements>("requirements"),
-        Xml::hook<ProjectPrivate>("developers", &readDevelopers),
+        Xml::textHook<ProjectPrivate>("developers", &readDevelopers),
         Xml::hook<ProjectPrivate>("projectlist", &skipElement),
     };
     Project project;

@@ -38,16 +38,16 @@ QStringList Publisher::Parser::xmlElement() const
 namespace {
 
 // The OCS boolean is the lower-case word; nothing else counts as true.
-void readRequired(QXmlStreamReader &xml, Field &field)
+void readRequired(const Xml::Element &element, Field &field)
 {
-    field.required = xml.readElementText() == u"true";
+    field.required = element.text() == u"true";
 }
 
 void readOptions(QXmlStreamReader &xml, Field &field)
 {
     Xml::readRecord(xml, u"options", [&](QStringView name) {
         if (name == u"option") {
-            field.options.append(xml.readElementText());
+            field.options.append(Internal::readCompactText(xml));
         }
     });
 }
@@ -56,7 +56,7 @@ Field readField(QXmlStreamReader &xml)
 {
     static const Xml::FieldTable<Field> rows = {
         Xml::field<&Field::type>("fieldtype"),      Xml::field<&Field::name>("name"),
-        Xml::field<&Field::fieldsize>("fieldsize"), Xml::hook<Field>("required", &readRequired),
+        Xml::field<&Field::fieldsize>("fieldsize"), Xml::textHook<Field>("required", &readRequired),
         Xml::hook<Field>("options", &readOptions),
     };
     Field field;
@@ -78,7 +78,7 @@ void readTargets(QXmlStreamReader &xml, PublisherPrivate &publisher)
 {
     Xml::readRecord(xml, u"supportedtargets", [&](QStringView name) {
         if (name == u"target") {
-            publisher.targets.append(Target{QString(), xml.readElementText()});
+            publisher.targets.append(Target{QString(), Internal::readCompactText(xml)});
         }
     });
 }

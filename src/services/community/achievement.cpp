@@ -35,7 +35,7 @@ QStringList readTexts(QXmlStreamReader &xml, QStringView element, QStringView it
     QStringList texts;
     Xml::readRecord(xml, element, [&](QStringView name) {
         if (name == item) {
-            texts.append(xml.readElementText());
+            texts.append(Internal::readCompactText(xml));
         }
     });
     return texts;
@@ -78,15 +78,14 @@ void readOptions(QXmlStreamReader &xml, AchievementPrivate &record)
     record.options = readTexts(xml, u"options", u"option");
 }
 
-void readVisibility(QXmlStreamReader &xml, AchievementPrivate &record)
+void readVisibility(const Xml::Element &element, AchievementPrivate &record)
 {
-    record.visibility =
-        valueOfWord<Achievement::Visibility>(visibilityWords, xml.readElementText());
+    record.visibility = valueOfWord<Achievement::Visibility>(visibilityWords, element.text());
 }
 
-void readType(QXmlStreamReader &xml, AchievementPrivate &record)
+void readType(const Xml::Element &element, AchievementPrivate &record)
 {
-    record.type = valueOfWord<Achievement::Type>(typeWords, xml.readElementText());
+    record.type = valueOfWord<Achievement::Type>(typeWords, element.text());
 }
 
 // By the type read so far: servers send the type first, and progress met before it is read as
@@ -98,7 +97,7 @@ void readProgress(QXmlStreamReader &xml, AchievementPrivate &record)
         record.progress = Xml::readInt(xml);
         return;
     case Achievement::NamedSteps:
-        record.progress = xml.readElementText();
+        record.progress = Internal::readCompactText(xml);
         return;
     case Achievement::Set:
         record.progress = readTexts(xml, u"progress", u"reached");
@@ -106,7 +105,7 @@ void readProgress(QXmlStreamReader &xml, AchievementPrivate &record)
     case Achievement::Flowing:
         break;
     }
-    record.progress = xml.readElementText().toFloat();
+    record.progress = Xml::withElementText(xml, [](QStringView text) { return text.toFloat(); });
 }
 
 } // namespace
@@ -165,8 +164,8 @@ Achievement Achievement::Parser::parseXml(QXmlStreamReader &xml)
         Xml::field<&AchievementPrivate::points>("points"),
         Xml::field<&AchievementPrivate::image>("image"),
         Xml::hook<AchievementPrivate>("dependencies", &readDependencies),
-        Xml::hook<AchievementPrivate>("visibility", &readVisibility),
-        Xml::hook<AchievementPrivate>("type", &readType),
+        Xml::textHook<AchievementPrivate>("visibility", &readVisibility),
+        Xml::textHook<AchievementPrivate>("type", &readType),
         Xml::hook<AchievementPrivate>("options", &readOptions),
         Xml::field<&AchievementPrivate::steps>("steps"),
         Xml::hook<AchievementPrivate>("progress", &readProgress),

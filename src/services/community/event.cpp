@@ -2,6 +2,7 @@
 #include "record_p.h"
 #include "recordreader_p.h"
 
+#include <algorithm>
 #include <QRegularExpression>
 
 namespace Sorvane {
@@ -60,22 +61,31 @@ namespace {
 // Event servers write a day with its UTC offset ("2010-05-01+02:00"); the day is what counts.
 // What follows the first "+" is cut off; the ISO reading then takes the day from the first ten
 // characters, so that a "-" offset or a time of day after them is passed over as well.
-QDate readDate(const QString &text)
+QDate readDate(QStringView text)
 {
+    // A text of printable ASCII holds no line break for the expression to stop at: the cut is at
+    // its first "+", found without running the expression on every event.
+    const bool printable = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    });
+    if (printable) {
+        const qsizetype plus = text.indexOf(u'+');
+        return QDate::fromString(plus < 0 ? text : text.first(plus), Qt::ISODate);
+    }
     static const QRegularExpression offset(QStringLiteral("\\+.*$"));
-    QString day = text;
+    QString day = text.toString();
     day.remove(offset);
     return QDate::fromString(day, Qt::ISODate);
 }
 
-void readStartDate(QXmlStreamReader &xml, EventPrivate &record)
+void readStartDate(const Xml::Element &element, EventPrivate &record)
 {
-    record.startDate = readDate(xml.readElementText());
+    record.startDate = readDate(element.text());
 }
 
-void readEndDate(QXmlStreamReader &xml, EventPrivate &record)
+void readEndDate(const Xml::Element &element, EventPrivate &record)
 {
-    record.endDate = readDate(xml.readElementText());
+    record.endDate = readDate(element.text());
 }
 
 } // namespace
@@ -87,8 +97,8 @@ Event Event::Parser::parseXml(QXmlStreamReader &xml)
         Xml::treeField<&EventPrivate::name>("name"),
         Xml::treeField<&EventPrivate::description>("description"),
         Xml::treeField<&EventPrivate::user>("user"),
-        Xml::hook<EventPrivate>("startdate", &readStartDate),
-        Xml::hook<EventPrivate>("enddate", &readEndDate),
+        Xml::textHook<EventPrivate>("startdate", &readStartDate),
+        Xml::textHook<EventPrivate>("enddate", &readEndDate),
         Xml::treeField<&EventPrivate::latitude>("latitude"),
         Xml::treeField<&EventPrivate::longitude>("longitude"),
         Xml::treeField<&EventPrivate::homepage>("homepage"),
@@ -100,8 +110,7 @@ Event Event::Parser::parseXml(QXmlStreamReader &xml)
     // text it would end the whole answer with an error, and every event after it would be lost.
     Xml::readFields(xml, u"event", *event.d, fields, [&](QStringView name) {
         const QString key = name.toString();
-        event.d->extendedAttributes.insert(
-            key, xml.readElementText(QXmlStreamReader::IncludeChildElements));
+        event.d->extendedAttributes.insert(key, Xml::readTreeText(xml));
     });
     return event;
 }

@@ -32,9 +32,9 @@ SORVANE_RECORD_FIELD(DownloadItem, DownloadDescription::Type, type, setType)
 namespace {
 
 // The provider's number, taken as it is: the type is int-sized.
-void readWay(QXmlStreamReader &xml, DownloadItemPrivate &record)
+void readWay(const Xml::Element &element, DownloadItemPrivate &record)
 {
-    record.type = DownloadDescription::Type(Xml::readInt(xml));
+    record.type = DownloadDescription::Type(element.text().toInt());
 }
 
 } // namespace
@@ -50,7 +50,7 @@ DownloadItem DownloadItem::Parser::parseXml(QXmlStreamReader &xml)
         Xml::field<&DownloadItemPrivate::packageRepository>("packagerepository"),
         Xml::field<&DownloadItemPrivate::gpgFingerprint>("gpgfingerprint"),
         Xml::field<&DownloadItemPrivate::gpgSignature>("gpgsignature"),
-        Xml::hook<DownloadItemPrivate>("downloadway", &readWay),
+        Xml::textHook<DownloadItemPrivate>("downloadway", &readWay),
     };
     DownloadItem item;
     // Stops at the item's own end tag, so that a "meta" section after the data is still read.

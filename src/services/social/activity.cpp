@@ -29,21 +29,21 @@ namespace {
 
 // The person's fields stand flat in the entry, not in a person element of their own; its
 // avatar address is kept as sent (feeds send no avatar-found flag).
-void readPersonId(QXmlStreamReader &xml, ActivityPrivate &record)
+void readPersonId(const Xml::Element &element, ActivityPrivate &record)
 {
-    record.associatedPerson.setId(xml.readElementText());
+    record.associatedPerson.setId(element.string());
 }
-void readAvatar(QXmlStreamReader &xml, ActivityPrivate &record)
+void readAvatar(const Xml::Element &element, ActivityPrivate &record)
 {
-    record.associatedPerson.setAvatarUrl(Xml::readUrl(xml));
+    record.associatedPerson.setAvatarUrl(QUrl(element.string(), QUrl::TolerantMode));
 }
-void readFirstName(QXmlStreamReader &xml, ActivityPrivate &record)
+void readFirstName(const Xml::Element &element, ActivityPrivate &record)
 {
-    record.associatedPerson.setFirstName(xml.readElementText());
+    record.associatedPerson.setFirstName(element.string());
 }
-void readLastName(QXmlStreamReader &xml, ActivityPrivate &record)
+void readLastName(const Xml::Element &element, ActivityPrivate &record)
 {
-    record.associatedPerson.setLastName(xml.readElementText());
+    record.associatedPerson.setLastName(element.string());
 }
 
 } // namespace
@@ -57,10 +57,10 @@ Activity Activity::Parser::parseXml(QXmlStreamReader &xml)
     // their text instead of ending the answer (and losing every later activity).
     static const Xml::FieldTable<ActivityPrivate> fields = {
         Xml::treeField<&ActivityPrivate::id>("id"),
-        Xml::hook<ActivityPrivate>("personid", &readPersonId),
-        Xml::hook<ActivityPrivate>("avatarpic", &readAvatar),
-        Xml::hook<ActivityPrivate>("firstname", &readFirstName),
-        Xml::hook<ActivityPrivate>("lastname", &readLastName),
+        Xml::textHook<ActivityPrivate>("personid", &readPersonId),
+        Xml::textHook<ActivityPrivate>("avatarpic", &readAvatar),
+        Xml::textHook<ActivityPrivate>("firstname", &readFirstName),
+        Xml::textHook<ActivityPrivate>("lastname", &readLastName),
         Xml::treeField<&ActivityPrivate::timestamp, Xml::Conversion::IsoDateTime>("timestamp"),
         Xml::treeField<&ActivityPrivate::message>("message"),
         Xml::treeField<&ActivityPrivate::link>("link"),

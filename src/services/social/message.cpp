@@ -31,9 +31,9 @@ bool Message::isValid() const { return !d->id.isEmpty(); }
 
 namespace {
 // The number as the server sent it, named by the enumeration or not.
-void readStatus(QXmlStreamReader &xml, MessagePrivate &record)
+void readStatus(const Xml::Element &element, MessagePrivate &record)
 {
-    record.status = Message::Status(Xml::readInt(xml));
+    record.status = Message::Status(element.text().toInt());
 }
 } // namespace
 
@@ -46,7 +46,7 @@ Message Message::Parser::parseXml(QXmlStreamReader &xml)
         Xml::field<&MessagePrivate::from>("messagefrom"),
         Xml::field<&MessagePrivate::to>("messageto"),
         Xml::field<&MessagePrivate::sent, Xml::Conversion::IsoDateTime>("senddate"),
-        Xml::hook<MessagePrivate>("status", &readStatus),
+        Xml::textHook<MessagePrivate>("status", &readStatus),
         Xml::field<&MessagePrivate::subject>("subject"),
         Xml::field<&MessagePrivate::body>("body"),
     };
