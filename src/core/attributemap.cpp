@@ -143,7 +143,10 @@ QString readCompactText(QXmlStreamReader &xml, ChildElements children)
         const FastReader::Reading reading(*fast);
         if (fast->atStartElement() && fast->readText(children == ChildElements::Text) &&
             fast->collectedAny()) {
-            text = fast->collected().toString();
+            text = stringFromUtf8(fast->collected());
+            if (text.capacity() > text.size()) {
+                text.squeeze();
+            }
         }
         return text;
     }

@@ -125,8 +125,10 @@ template<class Buffer> bool collectElementText(QXmlStreamReader &xml, Buffer &te
         if (!fast->atStartElement() || !fast->readText(false)) {
             return false;
         }
-        const QStringView collected = fast->collected();
-        text.append(collected.utf16(), collected.size());
+        const QByteArrayView collected = fast->collected();
+        const auto at = text.size();
+        text.resize(at + collected.size());
+        text.resize(at + Internal::utf16FromUtf8(collected, text.data() + at));
         return fast->collectedAny();
     }
     bool any = false;
