@@ -49,21 +49,58 @@ PlatformDependentV3 *defaultPlatform()
 // URLs in warnings may carry a password: print them without it.
 QString displayUrl(const QUrl &url) { return url.toDisplayString(QUrl::RemovePassword); }
 
-// Provider files were written for years in Latin-1 without saying so: bytes that are not UTF-8,
-// in a file that declares no encoding and has no UTF-16 byte-order mark, are read as Latin-1.
-// Whether the file starts with an XML declaration that names an encoding.
-bool declaresEncoding(const QByteArray &bytes)
+// The text of the XML declaration the file starts with, up to its "?>"; empty when none.
+QByteArrayView declaration(const QByteArray &bytes)
 {
     if (!bytes.startsWith("<?xml")) {
-        return false;
+        return {};
     }
     const qsizetype end = bytes.indexOf("?>");
-    return bytes.left(end < 0 ? bytes.size() : end).contains("encoding");
+    return QByteArrayView(bytes).first(end < 0 ? bytes.size() : end);
 }
 
+// Whether the bytes are read as UTF-8 when they are UTF-8: no byte-order mark of UTF-16, and a
+// declaration that names no encoding or one that is UTF-8 under one of its names.
+bool readAsUtf8(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
+        return false;
+    }
+    const QByteArrayView text = declaration(bytes);
+    qsizetype at = text.indexOf("encoding");
+    if (at < 0) {
+        return true;
+    }
+    const auto skipSpace = [&] {
+        while (at < text.size() && QByteArrayView(" \t\r\n").contains(text[at])) {
+            ++at;
+        }
+    };
+    at += qsizetype(sizeof("encoding") - 1);
+    skipSpace();
+    if (at >= text.size() || text[at] != '=') {
+        return false;
+    }
+    ++at;
+    skipSpace();
+    if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) {
+        return false;
+    }
+    const qsizetype close = text.indexOf(text[at], at + 1);
+    if (close < 0) {
+        return false;
+    }
+    const QByteArray name = text.sliced(at + 1, close - at - 1).toByteArray();
+    const auto encoding = QStringConverter::encodingForName(name.constData());
+    return encoding && *encoding == QStringConverter::Utf8;
+}
+
+// Provider files were written for years in Latin-1 without saying so: bytes that are not UTF-8,
+// in a file that declares no encoding and has no UTF-16 byte-order mark, are read as Latin-1.
 bool readAsLatin1(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff") || declaresEncoding(bytes)) {
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff") ||
+        declaration(bytes).contains("encoding")) {
         return false;
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -140,10 +177,9 @@ bool ProviderManagerPrivate::readFast(QByteArrayView utf8, const QUrl &file, qsi
 
 void ProviderManagerPrivate::readBytes(const QByteArray &bytes, const QUrl &file)
 {
-    // Bytes that are UTF-8 under no other declared encoding are what the streaming reader takes;
-    // it leaves anything else, bytes that are not UTF-8 among them, to the readings below.
-    if (!bytes.startsWith("\xff\xfe") && !bytes.startsWith("\xfe\xff") &&
-        !declaresEncoding(bytes) && readFast(bytes, file, bytes.size())) {
+    // The streaming reader takes bytes read as UTF-8; it leaves anything else, bytes that are not
+    // UTF-8 among them, to the readings below.
+    if (readAsUtf8(bytes) && readFast(bytes, file, bytes.size())) {
         return;
     }
     if (readAsLatin1(bytes)) {

@@ -32,7 +32,7 @@ QByteArray services(const QByteArray &version)
 QByteArray fullEntry(int n)
 {
     const QByteArray id = QByteArray::number(n);
-    static const QByteArray locations[] = {
+    const QByteArray locations[] = {
         "https://api" + id + ".example.org/ocs/v1/",
         "http://store" + id + ".example:8080/ocs/",
         "https://Upper" + id + ".Example.ORG/ocs/v1/",
@@ -57,7 +57,7 @@ QByteArray fullEntry(int n)
                        " \xc3\xa9t\xc3\xa9 \xf0\x9f\x8c\xb2 &#x263A;</name>\n  <icon>https://www" +
                        id + ".example.org/icon.png</icon>\n  <register>https://www" + id +
                        ".example.org/register?a=1&amp;b=2</register>\n  <services>" +
-                       services(n % 3 == 0 ? "1.6" : "1." + QByteArray::number(n % 7)) +
+                       services(n % 3 == 0 ? QByteArray("1.6") : "1." + QByteArray::number(n % 7)) +
                        "</services>\n";
     if (n % 4 == 1) {
         // A later service element without the attribute clears the version.
@@ -176,6 +176,18 @@ void TestProviderFileReaders::generatedReadAlike_data()
         << manyEntries(5, "\xef\xbb\xbf<?xml version=\"1.0\"?>") << false;
     QTest::newRow("declared Latin-1")
         << manyEntries(5, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") << false;
+    QTest::newRow("declared utf8")
+        << manyEntries(5, "<?xml version='1.0' encoding = 'utf8' ?>") << true;
+    QTest::newRow("byte order mark, declared Latin-1")
+        << manyEntries(5, "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") << false;
+    QTest::newRow("declared UTF-8, Latin-1 bytes")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><provider><location>http://a/"
+                      "</location><name>Caf\xe9</name></provider>")
+        << false;
+    QTest::newRow("a broken encoding declaration")
+        << QByteArray("<?xml version=\"1.0\" encoding=UTF-8?><provider><location>http://a/"
+                      "</location></provider>")
+        << false;
     QTest::newRow("Latin-1 bytes") << QByteArray("<provider><location>http://a/</location><name>"
                                                  "Gr\xf6\xdf"
                                                  "e</name></provider>")
