@@ -105,24 +105,28 @@ private Q_SLOTS:
     void switchedOffReadsWithQt();
 
 private:
-    void compareEither(const QByteArray &bytes, bool expectFast);
+    QString differenceEither(const QByteArray &bytes, bool expectFast);
 
     QTemporaryDir m_dir;
 };
 
-// From text (as the application hands it in) and from disk, whole; `expectFast` says whether the
-// streaming reader must have read it.
-void TestProviderFileReaders::compareEither(const QByteArray &bytes, bool expectFast)
+// From text (as the application hands it in) and from disk; `expectFast` says whether the
+// streaming reader must have read it. Empty when both readers agree.
+QString TestProviderFileReaders::differenceEither(const QByteArray &bytes, bool expectFast)
 {
     const ProviderFileDifference text = textDifference(QString::fromUtf8(bytes));
-    QVERIFY2(text.difference.isEmpty(), qPrintable(QStringLiteral("as text: ") + text.difference));
+    if (!text.difference.isEmpty()) {
+        return QStringLiteral("as text: ") + text.difference;
+    }
     const ProviderFileDifference file =
         fileDifference(bytes, m_dir.filePath(QStringLiteral("providers.xml")));
-    QVERIFY2(file.difference.isEmpty(), qPrintable(QStringLiteral("as file: ") + file.difference));
-    if (expectFast) {
-        QVERIFY(text.readFast);
-        QVERIFY(file.readFast);
+    if (!file.difference.isEmpty()) {
+        return QStringLiteral("as a file: ") + file.difference;
     }
+    if (expectFast && !(text.readFast && file.readFast)) {
+        return QStringLiteral("left to Qt's reader");
+    }
+    return QString();
 }
 
 void TestProviderFileReaders::fixturesReadAlike_data()
@@ -150,16 +154,14 @@ void TestProviderFileReaders::fixturesReadAlike()
     QFETCH(QString, path);
     const QByteArray bytes = readFile(path);
     QVERIFY(!bytes.isEmpty());
-    compareEither(bytes, false);
+    const QString whole = differenceEither(bytes, false);
+    QVERIFY2(whole.isEmpty(), qPrintable(whole));
     // Cut short anywhere: each cut is a broken file the streaming reader leaves to Qt's.
     constexpr int Cuts = 16;
     for (int i = 1; i < Cuts; ++i) {
         const QByteArray cut = bytes.first(bytes.size() * i / Cuts);
-        compareEither(cut, false);
-        if (QTest::currentTestFailed()) {
-            qWarning("cut at %d", int(cut.size()));
-            return;
-        }
+        const QString part = differenceEither(cut, false);
+        QVERIFY2(part.isEmpty(), qPrintable(QStringLiteral("cut at %1: ").arg(cut.size()) + part));
     }
 }
 
@@ -225,6 +227,12 @@ void TestProviderFileReaders::generatedReadAlike_data()
         << QByteArray("<provider><location>http://a/</location><n\xc3\xa4me>x</n\xc3\xa4me>"
                       "</provider>")
         << false;
+    QTest::newRow("references in versions")
+        << QByteArray("<provider><location>http://a/</location><person ocsversion=\"1.&amp;2\"/>"
+                      "<friend ocsversion=\"&#38;&amp;#38;&lt;&#60;&gt;&quot;&apos;&#x26;\"/>"
+                      "<content ocsversion='&amp;amp;'/><fan ocsversion=\"&#9;&#10;&#13; x\"/>"
+                      "</provider>")
+        << true;
     QTest::newRow("carriage returns")
         << QByteArray("<provider>\r\n<location>http://a/\r\nb</location>\r<name>a\rb\r\nc</name>"
                       "<person ocsversion=\"a\r\nb\"/></provider>")
@@ -264,7 +272,8 @@ void TestProviderFileReaders::generatedReadAlike()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, fast);
-    compareEither(bytes, fast);
+    const QString difference = differenceEither(bytes, fast);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestProviderFileReaders::textReadsAlike_data()
