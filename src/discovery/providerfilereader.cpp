@@ -1,10 +1,13 @@
+#include "fastreader_p.h"
 #include "provider.h"
 #include "provider_p.h"
 #include "providerfilereader_p.h"
 #include "recordreader_p.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace Sorvane {
 
@@ -218,6 +221,58 @@ int fieldOf(QStringView element)
     }
 }
 
+// The element text and the service version of the token just read, from Qt's reader.
+struct QtSource
+{
+    QXmlStreamReader &xml;
+
+    bool readText(QString &text)
+    {
+        text = Internal::readCompactText(xml);
+        return true;
+    }
+    QStringView version()
+    {
+        attributes = xml.attributes();
+        return attributeValue(attributes, u"ocsversion");
+    }
+
+    QXmlStreamAttributes attributes;
+};
+
+// The same from the streaming reader, which gives the reading up where Qt's reader would raise
+// an error (a child element in element text).
+struct FastSource
+{
+    Internal::FastReader &reader;
+
+    bool readText(QString &text)
+    {
+        if (!reader.readText(false)) {
+            return false;
+        }
+        text = reader.collectedAny() ? reader.collected().toString() : QString();
+        return true;
+    }
+    QStringView version()
+    {
+        const QStringView value = reader.attribute(QLatin1String("ocsversion"));
+        // libxml2 leaves every ampersand of an attribute value as the reference "&#38;", whether
+        // it was written "&amp;" or "&#38;": no other ampersand can be in the value.
+        const QLatin1String ampersand("&#38;");
+        if (!value.contains(ampersand)) {
+            return value;
+        }
+        unescaped = value.toString();
+        unescaped.replace(ampersand, QLatin1String("&"));
+        return unescaped;
+    }
+
+    QString unescaped;
+};
+
+constexpr QStringView ProviderElement = u"provider";
+
 // The values of one "provider" element, read into the provider's own private object; every
 // entry starts from nothing.
 struct Entry
@@ -234,14 +289,17 @@ struct Entry
     /// `version` is the last service version read in the file: the entries of one file mostly
     /// name the same few, which then share one string.
     /// `previousUrl` is the last plain location read in the file.
-    void read(QXmlStreamReader &xml, QStringView element, QString &version,
-              PreviousUrl &previousUrl)
+    /// Returns false when the source gave the reading up.
+    template<class Source>
+    bool read(Source &source, QStringView element, QString &version, PreviousUrl &previousUrl)
     {
         switch (const int field = fieldOf(element)) {
         case NoField:
             break;
         case Location: {
-            locationText = Internal::readCompactText(xml);
+            if (!source.readText(locationText)) {
+                return false;
+            }
             const PlainUrlParts parts = plainUrlParts(locationText);
             plainLocation = parts.isPlain();
             if (plainLocation) {
@@ -253,21 +311,17 @@ struct Entry
             break;
         }
         case Name:
-            d->name = Internal::readCompactText(xml);
-            break;
+            return source.readText(d->name);
         case Icon:
             // Parsed when first asked for; an element without text stands for an empty URL.
-            d->iconText = Internal::readCompactText(xml);
             d->icon = QUrl();
-            break;
+            return source.readText(d->iconText);
         case Register:
-            d->registerUrl = Internal::readCompactText(xml);
-            break;
+            return source.readText(d->registerUrl);
         default: {
             // A service element without the attribute clears the version: the provider does not
             // offer that service.
-            const QXmlStreamAttributes attributes = xml.attributes();
-            const QStringView text = attributeValue(attributes, u"ocsversion");
+            const QStringView text = source.version();
             if (text.isNull()) {
                 *versions[field] = QString();
             } else {
@@ -279,6 +333,7 @@ struct Entry
             break;
         }
         }
+        return true;
     }
 
     Provider provider(PlatformDependent *platform)
@@ -307,7 +362,6 @@ private:
 void readProviderFile(QXmlStreamReader &xml, PlatformDependent *platform,
                       const std::function<void(const Provider &)> &onProvider)
 {
-    constexpr QStringView ProviderElement = u"provider";
     // What atEnd() tells after the token, for a reader that holds the whole file, without asking
     // it once more per token: the end of the document or an error (a reader that failed or was
     // made to fail by a field reader gives Invalid for every later token).
@@ -316,6 +370,7 @@ void readProviderFile(QXmlStreamReader &xml, PlatformDependent *platform,
     };
     QString version;
     PreviousUrl previousUrl;
+    QtSource source{xml, {}};
     for (auto token = QXmlStreamReader::NoToken; !ends(token);) {
         token = xml.readNext();
         if (token != QXmlStreamReader::StartElement || !is(xml.name(), ProviderElement)) {
@@ -326,7 +381,7 @@ void readProviderFile(QXmlStreamReader &xml, PlatformDependent *platform,
         while (!ends(token)) {
             token = xml.readNext();
             if (token == QXmlStreamReader::StartElement) {
-                entry.read(xml, xml.name(), version, previousUrl);
+                entry.read(source, xml.name(), version, previousUrl);
             } else if (token == QXmlStreamReader::EndElement && is(xml.name(), ProviderElement)) {
                 break;
             }
@@ -336,5 +391,66 @@ void readProviderFile(QXmlStreamReader &xml, PlatformDependent *platform,
         }
     }
 }
+
+#ifndef SORVANE_FAST_READER
+#define SORVANE_FAST_READER 1
+#endif
+
+namespace {
+std::atomic<bool> s_fastEnabled{SORVANE_FAST_READER != 0};
+std::atomic<quint64> s_filesReadFast{0};
+} // namespace
+
+bool readProviderFileFast(QByteArrayView utf8, PlatformDependent *platform,
+                          const std::function<void(const Provider &)> &onProvider)
+{
+    if (!s_fastEnabled.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    using Internal::FastReader;
+    FastReader reader(utf8);
+    FastSource source{reader, {}};
+    // Nothing is announced before the whole document proved readable here: one that is not goes
+    // to Qt's reader from its start, and its providers must be announced once.
+    std::vector<Entry> entries;
+    QString version;
+    PreviousUrl previousUrl;
+    for (FastReader::Token token = reader.next(); token != FastReader::Finished;
+         token = reader.next()) {
+        if (token != FastReader::StartElement || !is(reader.name(), ProviderElement)) {
+            continue;
+        }
+        Entry entry;
+        for (token = reader.next(); token != FastReader::Finished; token = reader.next()) {
+            if (token == FastReader::StartElement) {
+                if (!entry.read(source, reader.name(), version, previousUrl)) {
+                    break;
+                }
+            } else if (token == FastReader::EndElement && is(reader.name(), ProviderElement)) {
+                break;
+            }
+        }
+        if (reader.givenUp() != FastReader::GivenUp::No) {
+            return false;
+        }
+        if (!entry.location.isEmpty()) {
+            entries.push_back(std::move(entry));
+        }
+    }
+    if (reader.givenUp() != FastReader::GivenUp::No) {
+        return false;
+    }
+    s_filesReadFast.fetch_add(1, std::memory_order_relaxed);
+    // Each provider is made (and asks the platform for its credentials) just before it is
+    // announced, as on Qt's reader.
+    for (Entry &entry : entries) {
+        onProvider(entry.provider(platform));
+    }
+    return true;
+}
+
+void setFastProviderFiles(bool enabled) { s_fastEnabled.store(enabled); }
+bool fastProviderFiles() { return s_fastEnabled.load(std::memory_order_relaxed); }
+quint64 providerFilesReadFast() { return s_filesReadFast.load(std::memory_order_relaxed); }
 
 } // namespace Sorvane

@@ -49,18 +49,59 @@ PlatformDependentV3 *defaultPlatform()
 // URLs in warnings may carry a password: print them without it.
 QString displayUrl(const QUrl &url) { return url.toDisplayString(QUrl::RemovePassword); }
 
-// Provider files were written for years in Latin-1 without saying so: bytes that are not UTF-8,
-// in a file that declares no encoding and has no UTF-16 byte-order mark, are read as Latin-1.
-bool readAsLatin1(const QByteArray &bytes)
+// The text of the XML declaration the file starts with, up to its "?>"; empty when none.
+QByteArrayView declaration(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("<?xml")) {
+        return {};
+    }
+    const qsizetype end = bytes.indexOf("?>");
+    return QByteArrayView(bytes).first(end < 0 ? bytes.size() : end);
+}
+
+// Whether the bytes are read as UTF-8 when they are UTF-8: no byte-order mark of UTF-16, and a
+// declaration that names no encoding or one that is UTF-8 under one of its names.
+bool readAsUtf8(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
         return false;
     }
-    if (bytes.startsWith("<?xml")) {
-        const qsizetype end = bytes.indexOf("?>");
-        if (bytes.left(end < 0 ? bytes.size() : end).contains("encoding")) {
-            return false;
+    const QByteArrayView text = declaration(bytes);
+    qsizetype at = text.indexOf("encoding");
+    if (at < 0) {
+        return true;
+    }
+    const auto skipSpace = [&] {
+        while (at < text.size() && QByteArrayView(" \t\r\n").contains(text[at])) {
+            ++at;
         }
+    };
+    at += qsizetype(sizeof("encoding") - 1);
+    skipSpace();
+    if (at >= text.size() || text[at] != '=') {
+        return false;
+    }
+    ++at;
+    skipSpace();
+    if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) {
+        return false;
+    }
+    const qsizetype close = text.indexOf(text[at], at + 1);
+    if (close < 0) {
+        return false;
+    }
+    const QByteArray name = text.sliced(at + 1, close - at - 1).toByteArray();
+    const auto encoding = QStringConverter::encodingForName(name.constData());
+    return encoding && *encoding == QStringConverter::Utf8;
+}
+
+// Provider files were written for years in Latin-1 without saying so: bytes that are not UTF-8,
+// in a file that declares no encoding and has no UTF-16 byte-order mark, are read as Latin-1.
+bool readAsLatin1(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff") ||
+        declaration(bytes).contains("encoding")) {
+        return false;
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
@@ -70,7 +111,7 @@ bool readAsLatin1(const QByteArray &bytes)
 
 } // namespace
 
-void ProviderManagerPrivate::read(QXmlStreamReader &xml, const QUrl &file, qsizetype size)
+void ProviderManagerPrivate::reserveFor(qsizetype size)
 {
     // Room for the entries a large file is likely to hold, so that the table does not grow step
     // by step. Even short entries take some hundreds of bytes: the estimate stays below the
@@ -79,21 +120,25 @@ void ProviderManagerPrivate::read(QXmlStreamReader &xml, const QUrl &file, qsize
     if (const qsizetype estimate = size / BytesPerEntry; estimate > 64) {
         providers.reserve(providers.size() + estimate);
     }
-    int read = 0;
-    readProviderFile(xml, platform, [&](const Provider &provider) {
-        const QUrl baseUrl = provider.baseUrl();
-        providers.insert(baseUrl, provider);
-        fileToBaseUrl.insert(file, baseUrl);
-        ++read;
-        Q_EMIT q->providerAdded(provider);
-    });
-    if (xml.hasError()) {
-        qCDebug(SORVANE_DISCOVERY) << "error:" << xml.errorString() << "in" << file;
+}
+
+void ProviderManagerPrivate::add(const Provider &provider, const QUrl &file)
+{
+    const QUrl baseUrl = provider.baseUrl();
+    providers.insert(baseUrl, provider);
+    fileToBaseUrl.insert(file, baseUrl);
+    Q_EMIT q->providerAdded(provider);
+}
+
+void ProviderManagerPrivate::finish(const QUrl &file, int read, const QString &error)
+{
+    if (!error.isNull()) {
+        qCDebug(SORVANE_DISCOVERY) << "error:" << error << "in" << file;
     }
     if (read == 0) {
         // Nothing usable came of the file: the application hears of it as of a failed download.
-        const QString reason = xml.hasError() ? xml.errorString()
-                                              : QStringLiteral("no provider entry with a location");
+        const QString reason =
+            error.isNull() ? QStringLiteral("no provider entry with a location") : error;
         qCWarning(SORVANE_DISCOVERY)
             << "ProviderManager: the provider file yields no provider:" << displayUrl(file)
             << reason;
@@ -105,8 +150,38 @@ void ProviderManagerPrivate::read(QXmlStreamReader &xml, const QUrl &file, qsize
     }
 }
 
+void ProviderManagerPrivate::read(QXmlStreamReader &xml, const QUrl &file, qsizetype size)
+{
+    reserveFor(size);
+    int read = 0;
+    readProviderFile(xml, platform, [&](const Provider &provider) {
+        add(provider, file);
+        ++read;
+    });
+    finish(file, read, xml.hasError() ? xml.errorString() : QString());
+}
+
+bool ProviderManagerPrivate::readFast(QByteArrayView utf8, const QUrl &file, qsizetype size)
+{
+    reserveFor(size);
+    int read = 0;
+    const bool readHere = readProviderFileFast(utf8, platform, [&](const Provider &provider) {
+        add(provider, file);
+        ++read;
+    });
+    if (readHere) {
+        finish(file, read, QString());
+    }
+    return readHere;
+}
+
 void ProviderManagerPrivate::readBytes(const QByteArray &bytes, const QUrl &file)
 {
+    // The streaming reader takes bytes read as UTF-8; it leaves anything else, bytes that are not
+    // UTF-8 among them, to the readings below.
+    if (readAsUtf8(bytes) && readFast(bytes, file, bytes.size())) {
+        return;
+    }
     if (readAsLatin1(bytes)) {
         QXmlStreamReader xml(QString::fromLatin1(bytes));
         read(xml, file, bytes.size());
@@ -115,6 +190,17 @@ void ProviderManagerPrivate::readBytes(const QByteArray &bytes, const QUrl &file
         QXmlStreamReader xml(bytes);
         read(xml, file, bytes.size());
     }
+}
+
+void ProviderManagerPrivate::readText(const QString &text, const QUrl &file)
+{
+    // Qt's reader reads text as its UTF-8 form too: the streaming reader is given the same bytes.
+    if (fastProviderFiles() && readFast(text.toUtf8(), file, text.size())) {
+        return;
+    }
+    // Text is already decoded: an encoding named in its declaration does not apply.
+    QXmlStreamReader xml(text);
+    read(xml, file, text.size());
 }
 
 ProviderManager::ProviderManager(const ProviderFlags &flags)
@@ -245,9 +331,7 @@ void ProviderManager::removeProviderFileFromDefaultProviders(const QUrl &file)
 
 void ProviderManager::addProviderFromXml(const QString &providerXml)
 {
-    // Text is already decoded: an encoding named in its declaration does not apply.
-    QXmlStreamReader xml(providerXml);
-    d->read(xml, QUrl(), providerXml.size());
+    d->readText(providerXml, QUrl());
 }
 
 Provider ProviderManager::providerFor(const QUrl &file) const

@@ -3,6 +3,7 @@
 
 #include "provider.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QUrl>
@@ -53,8 +54,20 @@ public:
     /// Records and announces the providers of one provider file, then tells whether nothing is
     /// left to download. `size` is the file's length, from which the table is made room in.
     void read(QXmlStreamReader &xml, const QUrl &file, qsizetype size);
-    /// read() on the bytes of a file from disk or the network.
+    /// The same on the streaming reader from the file's UTF-8 bytes; false, having done nothing,
+    /// for a document it leaves to read().
+    bool readFast(QByteArrayView utf8, const QUrl &file, qsizetype size);
+    /// A file from disk or the network, by its bytes.
     void readBytes(const QByteArray &bytes, const QUrl &file);
+    /// Provider-file text handed in by the application.
+    void readText(const QString &text, const QUrl &file);
+
+    void reserveFor(qsizetype size);
+    /// Stores and announces one provider of the file.
+    void add(const Provider &provider, const QUrl &file);
+    /// What follows the reading of a file that yielded `read` providers; `error` is the
+    /// reading's error, null when it had none.
+    void finish(const QUrl &file, int read, const QString &error);
 
     ProviderManager *q;
     PlatformDependent *platform = nullptr;

@@ -2,6 +2,7 @@
 // provider holds, how bad documents end, and how the bytes of a file are decoded.
 
 #include "discoverytest.h"
+#include "providerfiledifference.h"
 #include "strictsuite.h"
 #include <Sorvane/providermanager.h>
 
@@ -120,6 +121,13 @@ void TestProviderFile::readDocument()
     QFETCH(QByteArray, document);
     QFETCH(QStringList, announced);
     QFETCH(QStringList, providers);
+
+    // Whichever reader reads it, the document gives the same.
+    const Test::ProviderFileDifference text = Test::textDifference(QString::fromUtf8(document));
+    QVERIFY2(text.difference.isEmpty(), qPrintable(text.difference));
+    const Test::ProviderFileDifference file = Test::fileDifference(
+        document, m_files->write(QStringLiteral("compared.xml"), document).toLocalFile());
+    QVERIFY2(file.difference.isEmpty(), qPrintable(file.difference));
 
     for (const bool fromDisk : {false, true}) {
         ProviderManager manager(DefaultPlatform);
@@ -536,8 +544,11 @@ void TestProviderFile::encodingOfFiles()
     QFETCH(QString, name);
 
     ProviderManager manager(DefaultPlatform);
-    manager.addProviderFile(m_files->write(QStringLiteral("encoded.xml"), bytes));
+    const QUrl file = m_files->write(QStringLiteral("encoded.xml"), bytes);
+    manager.addProviderFile(file);
     QCOMPARE(manager.providerByUrl(QUrl(QStringLiteral("http://a/"))).name(), name);
+    const Test::ProviderFileDifference read = Test::fileDifference(bytes, file.toLocalFile());
+    QVERIFY2(read.difference.isEmpty(), qPrintable(read.difference));
 }
 
 void TestProviderFile::textIsReadUnchanged()

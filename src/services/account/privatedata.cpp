@@ -73,13 +73,22 @@ PrivateData PrivateData::Parser::parseXml(QXmlStreamReader &xml)
     PrivateData data;
     // The entries of one answer make one record: the reader stands on the first entry and goes on
     // to the end of the data section. Each entry is read whole before it is stored, so its value
-    // and time belong to its own key in any child order, and the server's time is kept.
-    const auto store = [&data](const Entry &entry) {
+    // and time belong to its own key in any child order, and the server's time is kept. A value
+    // the server sends without a time was set when the answer was read: one moment for them all
+    // (asking the clock for local time costs microseconds an entry).
+    std::optional<QDateTime> readAt;
+    const auto store = [&](const Entry &entry) {
         if (entry.value) {
-            data.setAttribute(entry.key, *entry.value);
+            data.d->attributes.insert(entry.key, *entry.value);
+            if (!entry.timestamp) {
+                if (!readAt) {
+                    readAt = QDateTime::currentDateTime();
+                }
+                data.d->timestamps.insert(entry.key, *readAt);
+            }
         }
         if (entry.timestamp) {
-            data.setTimestamp(entry.key, *entry.timestamp);
+            data.d->timestamps.insert(entry.key, *entry.timestamp);
         }
     };
     store(readEntry(xml));
