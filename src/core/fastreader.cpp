@@ -331,6 +331,32 @@ QByteArrayView FastReader::text() const
     return {m_chars.data() + token.begin, qsizetype(token.size)};
 }
 
+void FastReader::appendValue(std::vector<char16_t> &to, const AttributeEntry &attribute) const
+{
+    const size_t at = to.size();
+    to.resize(at + attribute.size);
+    to.resize(at +
+              size_t(utf16FromUtf8({m_chars.data() + attribute.begin, qsizetype(attribute.size)},
+                                   to.data() + at)));
+}
+
+QStringView FastReader::attribute(QLatin1String name) const
+{
+    const TokenEntry &token = m_tokens[m_at];
+    for (quint32 i = 0; i < token.attributeCount; ++i) {
+        const AttributeEntry &attribute = m_attributes[token.firstAttribute + i];
+        if (m_names[attribute.name] == name) {
+            if (attribute.size == 0) {
+                return QStringView(u"");
+            }
+            m_attributeText.clear();
+            appendValue(m_attributeText, attribute);
+            return {m_attributeText.data(), qsizetype(m_attributeText.size())};
+        }
+    }
+    return {};
+}
+
 void FastReader::keepAttributes()
 {
     // Most elements have none: then nothing is converted.
@@ -340,10 +366,7 @@ void FastReader::keepAttributes()
     for (quint32 i = 0; i < token.attributeCount; ++i) {
         const AttributeEntry &attribute = m_attributes[token.firstAttribute + i];
         const auto begin = quint32(m_keptText.size());
-        m_keptText.resize(begin + attribute.size);
-        m_keptText.resize(begin + size_t(utf16FromUtf8(
-                                      {m_chars.data() + attribute.begin, qsizetype(attribute.size)},
-                                      m_keptText.data() + begin)));
+        appendValue(m_keptText, attribute);
         m_kept.push_back({attribute.name, begin, quint32(m_keptText.size() - begin)});
     }
 }

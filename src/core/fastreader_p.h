@@ -104,6 +104,9 @@ public:
     QStringView name() const { return m_names[m_tokens[m_at].name]; }
     /// The UTF-8 text of a Characters token, until the next token.
     QByteArrayView text() const;
+    /// The value of the start tag's attribute of that name without a prefix; a null view when it
+    /// has none. Until the next token or the next call.
+    QStringView attribute(QLatin1String name) const;
 
     /// Reads the text of the element whose start tag was the last token, up to its end tag, as
     /// QXmlStreamReader::readElementText() collects it; with `tree`, the text of the elements
@@ -192,6 +195,8 @@ private:
     };
 
     bool feed();
+    /// Appends the UTF-16 of the attribute's value.
+    void appendValue(std::vector<char16_t> &to, const AttributeEntry &attribute) const;
     /// Moves the text collected so far out of the piece's tokens, which the next piece replaces.
     void keepCollected();
     bool readRecord(void (*onRecord)(void *, QXmlStreamReader &), void *context);
@@ -216,6 +221,7 @@ private:
     std::vector<char> m_collected;
     std::vector<AttributeEntry> m_kept;
     std::vector<char16_t> m_keptText;
+    mutable std::vector<char16_t> m_attributeText;
     int m_fieldReadings = 0;
     int m_readingDepth = 0;
     std::vector<std::pair<QString, std::unique_ptr<QXmlStreamReader>>> m_standIns;

@@ -251,7 +251,7 @@ struct FastSource
         if (!reader.readText(false)) {
             return false;
         }
-        text = reader.collectedAny() ? reader.collected().toString() : QString();
+        text = reader.collectedAny() ? Internal::stringFromUtf8(reader.collected()) : QString();
         return true;
     }
     QStringView version()
