@@ -11,7 +11,7 @@ namespace Sorvane::Xml {
 /// records number their entries so, and "-1" stays all bits set, as a default id is.
 template<auto Member, class Record> void readIntBits(const Element &element, Record &record)
 {
-    record.*Member = uint(element.text().toInt());
+    record.*Member = uint(element.toInt());
 }
 
 } // namespace Sorvane::Xml
