@@ -9,6 +9,7 @@
 #include <libxml/xmlerror.h>
 #include <QHash>
 #include <QStringDecoder>
+#include <string_view>
 
 namespace Sorvane::Internal {
 
@@ -110,6 +111,28 @@ struct ParseCallbacks
         to.insert(to.end(), from, from + size);
     }
 
+    // An attribute value as Qt's reader gives it. Without entity substitution libxml2 writes
+    // every ampersand of a value as the reference "&#38;", whether the document wrote "&amp;" or
+    // "&#38;"; no other ampersand reaches a value (an entity of the document's own gives the
+    // reading up), so each such reference is one ampersand.
+    static void appendValue(std::vector<char> &to, const xmlChar *bytes, int size)
+    {
+        const auto *from = reinterpret_cast<const char *>(bytes);
+        const char *end = from + size;
+        constexpr std::string_view reference("&#38;");
+        for (;;) {
+            const char *amp = std::find(from, end, '&');
+            to.insert(to.end(), from, amp);
+            if (amp == end) {
+                return;
+            }
+            to.push_back('&');
+            from = std::string_view(amp, size_t(end - amp)).substr(0, reference.size()) == reference
+                       ? amp + reference.size()
+                       : amp + 1;
+        }
+    }
+
     static quint32 name(FastReader &r, const xmlChar *localName)
     {
         FastReader::Parse &parse = *r.m_parse;
@@ -166,7 +189,7 @@ struct ParseCallbacks
                 continue;
             }
             const auto begin = quint32(r.m_chars.size());
-            append(r.m_chars, attribute[3], int(attribute[4] - attribute[3]));
+            appendValue(r.m_chars, attribute[3], int(attribute[4] - attribute[3]));
             r.m_attributes.push_back(
                 {name(r, attribute[0]), begin, quint32(r.m_chars.size() - begin)});
             ++token.attributeCount;

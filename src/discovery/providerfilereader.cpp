@@ -254,21 +254,7 @@ struct FastSource
         text = reader.collectedAny() ? Internal::stringFromUtf8(reader.collected()) : QString();
         return true;
     }
-    QStringView version()
-    {
-        const QStringView value = reader.attribute(QLatin1String("ocsversion"));
-        // libxml2 leaves every ampersand of an attribute value as the reference "&#38;", whether
-        // it was written "&amp;" or "&#38;": no other ampersand can be in the value.
-        const QLatin1String ampersand("&#38;");
-        if (!value.contains(ampersand)) {
-            return value;
-        }
-        unescaped = value.toString();
-        unescaped.replace(ampersand, QLatin1String("&"));
-        return unescaped;
-    }
-
-    QString unescaped;
+    QStringView version() { return reader.attribute(QLatin1String("ocsversion")); }
 };
 
 constexpr QStringView ProviderElement = u"provider";
@@ -409,7 +395,7 @@ bool readProviderFileFast(QByteArrayView utf8, PlatformDependent *platform,
     }
     using Internal::FastReader;
     FastReader reader(utf8);
-    FastSource source{reader, {}};
+    FastSource source{reader};
     // Nothing is announced before the whole document proved readable here: one that is not goes
     // to Qt's reader from its start, and its providers must be announced once.
     std::vector<Entry> entries;

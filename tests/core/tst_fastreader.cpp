@@ -161,6 +161,8 @@ private Q_SLOTS:
     void leftToQtAlike();
     void disabledReadsWithQt();
     void ownReadingLeftToQt();
+    void attributeValuesAsQt_data();
+    void attributeValuesAsQt();
 };
 
 void FastReaderTest::seedsReadAlike_data()
@@ -428,6 +430,37 @@ void FastReaderTest::ownReadingLeftToQt()
     const auto [items, metadata] = Internal::AnswerReading::list<Probe<true>>(QByteArray(body));
     QCOMPARE(items.size(), 2);
     QCOMPARE(items.constFirst().name, QStringLiteral("N"));
+}
+
+void FastReaderTest::attributeValuesAsQt_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("plain") << QByteArray("16");
+    QTest::newRow("&amp;") << QByteArray("a&amp;b");
+    QTest::newRow("&#38;") << QByteArray("a&#38;b");
+    QTest::newRow("&#x26;") << QByteArray("&#x26;&#x26;");
+    QTest::newRow("an escaped reference") << QByteArray("&amp;#38;");
+    QTest::newRow("other references") << QByteArray("&lt;&gt;&quot;&apos;&#60;");
+    QTest::newRow("ends in an ampersand") << QByteArray("x&amp;");
+    QTest::newRow("non-ASCII") << QByteArray("\xC3\xA9&amp;\xF0\x9F\x8C\xB2");
+    QTest::newRow("white space") << QByteArray(" a&#10;b\tc ");
+}
+
+// An attribute value reads as Qt's reader gives it, whatever references spell it.
+void FastReaderTest::attributeValuesAsQt()
+{
+    QFETCH(QByteArray, value);
+    const QByteArray document = "<icon width=\"" + value + "\" height=\"" + value + "\"/>";
+    QXmlStreamReader xml(document);
+    xml.readNext();
+    xml.readNext();
+    QVERIFY(xml.isStartElement());
+    Internal::FastReader fast(document);
+    QCOMPARE(fast.next(), Internal::FastReader::StartElement);
+    QCOMPARE(fast.attribute(QLatin1String("width")).toString(),
+             xml.attributes().value(QLatin1String("width")).toString());
+    QCOMPARE(fast.attribute(QLatin1String("height")).toString(),
+             xml.attributes().value(QLatin1String("height")).toString());
 }
 
 QTEST_GUILESS_MAIN(FastReaderTest)
