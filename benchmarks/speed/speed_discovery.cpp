@@ -21,15 +21,6 @@ namespace {
 
 constexpr double Target = 1.0;
 
-// Not inlined, so that a profiler can count it alone (callgrind --toggle-collect='*walk*').
-Q_NEVER_INLINE void walk(const QString &xml)
-{
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
-        reader.readNext();
-    }
-}
-
 bool discoveryRow(int entries)
 {
     const QString xml = providerFile(entries);
@@ -37,7 +28,7 @@ bool discoveryRow(int entries)
     std::vector<double> walks, reads;
     for (int round = 0; round < rounds; ++round) {
         qint64 start = threadCpuNs();
-        walk(xml);
+        tokenWalk(xml);
         walks.push_back(double(threadCpuNs() - start));
 
         ProviderManager manager(ProviderManager::DefaultPlatformOnly);
@@ -76,7 +67,7 @@ int main(int argc, char **argv)
         ProviderManager manager(ProviderManager::DefaultPlatformOnly);
         const qint64 start = threadCpuNs();
         if (profile == QLatin1String("walk")) {
-            walk(xml);
+            tokenWalk(xml);
         } else {
             manager.addProviderFromXml(xml);
         }

@@ -39,22 +39,9 @@ public:
 template<class T, class Start>
 Q_NEVER_INLINE QList<T> runListJob(Start &&startJob, double *cpuNs = nullptr)
 {
-    QEventLoop loop;
     QList<T> items;
-    ListJob<T> *job = startJob();
-    qint64 start = 0;
-    QObject::connect(job, &BaseJob::finished, &loop, [&] {
-        if (cpuNs) {
-            *cpuNs = double(threadCpuNs() - start);
-        }
-        items = job->itemList();
-        loop.quit();
-    });
-    start = threadCpuNs();
-    job->start();
-    loop.exec();
-    // The job deletes itself on the next pass.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SpeedBench::runJob(
+        startJob(), [&](ListJob<T> *job) { items = job->itemList(); }, cpuNs);
     return items;
 }
 
@@ -63,17 +50,6 @@ QList<Content> runJob(Provider &provider, double *cpuNs = nullptr)
     return runListJob<Content>(
         [&] { return provider.searchContents({}, QString(), Provider::SortNewest, 0, 100000); },
         cpuNs);
-}
-
-template<typename Source> Q_NEVER_INLINE qsizetype walk(const Source &xml)
-{
-    QXmlStreamReader reader(xml);
-    qsizetype tokens = 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        ++tokens;
-    }
-    return tokens;
 }
 
 bool parseRow(int count)
@@ -89,7 +65,7 @@ bool parseRow(int count)
     runJob(provider); // warm-up
     for (int round = 0; round < rounds; ++round) {
         qint64 start = threadCpuNs();
-        tokens = walk(platform.body);
+        tokens = tokenWalk(platform.body);
         walks.push_back(double(threadCpuNs() - start));
 
         double jobNs = 0;
@@ -103,7 +79,7 @@ bool parseRow(int count)
 
         // For information: the record reader alone over the decoded text.
         start = threadCpuNs();
-        walk(text);
+        tokenWalk(text);
         textWalks.push_back(double(threadCpuNs() - start));
         {
             ListingJob job;
@@ -149,7 +125,7 @@ bool categoryRow(int count)
     runListJob<Category>(start); // warm-up
     for (int round = 0; round < 11; ++round) {
         const qint64 begin = threadCpuNs();
-        walk(platform.body);
+        tokenWalk(platform.body);
         walks.push_back(double(threadCpuNs() - begin));
         double jobNs = 0;
         if (runListJob<Category>(start, &jobNs).size() != count) {
@@ -199,7 +175,7 @@ int main(int argc, char **argv)
         Provider provider =
             SpeedBench::provider(&platform, QUrl(QStringLiteral("http://bench.test/")));
         const qsizetype items = runJob(provider).size();
-        const qsizetype tokens = walk(platform.body);
+        const qsizetype tokens = tokenWalk(platform.body);
         std::printf("%lld items, %lld tokens\n", static_cast<long long>(items),
                     static_cast<long long>(tokens));
         return 0;

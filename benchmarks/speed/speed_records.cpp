@@ -51,17 +51,6 @@ namespace {
 // The built-in records are read on libxml2's push parser at half the cost of Qt's bare walk.
 constexpr double RecordTarget = 0.50;
 
-Q_NEVER_INLINE qsizetype walk(const QByteArray &xml)
-{
-    QXmlStreamReader reader(xml);
-    qsizetype tokens = 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        ++tokens;
-    }
-    return tokens;
-}
-
 // How many records the job read: the list's size, or the parts of a record that comes alone.
 template<class T> qsizetype readCount(const QList<T> &items) { return items.size(); }
 qsizetype readCount(const Config &config) { return config.isValid() ? 1 : 0; }
@@ -74,26 +63,17 @@ template<class T, bool Alone>
 Q_NEVER_INLINE qsizetype runJob(MemoryPlatform &platform, double *cpuNs = nullptr)
 {
     using Job = std::conditional_t<Alone, ItemJob<T>, ListJob<T>>;
-    QEventLoop loop;
-    auto *job = new Job(&platform, QNetworkRequest(QUrl(QStringLiteral("http://bench.test/r"))));
     qsizetype count = -1;
-    qint64 start = 0;
-    QObject::connect(job, &BaseJob::finished, &loop, [&] {
-        if (cpuNs) {
-            *cpuNs = double(threadCpuNs() - start);
-        }
-        if constexpr (Alone) {
-            count = readCount(job->result());
-        } else {
-            count = readCount(job->itemList());
-        }
-        loop.quit();
-    });
-    start = threadCpuNs();
-    job->start();
-    loop.exec();
-    // The job deletes itself on the next pass.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SpeedBench::runJob(
+        new Job(&platform, QNetworkRequest(QUrl(QStringLiteral("http://bench.test/r")))),
+        [&](Job *job) {
+            if constexpr (Alone) {
+                count = readCount(job->result());
+            } else {
+                count = readCount(job->itemList());
+            }
+        },
+        cpuNs);
     return count;
 }
 
@@ -118,7 +98,7 @@ template<class T> bool recordRow(const char *record, qsizetype bytes)
     runJob<T, Alone>(platform); // warm-up
     for (int round = 0; round < 7; ++round) {
         const qint64 start = threadCpuNs();
-        walk(platform.body);
+        tokenWalk(platform.body);
         walks.push_back(double(threadCpuNs() - start));
         double jobNs = 0;
         const qsizetype read = runJob<T, Alone>(platform, &jobNs);
@@ -146,7 +126,7 @@ template<class T> void profile(const char *record, qsizetype bytes)
     MemoryPlatform platform;
     platform.body = answerOf(record, bytes).first;
     const qsizetype read = runJob<T, Alone>(platform);
-    const qsizetype tokens = walk(platform.body);
+    const qsizetype tokens = tokenWalk(platform.body);
     std::printf("%lld records, %lld tokens\n", static_cast<long long>(read),
                 static_cast<long long>(tokens));
 }

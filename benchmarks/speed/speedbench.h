@@ -16,13 +16,16 @@
 #include <ctime>
 #include <malloc.h>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDate>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringList>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <utility>
 #include <vector>
 
@@ -143,6 +146,39 @@ inline Sorvane::Provider provider(Sorvane::PlatformDependent *platform, const QU
     const QString none;
     return Sorvane::Provider(platform, base, QStringLiteral("bench"), QUrl(), none, none, none,
                              none, none, QStringLiteral("1.6"), none, none, none, none, none);
+}
+
+/// Qt's bare token walk over the document, the baseline of every reading row; returns the number
+/// of tokens. Not inlined, so that a profiler can count it alone (--toggle-collect='*walk*').
+template<typename Source> Q_NEVER_INLINE qsizetype tokenWalk(const Source &xml)
+{
+    QXmlStreamReader reader(xml);
+    qsizetype tokens = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        ++tokens;
+    }
+    return tokens;
+}
+
+/// Starts the job and runs an event loop until it finishes; `read(job)` takes its result then.
+/// `cpuNs`, when given, gets the thread's CPU time from the start to the end.
+template<class Job, typename Read> void runJob(Job *job, Read &&read, double *cpuNs = nullptr)
+{
+    QEventLoop loop;
+    qint64 start = 0;
+    QObject::connect(job, &Sorvane::BaseJob::finished, &loop, [&] {
+        if (cpuNs) {
+            *cpuNs = double(threadCpuNs() - start);
+        }
+        read(job);
+        loop.quit();
+    });
+    start = threadCpuNs();
+    job->start();
+    loop.exec();
+    // The job deletes itself on the next pass.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace SpeedBench
