@@ -553,44 +553,29 @@ void readFieldsFast(Internal::FastReader &fast, QXmlStreamReader &xml, QStringVi
     using Others = std::decay_t<OnOther>;
     using Internal::FastReader;
     constexpr bool intoAttributes = std::is_same_v<Others, IntoAttributes>;
-    const FastReader::Reading reading(fast);
-    for (;;) {
-        switch (fast.next()) {
-        case FastReader::StartElement: {
-            const QStringView name = fast.name();
-            if (const Field<Record> *row = table.find(name)) {
-                if (!row->text) {
-                    row->read(xml, record);
-                    break;
-                }
-                fast.keepAttributes();
-                if (!fast.readText(row->tree)) {
-                    return;
-                }
+    // A reading given up here makes the walk's next token its last.
+    const auto onChild = [&](QStringView name) {
+        if (const Field<Record> *row = table.find(name)) {
+            if (!row->text) {
+                row->read(xml, record);
+                return;
+            }
+            fast.keepAttributes();
+            if (fast.readText(row->tree)) {
                 row->text(Element(fast.collected(), fast.collectedAny(), &FastReader::keptAttribute,
                                   &fast),
                           record);
-            } else if constexpr (intoAttributes) {
-                if (!fast.readText(onOther.children == Internal::ChildElements::Text)) {
-                    return;
-                }
+            }
+        } else if constexpr (intoAttributes) {
+            if (fast.readText(onOther.children == Internal::ChildElements::Text)) {
                 onOther.reader.add(name, fast.collected(), fast.collectedAny());
-            } else if constexpr (!std::is_same_v<Others, IgnoreOthers>) {
-                onOther(name);
             }
-            break;
+        } else if constexpr (!std::is_same_v<Others, IgnoreOthers>) {
+            onOther(name);
         }
-        case FastReader::EndElement:
-            if (fast.name() == element) {
-                return;
-            }
-            break;
-        case FastReader::Characters:
-            break;
-        case FastReader::Finished:
-            return;
-        }
-    }
+    };
+    const auto isEnd = [element](QStringView name) { return name == element; };
+    readUntilFast(fast, isEnd, onChild);
 }
 } // namespace Detail
 
