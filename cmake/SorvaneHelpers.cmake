@@ -25,16 +25,19 @@ function(sorvane_test name)
         TIMEOUT 300)
 endfunction()
 
-# sorvane_benchmark(NAME SOURCES ... [LIBRARIES ...] [INTERNALS])
+# sorvane_benchmark(NAME SOURCES ... [LIBRARIES ...] [INCLUDES ...] [INTERNALS])
 # A benchmark program, run on demand and never registered with CTest. INTERNALS marks one that
 # reaches the library's internal classes (the built-in platform, say): those are exported only
 # from a developer build, so such a benchmark is built only there and a user's build links.
 function(sorvane_benchmark name)
-    cmake_parse_arguments(ARG "INTERNALS" "" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "INTERNALS" "" "SOURCES;LIBRARIES;INCLUDES" ${ARGN})
     if(ARG_INTERNALS AND NOT SORVANE_DEVELOPER_BUILD)
         set_property(GLOBAL APPEND PROPERTY SORVANE_SKIPPED_BENCHMARKS ${name})
         return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Velk6Sorvane ${ARG_LIBRARIES})
+    if(ARG_INCLUDES)
+        target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+    endif()
 endfunction()
