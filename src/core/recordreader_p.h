@@ -6,6 +6,7 @@
 
 #include "attributemap_p.h"
 #include "fastreader_p.h"
+#include "lazyvalues_p.h"
 #include "sorvane_global.h"
 #include "timestamp_p.h"
 
@@ -212,9 +213,10 @@ template<class T> constexpr Conversion defaultConversion()
         return Conversion::UInt;
     } else if constexpr (std::is_same_v<Value, double>) {
         return Conversion::Float;
-    } else if constexpr (std::is_same_v<Value, QUrl>) {
+    } else if constexpr (std::is_same_v<Value, QUrl> || std::is_same_v<Value, Internal::LazyUrl>) {
         return Conversion::Url;
-    } else if constexpr (std::is_same_v<Value, QDateTime>) {
+    } else if constexpr (std::is_same_v<Value, QDateTime> ||
+                         std::is_same_v<Value, Internal::LazyDateTime>) {
         return Conversion::IsoDateTime;
     } else if constexpr (std::is_same_v<Value, QDate>) {
         return Conversion::IsoDate;
@@ -385,6 +387,36 @@ template<Conversion How> auto convertElement(const Element &element)
     }
 }
 
+/// What a member holds per element: the member's type, or the entry type of a QList member.
+template<class T> struct Stored
+{
+    using Type = T;
+};
+template<class T> struct Stored<QList<T>>
+{
+    using Type = T;
+};
+template<auto Member>
+using StoredType = typename Stored<typename MemberOf<decltype(Member)>::Type>::Type;
+
+/// Whether the row keeps the text (or the fields of a local date-time) for the member to convert
+/// when it is asked for: a lazy member of the conversion it stands for.
+template<class Target, Conversion How> constexpr bool keepsText()
+{
+    return (std::is_same_v<Target, Internal::LazyUrl> && How == Conversion::Url) ||
+           (std::is_same_v<Target, Internal::LazyDateTime> && How == Conversion::IsoDateTime);
+}
+
+/// The lazy form of the text, giving the value fromText<How>() gives.
+template<class Target> Target keptText(QString text)
+{
+    if constexpr (std::is_same_v<Target, Internal::LazyUrl>) {
+        return Internal::LazyUrl::fromText(std::move(text));
+    } else {
+        return Internal::LazyDateTime::fromIsoText(text);
+    }
+}
+
 template<auto Member, class Value>
 void store(typename MemberOf<decltype(Member)>::Class &record, Value &&value)
 {
@@ -401,6 +433,23 @@ template<auto Member, Conversion How, bool Tree>
 Field<typename MemberOf<decltype(Member)>::Class> storingRow(const char *element)
 {
     using Record = typename MemberOf<decltype(Member)>::Class;
+    using Target = StoredType<Member>;
+    if constexpr (keepsText<Target, How>()) {
+        return {QLatin1String(element),
+                [](QXmlStreamReader &xml, Record &record) {
+                    store<Member>(record, keptText<Target>(Tree ? readTreeText(xml)
+                                                                : Internal::readCompactText(xml)));
+                },
+                [](const Element &text, Record &record) {
+                    if constexpr (std::is_same_v<Target, Internal::LazyDateTime>) {
+                        // Read from the view: the fields are all it keeps.
+                        store<Member>(record, Internal::LazyDateTime::fromIsoText(text.text()));
+                    } else {
+                        store<Member>(record, keptText<Target>(text.string()));
+                    }
+                },
+                Tree};
+    }
     return {QLatin1String(element),
             [](QXmlStreamReader &xml, Record &record) {
                 if constexpr (Tree) {
