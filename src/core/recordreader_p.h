@@ -312,6 +312,11 @@ public:
     int toInt() const { return m_isUtf8 ? Internal::intFromUtf8(m_utf8) : m_text.toInt(); }
     /// The text as a decimal unsigned int, as QStringView::toUInt() reads it.
     uint toUInt() const { return m_isUtf8 ? Internal::uintFromUtf8(m_utf8) : m_text.toUInt(); }
+    /// The text as a float widened to double, as QStringView::toFloat() reads it.
+    double toFloat() const
+    {
+        return m_isUtf8 ? Internal::floatFromUtf8(m_utf8) : double(m_text.toFloat());
+    }
     /// The value of the attribute without prefix of that name; a null view when there is none.
     QStringView attribute(QLatin1String name) const { return m_lookup(m_source, name); }
 
@@ -381,7 +386,7 @@ template<Conversion How> auto convertElement(const Element &element)
     } else if constexpr (How == Conversion::UInt) {
         return element.toUInt();
     } else if constexpr (How == Conversion::Float) {
-        return double(element.text().toFloat());
+        return element.toFloat();
     } else {
         return fromText<How>(element.string());
     }
@@ -458,12 +463,10 @@ Field<typename MemberOf<decltype(Member)>::Class> storingRow(const char *element
                     store<Member>(record, convert<How>(xml));
                 }
             },
+            // The element holds the text of the elements inside it already when the row is a
+            // tree row: a number is read from it without a string of its own.
             [](const Element &text, Record &record) {
-                if constexpr (Tree) {
-                    store<Member>(record, fromText<How>(text.string()));
-                } else {
-                    store<Member>(record, convertElement<How>(text));
-                }
+                store<Member>(record, convertElement<How>(text));
             },
             Tree};
 }
