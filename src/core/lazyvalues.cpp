@@ -1,26 +1,9 @@
 #include "lazyvalues_p.h"
+#include "timestamp_p.h"
 
 #include <QStringBuilder>
 
 namespace Sorvane::Internal {
-
-namespace {
-
-// The digits at [at, at + count) of the text as a number, or -1 when one is not an ASCII digit.
-int digits(QStringView text, qsizetype at, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') {
-            return -1;
-        }
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-} // namespace
 
 LazyDateTime LazyDateTime::fromIsoText(QStringView text)
 {
@@ -85,12 +68,12 @@ bool LazyDateTime::readPlainText(QStringView text, LazyDateTime &date)
         text[16] != u':') {
         return false;
     }
-    const int year = digits(text, 0, 4);
-    const int month = digits(text, 5, 2);
-    const int day = digits(text, 8, 2);
-    const int hour = digits(text, 11, 2);
-    const int minute = digits(text, 14, 2);
-    const int second = digits(text, 17, 2);
+    const int year = asciiDigits(text, 0, 4);
+    const int month = asciiDigits(text, 5, 2);
+    const int day = asciiDigits(text, 8, 2);
+    const int hour = asciiDigits(text, 11, 2);
+    const int minute = asciiDigits(text, 14, 2);
+    const int second = asciiDigits(text, 17, 2);
     if (year <= 0 || month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
         second < 0 || second > 59 || !QDate::isValid(year, month, day)) {
         return false;
@@ -104,8 +87,8 @@ bool LazyDateTime::readPlainText(QStringView text, LazyDateTime &date)
         kind = Exact;
     } else if (text.size() == Fields + 6) {
         const char16_t sign = text[Fields].unicode();
-        const int offsetHours = digits(text, Fields + 1, 2);
-        const int offsetMinutes = digits(text, Fields + 4, 2);
+        const int offsetHours = asciiDigits(text, Fields + 1, 2);
+        const int offsetMinutes = asciiDigits(text, Fields + 4, 2);
         if ((sign != u'+' && sign != u'-') || text[Fields + 3] != u':' || offsetHours < 0 ||
             offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59) {
             return false;

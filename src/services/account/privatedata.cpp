@@ -49,45 +49,30 @@ bool samePart(const std::vector<Slot> &a, const std::vector<Slot> &b, Same &&sam
     }
 }
 
-// The two parts as the record shows them: maps of the keys that have the part.
-struct Attributes
+// One of the two parts as the record shows them: a map of the keys that have the part.
+template<bool Slot::*Has, class Value, Value (*Part)(const Slot &)> struct PartView
 {
     const std::vector<Slot> *slots;
-    friend bool operator==(const Attributes &a, const Attributes &b)
+    friend bool operator==(const PartView &a, const PartView &b)
     {
-        return samePart<&Slot::hasValue>(
-            *a.slots, *b.slots, [](const Slot &x, const Slot &y) { return x.value == y.value; });
+        return samePart<Has>(*a.slots, *b.slots,
+                             [](const Slot &x, const Slot &y) { return Part(x) == Part(y); });
     }
-    friend QDebug operator<<(QDebug debug, const Attributes &part)
+    friend QDebug operator<<(QDebug debug, const PartView &part)
     {
-        QMap<QString, QString> map;
+        QMap<QString, Value> map;
         for (const Slot &slot : *part.slots) {
-            if (slot.hasValue) {
-                map.insert(map.cend(), slot.key, slot.value);
+            if (slot.*Has) {
+                map.insert(map.cend(), slot.key, Part(slot));
             }
         }
         return debug << map;
     }
 };
-struct Timestamps
-{
-    const std::vector<Slot> *slots;
-    friend bool operator==(const Timestamps &a, const Timestamps &b)
-    {
-        return samePart<&Slot::hasTime>(
-            *a.slots, *b.slots, [](const Slot &x, const Slot &y) { return x.time == y.time; });
-    }
-    friend QDebug operator<<(QDebug debug, const Timestamps &part)
-    {
-        QMap<QString, QDateTime> map;
-        for (const Slot &slot : *part.slots) {
-            if (slot.hasTime) {
-                map.insert(map.cend(), slot.key, slot.time.toDateTime());
-            }
-        }
-        return debug << map;
-    }
-};
+QString valueOf(const Slot &slot) { return slot.value; }
+QDateTime timeOf(const Slot &slot) { return slot.time.toDateTime(); }
+using Attributes = PartView<&Slot::hasValue, QString, &valueOf>;
+using Timestamps = PartView<&Slot::hasTime, QDateTime, &timeOf>;
 
 } // namespace
 
