@@ -72,6 +72,10 @@ namespace Detail {
 
 int intFromUtf8Slow(QByteArrayView utf8) { return QStringView(stringFromUtf8(utf8)).toInt(); }
 uint uintFromUtf8Slow(QByteArrayView utf8) { return QStringView(stringFromUtf8(utf8)).toUInt(); }
+double floatFromUtf8Slow(QByteArrayView utf8)
+{
+    return double(QStringView(stringFromUtf8(utf8)).toFloat());
+}
 
 } // namespace Detail
 

@@ -38,6 +38,47 @@ SORVANE_AUTOTEST_EXPORT qsizetype utf16FromUtf8(QByteArrayView utf8, char16_t *t
 namespace Detail {
 SORVANE_AUTOTEST_EXPORT int intFromUtf8Slow(QByteArrayView utf8);
 SORVANE_AUTOTEST_EXPORT uint uintFromUtf8Slow(QByteArrayView utf8);
+SORVANE_AUTOTEST_EXPORT double floatFromUtf8Slow(QByteArrayView utf8);
+
+// Reads "-12.345" (a sign "-", digits, at most one point with digits on both sides; 15 digits
+// at most, not all zeros) as the nearest double: a whole number below 2^53 divided by an exact
+// power of ten is rounded once, as a correctly rounding reader rounds it. False for any other form.
+inline bool readPlainDecimal(QByteArrayView utf8, double &value)
+{
+    static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype at = 0;
+    const bool negative = !utf8.isEmpty() && utf8[0] == '-';
+    if (negative) {
+        at = 1;
+    }
+    qint64 mantissa = 0;
+    int digits = 0;
+    int fraction = -1;
+    for (; at < utf8.size(); ++at) {
+        if (utf8[at] == '.') {
+            if (fraction >= 0 || digits == 0) {
+                return false;
+            }
+            fraction = 0;
+            continue;
+        }
+        const uint digit = uint(uchar(utf8[at])) - uint('0');
+        if (digit > 9 || ++digits > 15) {
+            return false;
+        }
+        mantissa = mantissa * 10 + digit;
+        if (fraction >= 0) {
+            ++fraction;
+        }
+    }
+    if (digits == 0 || fraction == 0 || mantissa == 0) {
+        return false;
+    }
+    const double magnitude = double(mantissa) / Powers[fraction < 0 ? 0 : fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
 
 // Reads at most nine ASCII digits (which cannot overflow), after a sign when `sign`; false for a
 // text of any other form.
@@ -81,6 +122,15 @@ inline uint uintFromUtf8(QByteArrayView utf8)
     int value = 0;
     return Detail::readPlainNumber(utf8, false, value) ? uint(value)
                                                        : Detail::uintFromUtf8Slow(utf8);
+}
+
+/// The UTF-8 text as a float widened to double, as double(QStringView::toFloat()) reads its
+/// UTF-16 (see intFromUtf8()); a plain decimal of a few digits is read from the bytes.
+inline double floatFromUtf8(QByteArrayView utf8)
+{
+    double value = 0;
+    return Detail::readPlainDecimal(utf8, value) ? double(float(value))
+                                                 : Detail::floatFromUtf8Slow(utf8);
 }
 
 class SORVANE_AUTOTEST_EXPORT FastReader

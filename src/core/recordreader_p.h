@@ -6,6 +6,7 @@
 
 #include "attributemap_p.h"
 #include "fastreader_p.h"
+#include "lazyvalues_p.h"
 #include "sorvane_global.h"
 #include "timestamp_p.h"
 
@@ -212,9 +213,10 @@ template<class T> constexpr Conversion defaultConversion()
         return Conversion::UInt;
     } else if constexpr (std::is_same_v<Value, double>) {
         return Conversion::Float;
-    } else if constexpr (std::is_same_v<Value, QUrl>) {
+    } else if constexpr (std::is_same_v<Value, QUrl> || std::is_same_v<Value, Internal::LazyUrl>) {
         return Conversion::Url;
-    } else if constexpr (std::is_same_v<Value, QDateTime>) {
+    } else if constexpr (std::is_same_v<Value, QDateTime> ||
+                         std::is_same_v<Value, Internal::LazyDateTime>) {
         return Conversion::IsoDateTime;
     } else if constexpr (std::is_same_v<Value, QDate>) {
         return Conversion::IsoDate;
@@ -310,6 +312,11 @@ public:
     int toInt() const { return m_isUtf8 ? Internal::intFromUtf8(m_utf8) : m_text.toInt(); }
     /// The text as a decimal unsigned int, as QStringView::toUInt() reads it.
     uint toUInt() const { return m_isUtf8 ? Internal::uintFromUtf8(m_utf8) : m_text.toUInt(); }
+    /// The text as a float widened to double, as QStringView::toFloat() reads it.
+    double toFloat() const
+    {
+        return m_isUtf8 ? Internal::floatFromUtf8(m_utf8) : double(m_text.toFloat());
+    }
     /// The value of the attribute without prefix of that name; a null view when there is none.
     QStringView attribute(QLatin1String name) const { return m_lookup(m_source, name); }
 
@@ -379,9 +386,39 @@ template<Conversion How> auto convertElement(const Element &element)
     } else if constexpr (How == Conversion::UInt) {
         return element.toUInt();
     } else if constexpr (How == Conversion::Float) {
-        return double(element.text().toFloat());
+        return element.toFloat();
     } else {
         return fromText<How>(element.string());
+    }
+}
+
+/// What a member holds per element: the member's type, or the entry type of a QList member.
+template<class T> struct Stored
+{
+    using Type = T;
+};
+template<class T> struct Stored<QList<T>>
+{
+    using Type = T;
+};
+template<auto Member>
+using StoredType = typename Stored<typename MemberOf<decltype(Member)>::Type>::Type;
+
+/// Whether the row keeps the text (or the fields of a local date-time) for the member to convert
+/// when it is asked for: a lazy member of the conversion it stands for.
+template<class Target, Conversion How> constexpr bool keepsText()
+{
+    return (std::is_same_v<Target, Internal::LazyUrl> && How == Conversion::Url) ||
+           (std::is_same_v<Target, Internal::LazyDateTime> && How == Conversion::IsoDateTime);
+}
+
+/// The lazy form of the text, giving the value fromText<How>() gives.
+template<class Target> Target keptText(QString text)
+{
+    if constexpr (std::is_same_v<Target, Internal::LazyUrl>) {
+        return Internal::LazyUrl::fromText(std::move(text));
+    } else {
+        return Internal::LazyDateTime::fromIsoText(text);
     }
 }
 
@@ -401,6 +438,23 @@ template<auto Member, Conversion How, bool Tree>
 Field<typename MemberOf<decltype(Member)>::Class> storingRow(const char *element)
 {
     using Record = typename MemberOf<decltype(Member)>::Class;
+    using Target = StoredType<Member>;
+    if constexpr (keepsText<Target, How>()) {
+        return {QLatin1String(element),
+                [](QXmlStreamReader &xml, Record &record) {
+                    store<Member>(record, keptText<Target>(Tree ? readTreeText(xml)
+                                                                : Internal::readCompactText(xml)));
+                },
+                [](const Element &text, Record &record) {
+                    if constexpr (std::is_same_v<Target, Internal::LazyDateTime>) {
+                        // Read from the view: the fields are all it keeps.
+                        store<Member>(record, Internal::LazyDateTime::fromIsoText(text.text()));
+                    } else {
+                        store<Member>(record, keptText<Target>(text.string()));
+                    }
+                },
+                Tree};
+    }
     return {QLatin1String(element),
             [](QXmlStreamReader &xml, Record &record) {
                 if constexpr (Tree) {
@@ -409,12 +463,10 @@ Field<typename MemberOf<decltype(Member)>::Class> storingRow(const char *element
                     store<Member>(record, convert<How>(xml));
                 }
             },
+            // The element holds the text of the elements inside it already when the row is a
+            // tree row: a number is read from it without a string of its own.
             [](const Element &text, Record &record) {
-                if constexpr (Tree) {
-                    store<Member>(record, fromText<How>(text.string()));
-                } else {
-                    store<Member>(record, convertElement<How>(text));
-                }
+                store<Member>(record, convertElement<How>(text));
             },
             Tree};
 }

@@ -33,6 +33,7 @@ public:                                                                         
     friend SORVANE_EXPORT QDebug operator<<(QDebug debug, const Class &record);                    \
                                                                                                    \
 private:                                                                                           \
+    friend class Class##Private;                                                                   \
     QSharedDataPointer<Class##Private> d;
 
 #endif

@@ -20,20 +20,6 @@ bool isOffsetText(QStringView text)
     return true;
 }
 
-// The value of the ASCII digits text[at .. at + count), or -1 when one is not a digit.
-int digits(QStringView text, qsizetype at, int count)
-{
-    int value = 0;
-    for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') {
-            return -1;
-        }
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
 const QTimeZone &utc()
 {
     static const QTimeZone zone = QTimeZone::utc();
@@ -48,8 +34,10 @@ QDateTime utcDateTime(QStringView text)
 {
     if (text.size() == 19 && text[4] == u'-' && text[7] == u'-' &&
         (text[10] == u'T' || text[10] == u' ') && text[13] == u':' && text[16] == u':') {
-        const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-        const QTime time(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+        const QDate date(Internal::asciiDigits(text, 0, 4), Internal::asciiDigits(text, 5, 2),
+                         Internal::asciiDigits(text, 8, 2));
+        const QTime time(Internal::asciiDigits(text, 11, 2), Internal::asciiDigits(text, 14, 2),
+                         Internal::asciiDigits(text, 17, 2));
         if (date.isValid() && time.isValid() && date.year() > 0) {
             return QDateTime(date, time, utc());
         }

@@ -10,6 +10,7 @@
 #include <Sorvane/category.h>
 #include <Sorvane/content.h>
 
+#include <cstring>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTest>
@@ -162,6 +163,57 @@ private Q_SLOTS:
             const QByteArray utf8 = text.toUtf8();
             if (intFromUtf8(utf8) != QStringView(text).toInt() ||
                 uintFromUtf8(utf8) != QStringView(text).toUInt()) {
+                QFAIL(qPrintable(u"read differently: '"_s + text + u'\''));
+            }
+        }
+    }
+
+    void decimalsReadAsQtReadsThem()
+    {
+        // The forms positions and ratings are sent in, and what lies around them: signs, zeros,
+        // points without digits, too many digits, exponents, space, random decimals.
+        QList<QString> texts{u"48.1"_s,
+                             u"-11.5"_s,
+                             u"0.1"_s,
+                             u"-0"_s,
+                             u"0"_s,
+                             u"0.0"_s,
+                             u"+1.5"_s,
+                             u"1."_s,
+                             u".5"_s,
+                             u"1.2.3"_s,
+                             u"1e5"_s,
+                             u" 1.5"_s,
+                             u"1.5 "_s,
+                             u"-"_s,
+                             u"."_s,
+                             u""_s,
+                             u"nan"_s,
+                             u"inf"_s,
+                             u"123456789012345"_s,
+                             u"1234567890123456"_s,
+                             u"0.000000000000001"_s,
+                             u"99999999999999.9"_s,
+                             u"3.4028235e38"_s,
+                             u"1,5"_s};
+        QRandomGenerator random(30);
+        for (int i = 0; i < 20000; ++i) {
+            QString text = random.bounded(3) == 0 ? u"-"_s : QString();
+            const int digits = 1 + int(random.bounded(16));
+            const int point = int(random.bounded(digits + 1));
+            for (int d = 0; d < digits; ++d) {
+                if (d == point && d > 0) {
+                    text += u'.';
+                }
+                text += QChar(u'0' + random.bounded(10));
+            }
+            texts.append(text);
+        }
+        for (const QString &text : std::as_const(texts)) {
+            const double expected = double(QStringView(text).toFloat());
+            const double read = floatFromUtf8(text.toUtf8());
+            // Bitwise: a zero keeps its sign.
+            if (std::memcmp(&expected, &read, sizeof read) != 0) {
                 QFAIL(qPrintable(u"read differently: '"_s + text + u'\''));
             }
         }

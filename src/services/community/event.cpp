@@ -1,4 +1,5 @@
 #include "event.h"
+#include "lazyvalues_p.h"
 #include "record_p.h"
 #include "recordreader_p.h"
 
@@ -18,7 +19,7 @@ public:
     QDate endDate;
     double latitude = 0;
     double longitude = 0;
-    QUrl homepage;
+    Internal::LazyUrl homepage;
     QString country;
     QString city;
     QMap<QString, QString> extendedAttributes;

@@ -1,4 +1,5 @@
 #include "forum.h"
+#include "lazyvalues_p.h"
 #include "record_p.h"
 #include "recordreader_p.h"
 
@@ -11,7 +12,7 @@ public:
     QString name;
     QString description;
     QDateTime date;
-    QUrl icon;
+    Internal::LazyUrl icon;
     int childCount = 0;
     int topics = 0;
     QList<Forum> children;

@@ -1,164 +1,11 @@
 #include "content.h"
 #include "attributemap_p.h"
 #include "icon_p.h"
+#include "lazyvalues_p.h"
 #include "record_p.h"
 #include "recordreader_p.h"
 
 namespace Sorvane {
-
-namespace {
-
-// A date-time as an item's "created" and "changed" give it. A text with an offset or "Z" names one
-// instant and keeps its offset; a text without one means local time. Making a local QDateTime asks
-// mktime(), which without TZ in the environment reads the zone file's status on every call,
-// several microseconds an item; such a text is therefore kept as its fields and made local time
-// when it is asked for, which gives the same value: a local QDateTime holds the wall-clock fields
-// too.
-class ContentDate
-{
-public:
-    ContentDate() = default;
-    ContentDate(const QDateTime &exact) : m_value(exact) {}
-
-    /// As QDateTime::fromString(text, Qt::ISODate) reads the text.
-    static ContentDate fromIsoText(QStringView text)
-    {
-        ContentDate plain;
-        if (readPlainText(text, plain)) {
-            return plain;
-        }
-        if (text.size() == 10) {
-            const QDate date = QDate::fromString(text, Qt::ISODate);
-            return date.isValid() ? ContentDate(QDateTime(date, QTime(0, 0), Qt::UTC), StartOfDay)
-                                  : ContentDate();
-        }
-        // The same tests as the ISO reading makes for a zone after the date.
-        const QStringView time = text.size() > 11 ? text.sliced(11) : QStringView();
-        if (text.size() < 10 || time.endsWith(u'Z', Qt::CaseInsensitive) || time.contains(u'+') ||
-            time.contains(u'-')) {
-            return ContentDate(QDateTime::fromString(text, Qt::ISODate));
-        }
-        // The fields as the ISO reading takes them with a "Z" appended, in UTC, which costs no
-        // zone lookup. The ISO reading's "24:00" (the next day's start, where the time reading
-        // alone gives the same day's) and what the time reading refuses go through that reading.
-        if (text.size() >= 12 && (text[10] == u'T' || text[10] == u't' || text[10] == u' ') &&
-            !text.sliced(11).startsWith(u"24")) {
-            const QDate date = QDate::fromString(text.first(10), Qt::ISODate);
-            const QTime clock = QTime::fromString(text.sliced(11), Qt::ISODate);
-            if (date.isValid() && clock.isValid()) {
-                return ContentDate(QDateTime(date, clock, Qt::UTC), WallClock);
-            }
-        }
-        return ContentDate(QDateTime::fromString(text % u'Z', Qt::ISODate), WallClock);
-    }
-
-    bool isNull() const { return m_value.isNull(); }
-    friend bool operator==(const ContentDate &a, const ContentDate &b)
-    {
-        return a.toDateTime() == b.toDateTime();
-    }
-    friend QDebug operator<<(QDebug debug, const ContentDate &date)
-    {
-        return debug << date.toDateTime();
-    }
-
-    QDateTime toDateTime() const
-    {
-        if (m_kind == Exact || m_value.isNull()) {
-            return m_value;
-        }
-        switch (m_kind) {
-        case StartOfDay:
-            return m_value.date().startOfDay();
-        case Offset:
-            return QDateTime(m_value.date(), m_value.time(), Qt::OffsetFromUTC, m_offset);
-        default:
-            return QDateTime(m_value.date(), m_value.time(), Qt::LocalTime);
-        }
-    }
-
-private:
-    enum Kind : quint8 {
-        Exact,      ///< the value itself
-        WallClock,  ///< local time with the date and time of the value
-        StartOfDay, ///< the local start of the value's date
-        Offset,     ///< the date and time of the value at the offset from UTC m_offset
-    };
-    ContentDate(const QDateTime &fields, Kind kind, qint32 offset = 0)
-        : m_value(fields), m_offset(offset), m_kind(kind)
-    {}
-
-    // The digits at [at, at + count) of the text as a number, or -1 when one is not an ASCII
-    // digit.
-    static int digits(QStringView text, qsizetype at, qsizetype count)
-    {
-        int value = 0;
-        for (qsizetype i = at; i < at + count; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9') {
-                return -1;
-            }
-            value = value * 10 + (c - u'0');
-        }
-        return value;
-    }
-
-    // The form stores send almost always, "2009-10-12T11:43:53" with "Z", an offset "+02:00" or
-    // nothing after it, read without the general reading's temporaries (an offset date-time of
-    // its own would allocate as well). It gives what the general reading gives: that reading
-    // makes the same QDateTime(date, time, spec, offset) of these fields. Any other text, and
-    // what these fields do not hold (hour 24, a second 60), is left to it.
-    static bool readPlainText(QStringView text, ContentDate &date)
-    {
-        constexpr qsizetype Fields = 19;
-        if (text.size() != Fields && text.size() != Fields + 1 && text.size() != Fields + 6) {
-            return false;
-        }
-        const char16_t separator = text[10].unicode();
-        if (text[4] != u'-' || text[7] != u'-' ||
-            (separator != u'T' && separator != u't' && separator != u' ') || text[13] != u':' ||
-            text[16] != u':') {
-            return false;
-        }
-        const int year = digits(text, 0, 4);
-        const int month = digits(text, 5, 2);
-        const int day = digits(text, 8, 2);
-        const int hour = digits(text, 11, 2);
-        const int minute = digits(text, 14, 2);
-        const int second = digits(text, 17, 2);
-        if (year <= 0 || month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 ||
-            minute > 59 || second < 0 || second > 59 || !QDate::isValid(year, month, day)) {
-            return false;
-        }
-        Kind kind = WallClock;
-        int offset = 0;
-        if (text.size() == Fields + 1) {
-            if (text[Fields] != u'Z' && text[Fields] != u'z') {
-                return false;
-            }
-            kind = Exact;
-        } else if (text.size() == Fields + 6) {
-            const char16_t sign = text[Fields].unicode();
-            const int offsetHours = digits(text, Fields + 1, 2);
-            const int offsetMinutes = digits(text, Fields + 4, 2);
-            if ((sign != u'+' && sign != u'-') || text[Fields + 3] != u':' || offsetHours < 0 ||
-                offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59) {
-                return false;
-            }
-            kind = Offset;
-            offset = (sign == u'-' ? -1 : 1) * (offsetHours * 60 + offsetMinutes) * 60;
-        }
-        date = ContentDate(QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC),
-                           kind, offset);
-        return true;
-    }
-
-    QDateTime m_value;
-    qint32 m_offset = 0;
-    Kind m_kind = Exact;
-};
-
-} // namespace
 
 class ContentPrivate : public QSharedData
 {
@@ -168,8 +15,10 @@ public:
     int downloads = 0;
     int numberOfComments = 0;
     int rating = 0;
-    ContentDate created;
-    ContentDate updated;
+    // "created" and "changed" on their whole text: an offset after the seconds is kept, a text
+    // without one is local time.
+    Internal::LazyDateTime created;
+    Internal::LazyDateTime updated;
     QList<Icon> icons;
     QList<QUrl> videos;
     QList<QString> tags;
@@ -309,13 +158,6 @@ bool Content::isValid() const { return !d->id.isEmpty(); }
 
 namespace {
 
-// The whole text counts: an offset after the seconds is kept.
-template<ContentDate ContentPrivate::*Member>
-void readContentDate(const Xml::Element &element, ContentPrivate &record)
-{
-    record.*Member = ContentDate::fromIsoText(element.text());
-}
-
 void readTags(const Xml::Element &element, ContentPrivate &record)
 {
     // Split as QString::split(',') splits, from the text where the reader collected it.
@@ -370,8 +212,8 @@ Content Content::Parser::parseXml(QXmlStreamReader &xml)
         Xml::field<&ContentPrivate::rating>("score"),
         Xml::field<&ContentPrivate::downloads>("downloads"),
         Xml::field<&ContentPrivate::numberOfComments>("comments"),
-        Xml::textHook<ContentPrivate>("created", &readContentDate<&ContentPrivate::created>),
-        Xml::textHook<ContentPrivate>("changed", &readContentDate<&ContentPrivate::updated>),
+        Xml::field<&ContentPrivate::created>("created"),
+        Xml::field<&ContentPrivate::updated>("changed"),
         Xml::textHook<ContentPrivate>("icon", &readIcon),
         Xml::field<&ContentPrivate::videos>("video"),
         Xml::textHook<ContentPrivate>("tags", &readTags),

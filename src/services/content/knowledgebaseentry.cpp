@@ -1,5 +1,6 @@
 #include "knowledgebaseentry.h"
 #include "attributemap_p.h"
+#include "lazyvalues_p.h"
 #include "record_p.h"
 #include "recordreader_p.h"
 
@@ -12,12 +13,12 @@ public:
     int contentId = 0;
     QString user;
     QString status;
-    QDateTime changed;
+    Internal::LazyDateTime changed;
     QString name;
     QString description;
     QString answer;
     int comments = 0;
-    QUrl detailPage;
+    Internal::LazyUrl detailPage;
     Internal::AttributeMap extendedAttributes;
 
     SORVANE_RECORD_FIELDS(id, contentId, user, status, changed, name, description, answer, comments,

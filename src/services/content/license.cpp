@@ -1,5 +1,6 @@
 #include "license.h"
 #include "contentreader_p.h"
+#include "lazyvalues_p.h"
 #include "record_p.h"
 
 namespace Sorvane {
@@ -9,7 +10,7 @@ class LicensePrivate : public QSharedData
 public:
     uint id = uint(-1);
     QString name;
-    QUrl url;
+    Internal::LazyUrl url;
 
     SORVANE_RECORD_FIELDS(id, name, url)
 };

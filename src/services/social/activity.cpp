@@ -1,4 +1,6 @@
 #include "activity.h"
+#include "lazyvalues_p.h"
+#include "person_p.h"
 #include "record_p.h"
 #include "recordreader_p.h"
 
@@ -9,9 +11,9 @@ class ActivityPrivate : public QSharedData
 public:
     QString id;
     Person associatedPerson;
-    QDateTime timestamp;
+    Internal::LazyDateTime timestamp;
     QString message;
-    QUrl link;
+    Internal::LazyUrl link;
 
     SORVANE_RECORD_FIELDS(id, associatedPerson, timestamp, message, link)
 };
@@ -35,7 +37,7 @@ void readPersonId(const Xml::Element &element, ActivityPrivate &record)
 }
 void readAvatar(const Xml::Element &element, ActivityPrivate &record)
 {
-    record.associatedPerson.setAvatarUrl(QUrl(element.string(), QUrl::TolerantMode));
+    PersonPrivate::setAvatarText(record.associatedPerson, element.string());
 }
 void readFirstName(const Xml::Element &element, ActivityPrivate &record)
 {

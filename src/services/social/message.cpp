@@ -1,4 +1,5 @@
 #include "message.h"
+#include "lazyvalues_p.h"
 #include "record_p.h"
 #include "recordreader_p.h"
 
@@ -10,7 +11,7 @@ public:
     QString id;
     QString from;
     QString to;
-    QDateTime sent;
+    Internal::LazyDateTime sent;
     Message::Status status = Message::Unread;
     QString subject;
     QString body;
@@ -45,7 +46,7 @@ Message Message::Parser::parseXml(QXmlStreamReader &xml)
         Xml::field<&MessagePrivate::id>("id"),
         Xml::field<&MessagePrivate::from>("messagefrom"),
         Xml::field<&MessagePrivate::to>("messageto"),
-        Xml::field<&MessagePrivate::sent, Xml::Conversion::IsoDateTime>("senddate"),
+        Xml::field<&MessagePrivate::sent>("senddate"),
         Xml::textHook<MessagePrivate>("status", &readStatus),
         Xml::field<&MessagePrivate::subject>("subject"),
         Xml::field<&MessagePrivate::body>("body"),

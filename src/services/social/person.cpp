@@ -1,30 +1,12 @@
 #include "person.h"
 #include "attributemap_p.h"
+#include "person_p.h"
 #include "record_p.h"
 #include "recordreader_p.h"
 
 #include <QtNumeric>
 
 namespace Sorvane {
-
-class PersonPrivate : public QSharedData
-{
-public:
-    QString id;
-    QString firstName;
-    QString lastName;
-    QDate birthday;
-    QString country;
-    double latitude = 0.0;
-    double longitude = 0.0;
-    QUrl avatarUrl;
-    QString homepage;
-    QString city;
-    Internal::AttributeMap extendedAttributes;
-
-    SORVANE_RECORD_FIELDS(id, firstName, lastName, birthday, country, latitude, longitude,
-                          avatarUrl, homepage, city, extendedAttributes)
-};
 
 SORVANE_DEFINE_RECORD(Person)
 SORVANE_RECORD_FIELD(Person, QString, id, setId)
