@@ -48,7 +48,8 @@ else
     run "$bin/speed_get" --tls http1 --qt-dispatcher
     run "$bin/speed_get" --tls http2
     run "$bin/speed_get" --tls http2 --qt-dispatcher
-    run "$bin/speed_inflight"
+    # Five rounds: the rounds of one size spread by up to a third, and the row is their medians.
+    run "$bin/speed_inflight" 5
     run "$bin/speed_discovery" 1000 10000
 fi
 
