@@ -2,6 +2,7 @@
 // the decoded text gives: the same records, outcome and warnings.
 
 #include "jobfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
 #include <Sorvane/getjob.h>
@@ -78,26 +79,15 @@ protected:
 
 } // namespace
 
-class AnswerBytesTest : public QObject
+class AnswerBytesTest : public ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void readsAsTheText_data();
     void readsAsTheText();
     void derivedJobsReceiveTheText_data() { readsAsTheText_data(); }
     void derivedJobsReceiveTheText();
-
-private:
-    LocalService service;
 };
 
 void AnswerBytesTest::readsAsTheText_data()

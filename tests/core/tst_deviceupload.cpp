@@ -3,6 +3,7 @@
 
 #include "jobfixture.h"
 #include "multipartdevice_p.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include "wirefixture.h"
 #include <Sorvane/postjob.h>
@@ -71,19 +72,11 @@ QByteArray pattern(qsizetype size)
 
 Q_DECLARE_METATYPE(DeviceOperation)
 
-class DeviceUploadTest : public QObject
+class DeviceUploadTest : public ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void readsInAnyPieces_data();
     void readsInAnyPieces();
     void deviceBodies_data();
@@ -98,9 +91,6 @@ private Q_SLOTS:
     void uploadProgress();
     void downloadProgress();
     void answersChallengeWithWholeBody();
-
-private:
-    LocalService service;
 };
 
 void DeviceUploadTest::readsInAnyPieces_data()

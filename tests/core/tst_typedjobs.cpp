@@ -1,6 +1,7 @@
 // The typed jobs and the answer reading of plain POST and PUT jobs, end to end.
 
 #include "jobfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
 #include <Sorvane/itemdeletejob.h>
@@ -28,19 +29,11 @@ const QByteArray ThreeCategories = category("1") + category("2") + category("3")
 
 } // namespace
 
-class TypedJobsTest : public QObject
+class TypedJobsTest : public ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void listJob_data();
     void listJob();
     void itemJobTakesTheLastRecord();
@@ -49,9 +42,6 @@ private Q_SLOTS:
     void postAndPutAnswers_data();
     void postAndPutAnswers();
     void onlyListJobsTraceTheirCreation();
-
-private:
-    LocalService service;
 };
 
 void TypedJobsTest::listJob_data()

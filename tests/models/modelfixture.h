@@ -91,18 +91,15 @@ inline QList<QPair<int, int>> pagesAsked(const OcsServer &server)
 }
 
 /// The local service whose "content/data" serves the shelf; reset() empties the shelf.
-struct ShelfService : LocalService
+/// Serves the shelf's content listing, a page at a time, on the service's server; a fresh shelf
+/// for every test.
+inline void serveShelf(LocalService &service, Shelf &shelf)
 {
-    Shelf shelf;
-
-    void reset()
-    {
-        LocalService::reset();
-        shelf = Shelf();
-        server.route("GET", "/ocs/v1/content/data",
-                     [this](const HttpRequest &request) { return answerPage(shelf, request); });
-    }
-};
+    shelf = Shelf();
+    service.server.route("GET", "/ocs/v1/content/data", [&shelf](const HttpRequest &request) {
+        return answerPage(shelf, request);
+    });
+}
 
 } // namespace Sorvane::Test
 

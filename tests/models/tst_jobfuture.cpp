@@ -1,6 +1,7 @@
 // Jobs as QFutures: results, failures, cancellation, against the local server.
 
 #include "modelfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/allpagesjob.h>
 #include <Sorvane/content.h>
@@ -14,19 +15,11 @@
 using namespace Sorvane;
 using namespace Sorvane::Test;
 
-class JobFutureTest : public QObject
+class JobFutureTest : public ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void listResultThroughThen();
     void itemResultThroughThen();
     void failureReachesOnFailed_data();
@@ -39,8 +32,9 @@ private Q_SLOTS:
     void continuationInAContext();
 
 private:
-    ShelfService service;
-    Shelf &shelf = service.shelf;
+    void serve() override { serveShelf(service, shelf); }
+
+    Shelf shelf;
 };
 
 void JobFutureTest::listResultThroughThen()

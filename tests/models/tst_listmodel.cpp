@@ -1,6 +1,7 @@
 // The paging list model over the list operations, against the local server.
 
 #include "modelfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/comment.h>
 #include <Sorvane/content.h>
@@ -47,19 +48,11 @@ QStringList namesIn(const QAbstractItemModel &model, int role)
 
 } // namespace
 
-class ListModelTest : public QObject
+class ListModelTest : public ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-    }
-    void cleanup() { service.release(); }
-
     void rolesAreTheRecordsProperties();
     void passesTheModelTester();
     void pagesFollowTheTotals_data();
@@ -89,8 +82,9 @@ private:
             pageSize);
     }
 
-    ShelfService service;
-    Shelf &shelf = service.shelf;
+    void serve() override { serveShelf(service, shelf); }
+
+    Shelf shelf;
 };
 
 void ListModelTest::rolesAreTheRecordsProperties()

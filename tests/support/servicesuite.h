@@ -20,6 +20,8 @@ class ServiceSuite : public QObject
 
 protected:
     LocalService service;
+    /// Called by init() on the fresh server: the routes and state a suite serves in every test.
+    virtual void serve() {}
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(service.listen()); }
@@ -27,6 +29,7 @@ private Q_SLOTS:
     {
         Sorvane::Test::failOnUnexpectedWarnings();
         service.reset();
+        serve();
     }
     void cleanup() { service.release(); }
 };
