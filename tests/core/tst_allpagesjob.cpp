@@ -1,6 +1,7 @@
 // Every page of a paged list as one job, against the local server.
 
 #include "jobfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/allpagesjob.h>
 #include <Sorvane/category.h>
@@ -139,20 +140,11 @@ template<class T> AllPagesOutcome runAll(AllPagesJob<T> *job, QList<T> &items)
 
 Q_DECLARE_METATYPE(Lie)
 
-class AllPagesJobTest : public QObject
+class AllPagesJobTest : public ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-        catalogue = "/ocs/v1/catalogue" + QByteArray::number(++testNumber);
-    }
-    void cleanup() { service.release(); }
-
     void readsEveryPage_data();
     void readsEveryPage();
     void keepsTheCallersPageSize();
@@ -203,7 +195,7 @@ private:
         return pages;
     }
 
-    LocalService service;
+    void serve() override { catalogue = "/ocs/v1/catalogue" + QByteArray::number(++testNumber); }
     /// The path of the catalogue: a test of its own keeps late requests of earlier tests apart.
     QByteArray catalogue;
     int testNumber = 0;

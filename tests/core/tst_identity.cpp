@@ -2,6 +2,7 @@
 // no other pair goes with it, and requests are shared only among callers who would send the same.
 
 #include "jobfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
 #include <Sorvane/postjob.h>
@@ -20,21 +21,11 @@ const QByteArray OneCategory = "<category><id>1</id><name>Games</name></category
 
 } // namespace
 
-class IdentityTest : public QObject
+class IdentityTest : public ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        failOnUnexpectedWarnings();
-        service.reset();
-        service.server.routePrefix(
-            "/", [](const HttpRequest &) { return HttpResponse::ocs(OneCategory); });
-    }
-    void cleanup() { service.release(); }
-
     void eachRequestCarriesItsOwnPair_data();
     void eachRequestCarriesItsOwnPair();
     void promptedPairAnswersOnce_data();
@@ -57,7 +48,11 @@ private:
         return provider;
     }
 
-    LocalService service;
+    void serve() override
+    {
+        service.server.routePrefix(
+            "/", [](const HttpRequest &) { return HttpResponse::ocs(OneCategory); });
+    }
 };
 
 void IdentityTest::eachRequestCarriesItsOwnPair_data()

@@ -1,6 +1,7 @@
 // connectFinished(): the finished job reaches the slot as the type the operation returned.
 
 #include "jobfixture.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
 #include <Sorvane/itemjob.h>
@@ -41,20 +42,11 @@ public:
 
 } // namespace
 
-class JobConnectTest : public QObject
+class JobConnectTest : public ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init()
-    {
-        Sorvane::Test::failOnUnexpectedWarnings();
-        service.reset();
-        service.server.route("/ocs/v1/content/categories", HttpResponse::ocs(TwoCategories));
-    }
-    void cleanup() { service.release(); }
-
     void functorWithContext();
     void functorWithoutContext();
     void memberFunction();
@@ -62,7 +54,10 @@ private Q_SLOTS:
     void nullJobConnectsNothing();
 
 private:
-    LocalService service;
+    void serve() override
+    {
+        service.server.route("/ocs/v1/content/categories", HttpResponse::ocs(TwoCategories));
+    }
 };
 
 void JobConnectTest::functorWithContext()

@@ -3,6 +3,7 @@
 
 #include "jobfixture.h"
 #include "provider_p.h"
+#include "servicesuite.h"
 #include "strictsuite.h"
 #include <Sorvane/category.h>
 #include <Sorvane/itemdeletejob.h>
@@ -17,15 +18,11 @@ using namespace Sorvane::Test;
 
 using QueryList = QList<std::pair<QString, QString>>;
 
-class RequestPathTest : public QObject
+class RequestPathTest : public ServiceSuite
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(service.listen()); }
-    void init();
-    void cleanup() { service.release(); }
-
     void joinedUrlAsItsText_data();
     void joinedUrlAsItsText();
     void encodeSegment_data();
@@ -43,7 +40,8 @@ private Q_SLOTS:
     void queryOrder();
 
 private:
-    LocalService service;
+    void serve() override;
+
     ProviderPrivate d;
 };
 
@@ -93,11 +91,8 @@ void RequestPathTest::joinedUrlAsItsText()
     }
 }
 
-void RequestPathTest::init()
+void RequestPathTest::serve()
 {
-    Sorvane::Test::failOnUnexpectedWarnings();
-
-    service.reset();
     d.setBaseUrl(service.server.url(QStringLiteral("ocs/v1/")));
     d.platform = service.platform.get();
     service.server.routePrefix("/ocs/v1/", [](const HttpRequest &) {
