@@ -179,11 +179,6 @@ inline QUrl readUrl(QXmlStreamReader &xml)
 {
     return QUrl(Internal::readCompactText(xml), QUrl::TolerantMode);
 }
-/// The element text as an ISO 8601 date-time, unchanged.
-inline QDateTime readIsoDateTime(QXmlStreamReader &xml)
-{
-    return QDateTime::fromString(Internal::readCompactText(xml), Qt::ISODate);
-}
 
 /// Raises an error on the reader when `depth` exceeds MaxNesting; returns whether reading may go
 /// on. Records that recurse call it once per level.
